@@ -1,0 +1,166 @@
+#include "console/ansi.h"
+
+#include <cstdio>
+
+#include "console/screen.h"
+
+namespace {
+
+struct AnsiData {
+    bool EscSeen = false;
+    bool InSequence = false;
+    BoundedString<255> ParamDigits;
+    int16_t Params[AnsiParamSlots] = {};
+    int ParamIndex = 0;
+    int Foreground = 0, Background = 0;
+    bool Bold = false, Blink = false, ColourSeen = false;
+    int SavedColumn = 0, SavedRow = 0;
+};
+AnsiData State;
+
+constexpr int PcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void ClearParams() {
+    State.ParamIndex = 1;
+    for (int16_t& p : State.Params) p = AnsiParamAbsent;
+}
+
+void FinishParam() {
+    if (State.ParamDigits.Empty()) return;
+    int32_t value = 0;
+    for (char d : State.ParamDigits.View()) {
+        value = value * 10 + (d - '0');
+        if (value > 32767) value = 32767;
+    }
+    if (State.ParamIndex >= 1 && State.ParamIndex <= AnsiParamSlots) State.Params[State.ParamIndex - 1] = int16_t(value);
+    ++State.ParamIndex;
+    State.ParamDigits.Clear();
+}
+
+int ParamOr1(int slot) {
+    int v = State.Params[slot];
+    return v == AnsiParamAbsent ? 1 : v;
+}
+
+void SetColours() {
+    State.ColourSeen = false;
+    for (int16_t v : State.Params) {
+        if (v == AnsiParamAbsent) continue;
+        if (v == 0) {
+            State.Bold = false;
+            State.Blink = false;
+            State.Foreground = 7;
+            State.Background = 0;
+        } else if (v == 1) {
+            State.Bold = true;
+        } else if (v == 5) {
+            State.Blink = true;
+        } else if (v >= 30 && v <= 39) {
+            State.ColourSeen = true;
+            if (v <= 37) State.Foreground = PcColourOfAnsi[v - 30];
+        } else if (v >= 40 && v <= 47) {
+            State.Background = PcColourOfAnsi[v - 40];
+        }
+    }
+    if (State.Bold && State.Foreground <= 7) State.Foreground += 8;
+    if (State.Blink && State.ColourSeen) State.Foreground += 16;
+    SetForeground(State.Foreground & 0xFF);
+    SetBackground(State.Background & 0xFF);
+}
+
+AnsiResult FinalLetter(uint8_t letter) {
+    AnsiResult result;
+    int column = CursorColumn(), row = CursorRow();
+    switch (letter) {
+        case 'A': MoveCursor(column, row - ParamOr1(0)); break;
+        case 'B': MoveCursor(column, row + ParamOr1(0)); break;
+        case 'C': MoveCursor(column + ParamOr1(0), row); break;
+        case 'D': {
+            int n = ParamOr1(0);
+            if (n == 0) n = column - 1;  // to the left edge
+            for (int i = 0; i < n && CursorColumn() > 1; ++i) WriteConsoleChar(8);
+            break;
+        }
+        case 'H':
+        case 'f': MoveCursor(ParamOr1(1), ParamOr1(0)); break;
+        case 'J': ClearWindow(); break;
+        case 'K':
+        case 'k': ClearToRowEnd(); break;
+        case 'm': SetColours(); break;
+        case 'n':
+            if (ParamOr1(0) == 6) {
+                char report[16];
+                int n = std::snprintf(report, sizeof report, "\x1b[%d;%dR", row, column);
+                result.Assign(std::string_view(report, size_t(n)));
+            } else {
+                MoveCursor(column - ParamOr1(0), row);
+            }
+            break;
+        case 's':
+            State.SavedColumn = column;
+            State.SavedRow = row;
+            break;
+        case 'u': MoveCursor(State.SavedColumn, State.SavedRow); break;
+        default: break;
+    }
+    return result;
+}
+
+}  // namespace
+
+void AnsiClearAll() { State = AnsiData{}; }
+
+void AnsiReset() {
+    State.InSequence = false;
+    ClearParams();
+    State.ParamDigits.Clear();
+    State.Foreground = 7;
+    State.Background = 0;
+    State.Blink = false;
+}
+
+AnsiStateName AnsiCurrentState() {
+    if (State.InSequence) return AnsiSequence;
+    return State.EscSeen ? AnsiEscape : AnsiText;
+}
+
+AnsiResult AnsiInterpret(uint8_t ch) {
+    State.Blink = false;
+    AnsiResult result;
+    switch (AnsiCurrentState()) {
+        case AnsiText:
+            if (ch == 27)
+                State.EscSeen = true;
+            else
+                result.Append(char(ch));
+            return result;
+        case AnsiEscape:
+            if (ch == '[') {
+                State.EscSeen = false;
+                State.InSequence = true;
+                State.ParamDigits.Clear();
+                return result;
+            }
+            result.Append('\x1b');
+            result.Append(char(ch));
+            State.EscSeen = ch == 27;
+            return result;
+        case AnsiSequence:
+            if (ch >= '0' && ch <= '9') {
+                State.ParamDigits.Append(char(ch));
+                return result;
+            }
+            FinishParam();
+            if (ch == ';') return result;
+            State.InSequence = false;
+            if (ch == 27) {
+                State.EscSeen = true;
+                ClearParams();
+                return result;
+            }
+            result = FinalLetter(ch);
+            ClearParams();
+            return result;
+    }
+    return result;
+}

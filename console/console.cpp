@@ -1,0 +1,150 @@
+#include "console/console.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/keymap.h"
+#include "platform/terminal.h"
+#include "platform/wait.h"
+
+static_assert(sizeof(ScreenCell) == sizeof(TerminalCell), "the terminal shows screen cells as they are");
+
+namespace {
+
+constexpr int PumpIntervalMs = 4;
+constexpr int RedrawIntervalMs = 30;
+
+struct ConsoleState {
+    bool HasScreen = false;
+    uint8_t Keys[KeyQueueSize] = {};
+    int KeyHead = 0, KeyCount = 0;
+    int64_t LastPumpMs = -1000;
+    int64_t LastByteMs = 0;
+    int64_t LastDrawMs = 0;
+};
+ConsoleState State;
+
+void Push(uint8_t code) {
+    if (State.KeyCount == KeyQueueSize) return;
+    State.Keys[(State.KeyHead + State.KeyCount) % KeyQueueSize] = code;
+    ++State.KeyCount;
+}
+
+void PushKey(PcKey key) {
+    // An extended key goes in whole or not at all.
+    if (key.Extended) {
+        if (State.KeyCount > KeyQueueSize - 2) return;
+        Push(0);
+    }
+    Push(key.Code);
+}
+
+void Beep() { TerminalBell(); }
+
+void DrawNow() {
+    if (!State.HasScreen) return;
+    TerminalDraw(reinterpret_cast<const TerminalCell*>(ScreenCells()), CursorScreenColumn(),
+                 CursorScreenRow());
+    ScreenClearDirty();
+    State.LastDrawMs = ClockMonotonicMs();
+}
+
+}  // namespace
+
+ConsoleTarget ChooseConsole(bool callerOnStdio) {
+    const char* setting = std::getenv("TARNWICK_CONSOLE");
+    ConsoleTarget target;
+    if (setting && *setting) {
+        if (std::strcmp(setting, "none") != 0) {
+            target.Where = ConsoleTarget::Device;
+            target.Path = setting;
+        }
+        return target;
+    }
+    if (!callerOnStdio && isatty(0) && isatty(1)) target.Where = ConsoleTarget::Stdio;
+    return target;
+}
+
+void ConsoleReset() {
+    State = ConsoleState{};
+    ScreenReset();
+    KeyMapReset();
+}
+
+void ConsoleStart(ConsoleTarget target) {
+    SetBeepHook(Beep);
+    if (target.Where == ConsoleTarget::None) return;
+    State.HasScreen = TerminalOpen(target.Where == ConsoleTarget::Device ? target.Path : nullptr);
+    if (!State.HasScreen) return;
+    WaitSetFd(WaitConsole, TerminalInputFd());
+    WaitAddFlush(ConsoleFlush);
+    DrawNow();
+}
+
+void ConsoleStop() {
+    if (!State.HasScreen) return;
+    DrawNow();
+    TerminalClose();
+    WaitSetFd(WaitConsole, -1);
+    State.HasScreen = false;
+}
+
+bool ConsoleHasScreen() { return State.HasScreen; }
+
+int ConsoleOutputFd() { return State.HasScreen ? TerminalInputFd() : -1; }
+
+void ConsoleFlush() {
+    if (State.HasScreen && ScreenDirty()) DrawNow();
+}
+
+void ConsolePump() {
+    if (!State.HasScreen) return;
+    State.LastPumpMs = ClockMonotonicMs();
+    uint8_t buf[256];
+    PcKey keys[KeyMapMaxOut];
+    int n = TerminalReadBytes(buf, sizeof buf);
+    for (int i = 0; i < n; ++i) {
+        int count = KeyMapFeed(buf[i], keys);
+        for (int k = 0; k < count; ++k) PushKey(keys[k]);
+    }
+    if (n > 0) {
+        State.LastByteMs = State.LastPumpMs;
+    } else if (KeyMapPending() && State.LastPumpMs - State.LastByteMs >= KeyMapEscDelayMs) {
+        int count = KeyMapExpire(keys);
+        for (int k = 0; k < count; ++k) PushKey(keys[k]);
+    }
+    WaitSetFd(WaitConsole, TerminalInputFd());
+}
+
+int ConsoleWaitLimitMs() { return KeyMapPending() ? KeyMapEscDelayMs : -1; }
+
+bool KeyWaiting() {
+    if (State.KeyCount == 0 && State.HasScreen) {
+        int64_t now = ClockMonotonicMs();
+        if (now - State.LastPumpMs >= PumpIntervalMs) ConsolePump();
+        // Long runs of output without a wait still reach the sysop's screen.
+        if (ScreenDirty() && now - State.LastDrawMs >= RedrawIntervalMs) DrawNow();
+    }
+    return State.KeyCount > 0;
+}
+
+uint8_t ReadKey() {
+    while (!KeyWaiting()) {
+        IoWait(ConsoleWaitLimitMs());
+        ConsolePump();
+    }
+    uint8_t code = State.Keys[State.KeyHead];
+    State.KeyHead = (State.KeyHead + 1) % KeyQueueSize;
+    --State.KeyCount;
+    return code;
+}
+
+void ConsolePushKey(uint8_t code) { PushKey(PcKey{code, false}); }
+void ConsolePushExtended(uint8_t scan) { PushKey(PcKey{scan, true}); }
+
+void StartTone(int hertz) { TerminalTone(hertz); }
+void StopTone() { TerminalTone(0); }
+void WaitMs(int ms) { SleepMs(ms); }
+TimeOfDay GetTimeOfDay() { return ClockNow(); }

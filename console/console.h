@@ -1,0 +1,47 @@
+// Console services of both programs: the screen model shown on the sysop's
+// terminal, the PC keyboard queue filled from it, tone, clock and fixed waits.
+// With no local screen the model still runs and keys never arrive.
+#pragma once
+
+#include <cstdint>
+
+#include "console/screen.h"
+#include "platform/clock.h"
+
+// Where the local screen is: a terminal device, standard input and output, or none.
+struct ConsoleTarget {
+    enum Kind { None, Stdio, Device } Where = None;
+    const char* Path = nullptr;
+};
+
+// TARNWICK_CONSOLE: a device path, "none", or unset: standard I/O when both are
+// terminals and the caller's line does not use them.
+ConsoleTarget ChooseConsole(bool callerOnStdio);
+
+void ConsoleStart(ConsoleTarget target);
+void ConsoleStop();  // restores the sysop's terminal
+bool ConsoleHasScreen();
+int ConsoleOutputFd();  // the sysop's terminal for a started program; -1 without one
+void ConsoleReset();
+
+// Brings the sysop's terminal up to date (also done before every wait).
+void ConsoleFlush();
+
+constexpr int KeyQueueSize = 64;
+
+bool KeyWaiting();
+// Waits for a key; an extended key gives 0 and then its scan code.
+uint8_t ReadKey();
+// Reads what the terminal has for us now (KeyWaiting does this, at most every few ms).
+void ConsolePump();
+// How long a wait may sleep before a lone ESC must be settled; -1 for no limit.
+int ConsoleWaitLimitMs();
+
+// The scripted keyboard of tests, and nothing else, pushes keys directly.
+void ConsolePushKey(uint8_t code);
+void ConsolePushExtended(uint8_t scan);
+
+void StartTone(int hertz);
+void StopTone();
+void WaitMs(int ms);
+TimeOfDay GetTimeOfDay();

@@ -1,0 +1,32 @@
+#include "console/runerror.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "platform/halt.h"
+
+namespace {
+bool ToStderr = true;
+}
+
+void SetRunTimeErrorToStderr(bool toStderr) { ToStderr = toStderr; }
+
+void FormatRunTimeError(int code, std::string_view operation, std::string_view file, char* out,
+                        int size) {
+    std::snprintf(out, size_t(size), "Runtime error %03d at %.*s%s%.*s.", code, int(operation.size()),
+                  operation.data(), file.empty() ? "" : " ", int(file.size()), file.data());
+}
+
+void RunTimeError(int code, std::string_view operation, std::string_view file) {
+    char text[600];
+    FormatRunTimeError(code, operation, file, text, sizeof text);
+    WriteConsole(text);
+    WriteConsole("\r\n");
+    // The sysop's terminal gets its own screen back at exit, which would take
+    // the report with it: it is repeated on standard error once that is done.
+    ConsoleStop();
+    if (ToStderr) std::fprintf(stderr, "%s\n", text);
+    Halt(code);
+}

@@ -1,0 +1,17 @@
+// The run-time error report: "Runtime error NNN at <location>." on the local
+// screen (and on standard error where the sysop would otherwise not see it),
+// then the program ends with the error number as its exit code.
+#pragma once
+
+#include <string_view>
+
+// Whether the report also goes to standard error: when there is no local screen
+// and standard error is not the caller's terminal.
+void SetRunTimeErrorToStderr(bool toStderr);
+
+// location: what was being done and to which file, such as "opening DOOR.SYS".
+[[noreturn]] void RunTimeError(int code, std::string_view operation, std::string_view file);
+
+// The report's text, without a line end.
+void FormatRunTimeError(int code, std::string_view operation, std::string_view file, char* out,
+                        int size);

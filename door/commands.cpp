@@ -1,0 +1,149 @@
+// The command prompt of the editor: Save, Abort, Redo, Edit, Continue; and the
+// end of the message once the editor has returned.
+#include <cstdio>
+
+#include "console/console.h"
+#include "door/editor.h"
+#include "door/messagefile.h"
+#include "door/recall.h"
+#include "door/run.h"
+#include "kit/kit.h"
+#include "support/colourstr.h"
+#include "support/doorsys.h"
+
+namespace {
+
+void Colour(int foreground) { SetColour(foreground, 0); }
+
+char Upper(uint8_t key) { return key >= 'a' && key <= 'z' ? char(key - 'a' + 'A') : char(key); }
+
+void SendLetter(char letter) {
+    char text[2] = {letter, 0};
+    PrintString(text);
+}
+
+char WaitForOneOf(const char* letters) {
+    for (;;) {
+        char key = Upper(WaitKey());
+        for (const char* p = letters; *p; ++p)
+            if (key == *p) return key;
+    }
+}
+
+void PlaceEndMark(const char* mark) {
+    EditorState& ed = Editor();
+    if (!Line(ed.CurrentLine).Empty() && ed.LastLine < MessageLineCount) ++ed.LastLine;
+    Line(ed.LastLine) = mark;
+}
+
+void Save() {
+    EditorState& ed = Editor();
+    PlaceEndMark(SaveMark);
+    ed.MessageFinished = true;
+    PrintString("\n\n\r");
+    Colour(8);
+    PrintString("Post this message as Anonymous? (Y/N):");
+    char answer = WaitForOneOf("YN");
+    Colour(15);
+    SendLetter(answer);
+    if (answer == 'Y') DropInfo().UserName = "ANONYMOUS";
+    ed.EditState = Leave;
+    PrintString("\n\r\n");
+    WaitMs(10);
+    PrintString("\n\r");
+    Colour(14);
+    PrintString("Zidorez az ovar uverad saved!\r\n");
+    Colour(15);
+    PrintString("\r\n");
+    PrintString("Thanks for using Vizuruz ad ive Ziru Vurove by Kestrix!\r\n");
+    PrintString("\r\n");
+    PrintString("Now returning to ");
+    PrintString(Door().BbsName.View());
+    PrintString("...");
+    PrintString("\n\r");
+}
+
+void Abort() {
+    PlaceEndMark(AbortMark);
+    Editor().MessageFinished = true;
+    Editor().EditState = Leave;
+}
+
+int ParseLineNumber(std::string_view text) {
+    if (text.empty()) return 0;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+void Edit() {
+    EditorState& ed = Editor();
+    EraseToLineStart();
+    Colour(8);
+    PrintString("Enter the line #: ");
+    String255 number = LineInput(2, 14, 1, "");
+    int n = ParseLineNumber(number.View());
+    Colour(15);
+    if (n > ed.CurrentLine || n < 1) {
+        PrintString("That line doesn'exist!  @03@(@09@press a key@03@)@0F@");
+        WaitKeyEcho();
+    } else {
+        char prompt[8];
+        std::snprintf(prompt, sizeof prompt, "%02d: ", n);
+        PrintString(prompt);
+        Line(n) = LineInput(75, 14, 0, TrimRight(Line(n).View()).View());
+    }
+    RedrawEditor();
+}
+
+bool MarkedWith(const char* mark) {
+    int last = Editor().LastLine;
+    if (Line(last) == mark) return true;
+    return last > 1 && PadOrCut(Line(last - 1).View(), 5) == mark;
+}
+
+}  // namespace
+
+void CommandPrompt() {
+    EditorState& ed = Editor();
+    EraseToLineStart();
+    Colour(15);
+    PrintString("Command? @09@[@0E@S@09@]@03@ave@0F@, @09@[@0E@A@09@]@03@bort@0F@, ");
+    PrintString("@09@[@0E@R@09@]@03@edo@0F@, @09@[@0E@E@09@]@03@dit@0F@, @09@[@0E@C@09@]@03@ontinue@0F@: ");
+    Colour(5);
+    char command = WaitForOneOf("CASRE");
+    SendLetter(command);
+    switch (command) {
+        case 'S': Save(); break;
+        case 'A': Abort(); break;
+        case 'R': ed.EditState = Leave; break;
+        case 'E': Edit(); break;
+        default: break;  // Continue
+    }
+    if (ed.EditState != Leave && ed.EditState != ForceCommand) {
+        EraseToLineStart();
+        ShowCurrentLine();
+        ed.EditState = KeyUsed;
+    }
+}
+
+void EndOfMessage() {
+    String255& last = Line(Editor().LastLine);
+    last.Truncate(5);
+    if (MarkedWith(AbortMark)) {
+        PrintString("\n\n\r");
+        Colour(13);
+        PrintString("Message aborted!\r\n");
+        Colour(15);
+        PrintString("\n\rThanks for using Vizuruz ad ive Ziru Vurove by Kestrix!\n");
+        PrintString("\n\r");
+        PrintString("Now returning to ");
+        PrintString(Door().BbsName.View());
+        PrintString("...");
+    } else if (MarkedWith(SaveMark)) {
+        SaveMessage();
+    }
+}

@@ -1,0 +1,3 @@
+#include "door/run.h"
+
+int main() { DoorMain(); }

@@ -1,0 +1,66 @@
+#include "door/messagefile.h"
+
+#include <string>
+
+#include "console/runerror.h"
+#include "door/editor.h"
+#include "door/recall.h"
+#include "door/run.h"
+#include "platform/dosfile.h"
+#include "support/doorsys.h"
+
+namespace {
+
+struct Writer {
+    char* Out;
+    size_t Size;
+    size_t Used = 0;
+    void Put(std::string_view text) {
+        for (char c : text)
+            if (Used < Size) Out[Used++] = c;
+    }
+    void Line(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+        Put(a);
+        Put(b);
+        Put(c);
+        Put("\r\n");
+    }
+};
+
+}  // namespace
+
+size_t BuildMessageFile(std::string_view author, char* out, size_t size) {
+    if (Line(1) == SaveMark) return 0;
+    Writer w{out, size};
+    String255 rule("@0E@");
+    rule.Append(Repeat('\xCD', 79).View());
+    w.Line("@CLS@");
+    w.Line("@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@", author, " @01@\xC4\xC4");
+    w.Line(rule.View());
+    for (int i = 1; i <= MessageLinesTyped && !(Line(i) == SaveMark); ++i) w.Line("@0F@", Line(i).View());
+    w.Line(rule.View());
+    w.Line("@09@Vizuruz ad ive Ziru Vurove by Kestrix@03@ \xC4 Tarnwick for Linux@0F@");
+    w.Line(" ");
+    w.Line(" ");
+    w.Line("@PAUSE@");
+    return w.Used;
+}
+
+void WriteMessageFile(std::string_view author) {
+    static char content[MessageFileMaxSize];
+    size_t size = BuildMessageFile(author, content, sizeof content);
+    std::string path;
+    int err = ResolveDosPath(Door().MessageFilePath.View(), &path);
+    if (!err) err = DosReplaceFile(path, content, size);
+    if (err) RunTimeError(err, "writing", Door().MessageFilePath.View());
+}
+
+void SaveMessage() {
+    std::string path;
+    int lock = -1;
+    if (!ResolveDosPath(Door().MessageFilePath.View(), &path)) lock = DosLockFolderOf(path);
+    std::string_view author = DropInfo().UserName.View();
+    WriteRecallFile(author);
+    WriteMessageFile(author);
+    DosUnlock(lock);
+}

@@ -1,0 +1,61 @@
+#include "door/opening.h"
+
+#include "door/run.h"
+#include "kit/kit.h"
+#include "platform/halt.h"
+#include "setup/configrecord.h"
+#include "support/doorsys.h"
+
+namespace {
+
+void Colour(int foreground) { SetColour(foreground, 0); }
+
+char Upper(uint8_t key) { return key >= 'a' && key <= 'z' ? char(key - 'a' + 'A') : char(key); }
+
+}  // namespace
+
+void OpenCallerLine() {
+    if (!FossilInit()) Halt(ExitNoPort);
+    const DoorSettings& door = Door();
+    uint16_t speed = door.LockedSpeedFlag ? LockedSpeedRate(door.LockedSpeed) : DropInfo().BaudRate;
+    SetLine(speed, door.DataBits, door.Parity, door.StopBits);
+    if (!FossilInit()) Halt(ExitNoPort);
+}
+
+void ShowOpeningScreens() {
+    DisplayFile(LogonFileName);
+    Colour(14);
+    PrintString("\n\n\n\n\n\n\r");
+    PrintString("Paused");
+    Colour(5);
+    PrintString(" \xC4 ");
+    Colour(9);
+    PrintString("Press a key ");
+    DrawStatusBars();
+    WaitKeyEcho();
+    ClearScreen();
+    PrintString("\r\r");
+    Colour(14);
+    PrintString(Repeat('\xCD', 57).View());
+    PrintString("\r\n");
+    Colour(9);
+    PrintString(ProgramTitle);
+    PrintString(" \xC4 a message for the next caller\r\n");
+    Colour(14);
+    PrintString(Repeat('\xCD', 57).View());
+    PrintString("\r\n\n\n");
+    PrintString("\r\n");
+}
+
+bool AskToLeaveMessage() {
+    Colour(5);
+    PrintString(OpeningQuestion);
+    DrawStatusBars();
+    char answer;
+    do {
+        answer = Upper(WaitKey());
+    } while (answer != 'Y' && answer != 'N');
+    char text[2] = {answer, 0};
+    PrintString(text);
+    return answer == 'Y';
+}

@@ -1,0 +1,97 @@
+#include "door/recall.h"
+
+#include <cstring>
+#include <string>
+
+#include "console/runerror.h"
+#include "door/editor.h"
+#include "platform/dosfile.h"
+#include "support/colourstr.h"
+
+namespace {
+
+constexpr int QuoteWidth = 70;
+constexpr int LastResumeLine = 97;
+
+void SetLine(RecallRecord* record, int n, std::string_view text) {
+    if (n < 1 || n > RecallLineCount) return;
+    String255& line = record->QuoteLines[n - 1];
+    line = String255{};
+    line.Assign(text);
+}
+
+String255 QuoteLine(std::string_view initials, std::string_view text) {
+    String255 line("@03@");
+    line.Append(initials);
+    line.Append("@09@>@07@ ");
+    line.Append(PadOrCut(StripColourCodes(text).View(), QuoteWidth).View());
+    return line;
+}
+
+}  // namespace
+
+int16_t ResumeLineOf(const RecallRecord& record) {
+    return int16_t(record.ResumeLine[0] | (record.ResumeLine[1] << 8));
+}
+
+void BuildRecallRecord(std::string_view author, RecallRecord* out) {
+    *out = RecallRecord{};
+    String255 header("@09@\xC4\xC4 @05@This quote from a message by @0F@");
+    header.Append(author);
+    SetLine(out, 1, header.View());
+    SetLine(out, 2, "");
+    int resume = Editor().CurrentLine + 1;
+    String255 initials = Initials(author);
+    for (int i = 1; i <= RecallLineCount; ++i) {
+        if (Line(i) == SaveMark) {
+            SetLine(out, i + 2, "");
+            resume = i + 2;
+            if (resume > LastResumeLine) resume = LastResumeLine;
+        } else if (i + 2 <= RecallLineCount) {
+            SetLine(out, i + 2, QuoteLine(initials.View(), Line(i).View()).View());
+        }
+    }
+    if (resume <= RecallLineCount) {
+        String255 trimmed = TrimRight(out->QuoteLines[resume - 1].View());
+        SetLine(out, resume, trimmed.View());
+    }
+    if (resume == LastResumeLine) {
+        resume = LastResumeLine + 1;
+        SetLine(out, resume, "");
+    }
+    out->ResumeLine[0] = uint8_t(resume & 0xFF);
+    out->ResumeLine[1] = uint8_t((resume >> 8) & 0xFF);
+}
+
+void WriteRecallFile(std::string_view author) {
+    static RecallRecord record;
+    BuildRecallRecord(author, &record);
+    std::string path;
+    int err = ResolveDosPath(RecallFileName, &path);
+    if (!err) err = DosReplaceFile(path, &record, sizeof record);
+    if (err) RunTimeError(err, "writing", RecallFileName);
+}
+
+void ApplyRecallRecord(const RecallRecord& record) {
+    EditorState& ed = Editor();
+    int resume = ResumeLineOf(record);
+    if (resume < 1) resume = 1;
+    if (resume > MessageLinesTyped) resume = MessageLinesTyped;
+    for (int i = 1; i <= MessageLinesTyped; ++i) Line(i) = record.QuoteLines[i - 1];
+    ed.CurrentLine = int16_t(resume);
+    for (int i = resume + 1; i <= MessageLinesTyped; ++i) Line(i).Clear();
+    RedrawEditor();
+    ShowCurrentLine();
+}
+
+void LoadRecallFile() {
+    static RecallRecord record;
+    std::string path;
+    if (ResolveDosPath(RecallFileName, &path)) return;
+    int fd = -1;
+    if (DosOpenRead(path, &fd)) return;
+    int err = DosReadExact(fd, &record, sizeof record);
+    DosClose(fd);
+    if (err) return;
+    ApplyRecallRecord(record);
+}

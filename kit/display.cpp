@@ -1,0 +1,139 @@
+#include "kit/display.h"
+
+#include <string>
+
+#include "console/ansi.h"
+#include "console/console.h"
+#include "console/runerror.h"
+#include "kit/fossil.h"
+#include "kit/kit.h"
+#include "kit/output.h"
+#include "platform/dosfile.h"
+
+namespace {
+
+constexpr uint8_t EndOfText = 26;
+constexpr size_t ChunkSize = 16384;
+
+struct Escape {
+    char Chars[3];
+    int Count = 0;
+};
+
+int DigitOrZero(const char* chars, int from, int count, int length) {
+    int value = 0;
+    for (int i = from; i < from + length; ++i) {
+        if (i >= count || chars[i] < '0' || chars[i] > '9') return 0;
+        value = value * 10 + (chars[i] - '0');
+    }
+    return value;
+}
+
+void ActOnEscape(const Escape& e) {
+    if (e.Count == 3 && e.Chars[0] == 'C' && e.Chars[1] == 'L' && e.Chars[2] == 'S') {
+        ClearScreen();
+        return;
+    }
+    // A part that is missing or not a number counts as 0.
+    SetColour(DigitOrZero(e.Chars, 0, e.Count, 2), DigitOrZero(e.Chars, 2, e.Count, 1));
+}
+
+bool KeyCutsShort() {
+    if (KeyWaiting()) return true;
+    return Kit().RemoteMode && CharWaiting();
+}
+
+// The display reads through a small window of the file; the escape's three
+// characters may lie across two reads.
+struct Source {
+    int Fd = -1;
+    std::string_view Name;
+    const uint8_t* Data = nullptr;
+    size_t Size = 0, Pos = 0;
+    uint8_t Buffer[ChunkSize];
+    bool Ended = false;
+
+    bool Next(uint8_t* ch) {
+        if (Ended) return false;
+        if (Pos == Size && !Refill()) return false;
+        if (Data[Pos] == EndOfText) {
+            Ended = true;
+            return false;
+        }
+        *ch = Data[Pos++];
+        return true;
+    }
+    bool Peek(uint8_t* ch) {
+        if (Ended) return false;
+        if (Pos == Size && !Refill()) return false;
+        if (Data[Pos] == EndOfText) return false;
+        *ch = Data[Pos];
+        return true;
+    }
+    bool Refill() {
+        if (Fd < 0) return false;
+        size_t got = 0;
+        int err = DosRead(Fd, Buffer, sizeof Buffer, &got);
+        if (err) {
+            DosClose(Fd);
+            RunTimeError(err, "reading", Name);
+        }
+        Data = Buffer;
+        Size = got;
+        Pos = 0;
+        return got > 0;
+    }
+};
+
+bool Show(Source& src) {
+    uint8_t ch;
+    while (src.Next(&ch)) {
+        if (ch == '%') {
+            Escape e;
+            uint8_t next;
+            while (e.Count < 3 && src.Peek(&next) && next != '\r') {
+                src.Next(&next);
+                e.Chars[e.Count++] = char(next);
+            }
+            ActOnEscape(e);
+        } else {
+            AnsiResult shown = AnsiInterpret(ch);
+            SendChar(ch);
+            WriteConsole(shown.View());
+        }
+        if (KeyCutsShort()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DisplayBytes(const uint8_t* data, size_t size) {
+    static Source src;
+    src.Fd = -1;
+    src.Name = "";
+    src.Data = data;
+    src.Size = size;
+    src.Pos = 0;
+    src.Ended = false;
+    bool whole = Show(src);
+    PurgeInput();
+    return whole;
+}
+
+void DisplayFile(std::string_view name) {
+    std::string path;
+    int err = ResolveDosPath(name, &path);
+    int fd = -1;
+    if (!err) err = DosOpenRead(path, &fd);
+    if (err) RunTimeError(err, "opening", name);
+    static Source src;
+    src.Fd = fd;
+    src.Name = name;
+    src.Data = src.Buffer;
+    src.Size = src.Pos = 0;
+    src.Ended = false;
+    Show(src);
+    DosClose(fd);
+    PurgeInput();
+}

@@ -1,0 +1,129 @@
+#include "kit/fossil.h"
+
+#include "console/console.h"
+#include "kit/kit.h"
+#include "kit/keys.h"
+#include "platform/halt.h"
+#include "platform/wait.h"
+
+namespace {
+
+constexpr int LostCarrierCode = 10;
+
+struct FossilState {
+    FossilRegisters Registers = {};
+    FossilInterrupt Interrupt = LinuxFossilInterrupt;
+};
+FossilState State;
+
+void Call(int function, uint8_t al = 0) {
+    State.Registers.AX = uint16_t(function << 8 | al);
+    State.Registers.DX = uint16_t(Kit().ComPort - 1);
+    State.Interrupt(State.Registers);
+}
+
+void ClearRegisters() { State.Registers = FossilRegisters{}; }
+
+}  // namespace
+
+void FossilReset() {
+    FossilInterrupt interrupt = State.Interrupt;
+    State = FossilState{};
+    State.Interrupt = interrupt;
+}
+
+void SetFossilInterrupt(FossilInterrupt interrupt) {
+    State.Interrupt = interrupt ? interrupt : LinuxFossilInterrupt;
+}
+
+bool FossilInit() {
+    if (!Kit().RemoteMode) return true;
+    ClearRegisters();
+    Call(0x04);
+    return State.Registers.AX == FossilSignature;
+}
+
+uint8_t LineParameterByte(uint16_t speed, uint8_t dataBits, char parity, uint8_t stopBits) {
+    uint8_t bits;
+    switch (speed) {
+        case 300: bits = 2; break;
+        case 600: bits = 3; break;
+        case 1200: bits = 4; break;
+        case 2400: bits = 5; break;
+        case 4800: bits = 6; break;
+        case 9600: bits = 7; break;
+        case 38400: bits = 1; break;
+        default: bits = 0; break;  // 19200, and every rate not in the table
+    }
+    uint8_t byte = uint8_t(bits << 5);
+    if (dataBits >= 5 && dataBits <= 8) byte |= uint8_t(dataBits - 5);
+    if (parity == 'O' || parity == 'o') byte |= 8;
+    if (parity == 'E' || parity == 'e') byte |= 24;
+    if (stopBits == 2) byte |= 4;
+    return byte;
+}
+
+void SetLine(uint16_t speed, uint8_t dataBits, char parity, uint8_t stopBits) {
+    if (!Kit().RemoteMode) return;
+    ClearRegisters();
+    if (speed == 0) return;
+    Call(0x00, LineParameterByte(speed, dataBits, parity, stopBits));
+}
+
+bool CarrierPresent() {
+    if (!Kit().RemoteMode) return true;
+    ClearRegisters();
+    Call(0x03);
+    return (State.Registers.AX & 0x80) != 0;
+}
+
+bool CharWaiting() {
+    if (!Kit().RemoteMode) return false;
+    ClearRegisters();
+    Call(0x03);
+    bool ready = (State.Registers.AX & 0x0100) != 0;
+    if (!CarrierPresent()) {
+        if (Kit().SetupBuild) HaltWithLevel(LostCarrierCode);
+        Halt(LostCarrierCode);
+    }
+    return ready;
+}
+
+uint8_t ReceiveChar() {
+    if (!Kit().RemoteMode) return 0;
+    ClearRegisters();
+    Call(0x02);
+    return uint8_t(State.Registers.AX & 0xFF);
+}
+
+void SendChar(uint8_t ch) {
+    if (!Kit().RemoteMode) return;
+    ClearRegisters();
+    Call(0x01, ch);
+}
+
+void SendString(std::string_view s) {
+    if (!Kit().RemoteMode) return;
+    for (char c : s) SendChar(uint8_t(c));
+}
+
+void PurgeInput() {
+    if (Kit().RemoteMode) {
+        // The one call that reuses the registers as they are.
+        State.Registers.AX = 0x0A00;
+        State.Registers.DX = uint16_t(Kit().ComPort - 1);
+        State.Interrupt(State.Registers);
+    }
+    ConsolePump();
+    while (KeyWaiting()) {
+        if (ReadKey() == 0) ReadKey();  // an extended key goes whole
+    }
+}
+
+void KitIdle(int maxMs) {
+    int limit = ConsoleWaitLimitMs();
+    if (limit >= 0 && (maxMs < 0 || limit < maxMs)) maxMs = limit;
+    IoWait(maxMs);
+    ConsolePump();
+    if (Kit().RemoteMode) FossilDriverPump();
+}

@@ -1,0 +1,28 @@
+// The caller's serial port through the FOSSIL interrupt. On a local call
+// (RemoteMode off) no operation calls the driver; each gives a fixed answer.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/fossil_driver.h"
+
+using FossilInterrupt = void (*)(FossilRegisters& regs);
+// Tests put a recording driver here; the default is the Linux driver.
+void SetFossilInterrupt(FossilInterrupt interrupt);
+
+bool FossilInit();
+// Builds the parameter byte of function 00h; speed 0 makes no call.
+uint8_t LineParameterByte(uint16_t speed, uint8_t dataBits, char parity, uint8_t stopBits);
+void SetLine(uint16_t speed, uint8_t dataBits, char parity, uint8_t stopBits);
+bool CarrierPresent();
+bool CharWaiting();  // ends the program with exit code 10 when the carrier is gone
+uint8_t ReceiveChar();
+void SendChar(uint8_t ch);
+void SendString(std::string_view s);
+void PurgeInput();
+
+// Sleeps until the console or the line has input, or maxMs pass; then takes in
+// what arrived. The one wait of every loop that waits for a key.
+void KitIdle(int maxMs);
+void FossilReset();

@@ -1,0 +1,20 @@
+// Dual output: every character goes to the caller and to the local screen, with
+// colour codes ("@XY@": background digit, foreground digit) turned into colour
+// changes on both sides instead of being shown. The colour-code parser keeps its
+// state between calls, so a code may be split over several.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+enum ColourCodeState { CodeNone, CodeOpen };
+
+void OutChar(uint8_t ch);
+void PrintString(std::string_view s);
+void SetColour(int foreground, int background);
+void ClearScreen();
+void KitInit();
+
+// The text SetColour sends (ESC, the text, "m") for a pair of colours.
+void ColourSequence(int foreground, int background, char* out, int size);
+void OutputReset();

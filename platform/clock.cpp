@@ -1,0 +1,38 @@
+#include "platform/clock.h"
+
+#include <time.h>
+
+namespace {
+
+TimeOfDay SystemNow() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local;
+    localtime_r(&ts.tv_sec, &local);
+    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, int(ts.tv_nsec / 10000000)};
+}
+
+int64_t SystemMonotonicMs() {
+    // The coarse clock is read from the vDSO without a system call.
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+const ClockOps SystemClock = {SystemNow, SystemMonotonicMs};
+const ClockOps* Ops = &SystemClock;
+
+}  // namespace
+
+void SetClockOps(const ClockOps* ops) { Ops = ops ? ops : &SystemClock; }
+void ResetClock() { Ops = &SystemClock; }
+
+TimeOfDay ClockNow() { return Ops->Now(); }
+int64_t ClockMonotonicMs() { return Ops->MonotonicMs(); }
+
+int MsUntilNextMinute() {
+    TimeOfDay t = ClockNow();
+    int ms = (59 - t.Second) * 1000 + (100 - t.Hundredths) * 10;
+    // A little past the change, so that the wake-up sees the new minute.
+    return ms + 5;
+}

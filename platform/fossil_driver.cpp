@@ -1,0 +1,116 @@
+#include "platform/fossil_driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/halt.h"
+#include "platform/line.h"
+#include "platform/wait.h"
+
+namespace {
+
+constexpr int PumpIntervalMs = 4;
+
+struct DriverState {
+    std::unique_ptr<LineDriver> Line;
+    int Port = -1;
+    int64_t LastPumpMs = -1000;
+};
+DriverState State;
+
+void FlushAtExit() { FossilDriverFlush(); }
+
+bool Open(int port) {
+    if (State.Line && State.Port == port) return true;
+    State.Line = OpenLineDriver(FossilPortSpec(port + 1));
+    if (!State.Line) return false;
+    State.Port = port;
+    WaitSetFd(WaitLine, State.Line->InputFd());
+    WaitAddFlush(FossilDriverFlush);
+    AtHalt(FlushAtExit);
+    return true;
+}
+
+void PumpSometimes() {
+    // A status call per character of a display must not cost a system call.
+    if (ClockMonotonicMs() - State.LastPumpMs >= PumpIntervalMs) FossilDriverPump();
+}
+
+}  // namespace
+
+const char* FossilPortSpec(int port) {
+    char name[32];
+    std::snprintf(name, sizeof name, "TARNWICK_COM%d", port);
+    const char* spec = std::getenv(name);
+    return spec && *spec ? spec : "stdio";
+}
+
+FossilLineSettings DecodeLineByte(uint8_t byte) {
+    static const unsigned speeds[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
+    FossilLineSettings s;
+    s.Speed = speeds[byte >> 5];
+    s.DataBits = 5 + (byte & 3);
+    int parity = (byte >> 3) & 3;
+    s.Parity = parity == 1 ? 'O' : parity == 3 ? 'E' : 'N';
+    s.StopBits = (byte & 4) ? 2 : 1;
+    return s;
+}
+
+void FossilDriverPump() {
+    if (!State.Line) return;
+    State.LastPumpMs = ClockMonotonicMs();
+    State.Line->Pump();
+}
+
+void FossilDriverFlush() {
+    if (State.Line) State.Line->Flush();
+}
+
+void FossilDriverReset() { State = DriverState{}; }
+
+void LinuxFossilInterrupt(FossilRegisters& regs) {
+    int function = regs.AX >> 8;
+    int port = regs.DX;
+    if (function == 0x04) {
+        regs.AX = Open(port) ? FossilSignature : 0;
+        return;
+    }
+    if (!State.Line || State.Port != port) {
+        regs.AX = 0;
+        return;
+    }
+    LineDriver& line = *State.Line;
+    switch (function) {
+        case 0x00: {
+            FossilLineSettings s = DecodeLineByte(uint8_t(regs.AX & 0xFF));
+            line.SetLine(s.Speed, s.DataBits, s.Parity, s.StopBits);
+            break;
+        }
+        case 0x01: {
+            uint8_t byte = uint8_t(regs.AX & 0xFF);
+            line.Send(&byte, 1);
+            break;
+        }
+        case 0x02:
+            while (!line.Waiting() && line.Carrier()) {
+                IoWait(-1);
+                FossilDriverPump();
+            }
+            regs.AX = line.Take();
+            break;
+        case 0x03: {
+            if (!line.Waiting()) PumpSometimes();
+            uint16_t ah = line.Waiting() ? 0x01 : 0x00;
+            uint16_t al = line.Carrier() ? 0x80 : 0x00;
+            regs.AX = uint16_t(ah << 8 | al);
+            break;
+        }
+        case 0x0A:
+            line.Purge();
+            break;
+        default:
+            break;
+    }
+}

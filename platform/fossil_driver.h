@@ -1,0 +1,32 @@
+// Our own FOSSIL driver: the software interrupt 14h that the kit's serial port
+// calls, answered from the Linux line driver that TARNWICK_COM<n> names.
+// Functions: 00h set line, 01h transmit, 02h receive, 03h status, 04h
+// initialise (answers 0x1954), 0Ah purge input.
+#pragma once
+
+#include <cstdint>
+
+struct FossilRegisters {
+    uint16_t AX, BX, CX, DX, BP, SI, DI, DS, ES, Flags;
+};
+
+constexpr uint16_t FossilSignature = 0x1954;
+
+void LinuxFossilInterrupt(FossilRegisters& regs);
+
+// Moves what has arrived on the line into the driver's queue now.
+void FossilDriverPump();
+// Hands every buffered byte to the line.
+void FossilDriverFlush();
+// The line spec for a 1-based port, from TARNWICK_COM<n>; "stdio" when unset.
+const char* FossilPortSpec(int port);
+void FossilDriverReset();
+
+// The line parameter byte of function 00h, taken apart.
+struct FossilLineSettings {
+    unsigned Speed;
+    int DataBits;
+    char Parity;  // 'N', 'O' or 'E'
+    int StopBits;
+};
+FossilLineSettings DecodeLineByte(uint8_t byte);

@@ -1,0 +1,233 @@
+#include "platform/line.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/halt.h"
+
+LineDriver::~LineDriver() = default;
+
+void LineDriver::Received(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) Queue(data[i]);
+}
+
+void LineDriver::Encode(const uint8_t* data, size_t size) { WriteRaw(data, size); }
+
+void LineDriver::SetLine(unsigned, int, char, int) {}
+
+void LineDriver::Queue(uint8_t byte) {
+    if (QueueCount == LineInputQueueSize) return;  // the oldest input is kept
+    Input[(QueueHead + QueueCount) % LineInputQueueSize] = byte;
+    ++QueueCount;
+}
+
+uint8_t LineDriver::Take() {
+    if (QueueCount == 0) return 0;
+    uint8_t byte = Input[QueueHead];
+    QueueHead = (QueueHead + 1) % LineInputQueueSize;
+    --QueueCount;
+    return byte;
+}
+
+void LineDriver::Pump() {
+    if (Lost || InFd < 0) return;
+    uint8_t buf[1024];
+    while (QueueCount + sizeof buf <= LineInputQueueSize) {
+        pollfd pfd = {InFd, POLLIN, 0};
+        if (poll(&pfd, 1, 0) <= 0) return;
+        if (!(pfd.revents & POLLIN)) {
+            // POLLHUP or POLLERR without data: the other side is gone.
+            LoseCarrier();
+            return;
+        }
+        ssize_t n = read(InFd, buf, sizeof buf);
+        if (n > 0) {
+            Received(buf, size_t(n));
+            if (size_t(n) < sizeof buf) return;
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        LoseCarrier();  // end of input, EIO, a reset connection
+        return;
+    }
+}
+
+bool LineDriver::Carrier() {
+    if (Lost) return false;
+    if (!ModemCarrier()) Lost = true;
+    return !Lost;
+}
+
+void LineDriver::Send(const uint8_t* data, size_t size) {
+    if (Lost) return;
+    while (size > 0) {
+        size_t room = LineOutputBufferSize - OutputCount;
+        if (room == 0) {
+            Flush();
+            if (Lost) return;
+            continue;
+        }
+        size_t n = size < room ? size : room;
+        std::memcpy(Output + OutputCount, data, n);
+        OutputCount += n;
+        data += n;
+        size -= n;
+    }
+}
+
+void LineDriver::Flush() {
+    if (OutputCount == 0) return;
+    size_t count = OutputCount;
+    OutputCount = 0;
+    if (!Lost) Encode(Output, count);
+}
+
+void LineDriver::WriteRaw(const uint8_t* data, size_t size) {
+    while (size > 0 && !Lost) {
+        ssize_t n = write(OutFd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            // The line is slower than we are: wait until it takes more, but let
+            // an ending signal through.
+            pollfd pfd = {OutFd, POLLOUT, 0};
+            sigset_t open;
+            sigemptyset(&open);
+            ppoll(&pfd, 1, nullptr, &open);
+            if (PendingSignal()) Halt(10);
+            if (pfd.revents & (POLLERR | POLLHUP)) LoseCarrier();
+            continue;
+        }
+        LoseCarrier();  // EPIPE, ECONNRESET, EIO
+    }
+}
+
+void LineDriver::Purge() {
+    DiscardPending();
+    Pump();
+    QueueHead = QueueCount = 0;
+}
+
+namespace {
+
+class RawLine : public LineDriver {
+public:
+    RawLine(int inFd, int outFd) : LineDriver(inFd, outFd) {}
+};
+
+// The caller on standard input and output; a terminal there is set raw and
+// put back as it was at every exit.
+class StdioLine : public LineDriver {
+public:
+    StdioLine() : LineDriver(0, 1) {
+        if (tcgetattr(0, &Saved) == 0) {
+            HaveSaved = true;
+            termios raw = Saved;
+            cfmakeraw(&raw);
+            raw.c_cc[VMIN] = 1;
+            raw.c_cc[VTIME] = 0;
+            tcsetattr(0, TCSADRAIN, &raw);
+            Instance = this;
+            AtHalt(RestoreAtHalt);
+        }
+    }
+    ~StdioLine() override { Restore(); }
+
+private:
+    static void RestoreAtHalt() {
+        if (Instance) Instance->Restore();
+    }
+    void Restore() {
+        if (!HaveSaved) return;
+        Flush();
+        tcsetattr(0, TCSADRAIN, &Saved);
+        HaveSaved = false;
+        RemoveAtHalt(RestoreAtHalt);
+        Instance = nullptr;
+    }
+    void DiscardPending() override {
+        if (HaveSaved) tcflush(0, TCIFLUSH);
+    }
+    static StdioLine* Instance;
+    termios Saved = {};
+    bool HaveSaved = false;
+};
+StdioLine* StdioLine::Instance = nullptr;
+
+bool ParseFd(const char* text, int* fd) {
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || value < 0 || value > 65535) return false;
+    if (fcntl(int(value), F_GETFD) < 0) return false;
+    *fd = int(value);
+    return true;
+}
+
+int ConnectTcp(const char* hostPort) {
+    std::string text(hostPort);
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos) return -1;
+    std::string host = text.substr(0, colon), port = text.substr(colon + 1);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    addrinfo hints = {};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) return -1;
+    int fd = -1;
+    for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+        fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0) continue;
+        if (connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) break;
+        close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(list);
+    return fd;
+}
+
+void SetNonBlocking(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+}  // namespace
+
+std::unique_ptr<LineDriver> OpenStdioLine() { return std::make_unique<StdioLine>(); }
+
+std::unique_ptr<LineDriver> OpenRawFdLine(int fd) {
+    SetNonBlocking(fd);
+    return std::make_unique<RawLine>(fd, fd);
+}
+
+bool LineSpecUsesStdio(const char* spec) { return !spec || !*spec || std::strcmp(spec, "stdio") == 0; }
+
+std::unique_ptr<LineDriver> OpenLineDriver(const char* spec) {
+    if (LineSpecUsesStdio(spec)) return OpenStdioLine();
+    int fd;
+    if (std::strncmp(spec, "fd:", 3) == 0) return ParseFd(spec + 3, &fd) ? OpenRawFdLine(fd) : nullptr;
+    if (std::strncmp(spec, "telnet:", 7) == 0) {
+        if (!ParseFd(spec + 7, &fd)) return nullptr;
+        SetNonBlocking(fd);
+        return OpenTelnetLine(fd);
+    }
+    if (std::strncmp(spec, "tcp:", 4) == 0) {
+        fd = ConnectTcp(spec + 4);
+        return fd < 0 ? nullptr : OpenRawFdLine(fd);
+    }
+    return OpenDeviceLine(spec);
+}

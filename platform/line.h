@@ -1,0 +1,67 @@
+// The caller's line on Linux. A driver is chosen per port by TARNWICK_COM<n>:
+//   stdio (the default)   standard input and output, raw when a terminal
+//   fd:<N>                an inherited, connected descriptor carrying raw bytes
+//   telnet:<N>            an inherited socket on which the door speaks telnet
+//   tcp:<host>:<port>     a connection the door makes to a listening BBS
+//   <device path>         a serial port, modem or pseudo-terminal
+// Every driver queues what it receives and buffers what it sends; Flush hands
+// all buffered output to the system and returns only when it has been taken.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+constexpr size_t LineInputQueueSize = 4096;
+constexpr size_t LineOutputBufferSize = 8192;
+
+class LineDriver {
+public:
+    virtual ~LineDriver();
+
+    int InputFd() const { return InFd; }
+    // Moves what the system holds for us into the queue, without blocking.
+    void Pump();
+    bool Waiting() const { return QueueCount > 0; }
+    uint8_t Take();
+    bool Carrier();
+    void Send(const uint8_t* data, size_t size);
+    void Flush();
+    // Drops everything received and not yet taken.
+    void Purge();
+    virtual void SetLine(unsigned speed, int dataBits, char parity, int stopBits);
+
+protected:
+    LineDriver(int inFd, int outFd) : InFd(inFd), OutFd(outFd) {}
+    // Bytes as they came off the wire; a protocol filters them here.
+    virtual void Received(const uint8_t* data, size_t size);
+    // Data to go out; a protocol encodes it here and calls WriteRaw.
+    virtual void Encode(const uint8_t* data, size_t size);
+    virtual bool ModemCarrier() { return true; }
+    virtual void DiscardPending() {}
+    void Queue(uint8_t byte);
+    void WriteRaw(const uint8_t* data, size_t size);
+    void LoseCarrier() { Lost = true; }
+
+    int InFd;
+    int OutFd;
+
+private:
+    bool Lost = false;
+    uint8_t Input[LineInputQueueSize] = {};
+    size_t QueueHead = 0, QueueCount = 0;
+    uint8_t Output[LineOutputBufferSize] = {};
+    size_t OutputCount = 0;
+};
+
+// nullptr when the port cannot be opened or connected.
+std::unique_ptr<LineDriver> OpenLineDriver(const char* spec);
+
+// Factories of the protocol and device drivers.
+std::unique_ptr<LineDriver> OpenTelnetLine(int fd);
+std::unique_ptr<LineDriver> OpenDeviceLine(const char* path);
+std::unique_ptr<LineDriver> OpenStdioLine();
+std::unique_ptr<LineDriver> OpenRawFdLine(int fd);
+
+// Whether a driver spec puts the caller on standard input and output.
+bool LineSpecUsesStdio(const char* spec);

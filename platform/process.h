@@ -1,0 +1,11 @@
+// Starting another program: directly, with its arguments, never through a shell.
+#pragma once
+
+// The value of the environment variable whose name equals name without regard
+// to case, or nullptr.
+const char* FindEnvironmentIgnoringCase(const char* name);
+
+// Runs program with the given arguments (argv[0] is the program) and waits for
+// it to end. Its standard output and error go to outFd, or to /dev/null when
+// outFd is -1; its standard input is /dev/null. False when it cannot start.
+bool RunProgramAndWait(const char* program, const char* const* args, int outFd);

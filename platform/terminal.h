@@ -1,0 +1,32 @@
+// The sysop's terminal: shows the 80 × 25 PC screen through ncursesw and hands
+// over the raw bytes typed at it. Nothing outside platform/ sees curses.
+#pragma once
+
+#include <cstdint>
+
+struct TerminalCell {
+    uint8_t Char;  // code page 437
+    uint8_t Attr;  // bits 0-3 foreground, 4-6 background, 7 blink
+};
+
+constexpr int TerminalColumns = 80;
+constexpr int TerminalRows = 25;
+
+// device: a terminal device path, or nullptr for standard input and output.
+// Returns false (after one line on standard error) when the terminal cannot be
+// used: no TERM, an unknown TERM, a device that cannot be opened.
+bool TerminalOpen(const char* device);
+void TerminalClose();  // restores the terminal as it was before TerminalOpen
+bool TerminalActive();
+
+// Brings the terminal up to date with the screen; only changed cells are sent.
+void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow);
+
+int TerminalInputFd();  // -1 when there is nothing to read from
+// Reads what has been typed, without blocking; 0 when nothing waits.
+int TerminalReadBytes(uint8_t* buf, int max);
+
+// Tone: the Linux console's speaker where the terminal is a virtual console,
+// otherwise one bell for each sequence of tones (hz 0 ends a sequence).
+void TerminalTone(int hz);
+void TerminalBell();

@@ -1,0 +1,211 @@
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/halt.h"
+#include "platform/terminal.h"
+
+namespace {
+
+constexpr int CellCount = TerminalColumns * TerminalRows;
+
+struct TerminalState {
+    SCREEN* Screen = nullptr;
+    FILE* File = nullptr;  // the device we opened, when not standard I/O
+    int InFd = -1;
+    int OutFd = -1;
+    bool HaveSavedTermios = false;
+    termios SavedTermios = {};
+    bool IsVirtualConsole = false;
+    bool ToneSounding = false;
+    bool WideColours = false;  // 16 foreground colours without bold
+    bool ShadowValid = false;
+    TerminalCell Shadow[CellCount] = {};
+};
+TerminalState State;
+
+// Fatal signals: put the terminal back with async-signal-safe calls only.
+void EmergencyRestore() {
+    if (State.OutFd < 0) return;
+    static const char reset[] = "\033[0m\033[?1049l\033[?25h\r\n";
+    ssize_t ignored = write(State.OutFd, reset, sizeof reset - 1);
+    (void)ignored;
+    if (State.HaveSavedTermios) tcsetattr(State.OutFd, TCSANOW, &State.SavedTermios);
+}
+
+void CleanupAtHalt() { TerminalClose(); }
+
+short CursesColour(int pc) {
+    static const short map[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+    return short(map[pc & 7] + ((pc & 8) ? 8 : 0));
+}
+
+void InitColours() {
+    if (!has_colors()) return;
+    start_color();
+    State.WideColours = COLORS >= 16 && COLOR_PAIRS >= 129;
+    for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 16; ++fg) {
+            if (!State.WideColours && fg >= 8) continue;
+            init_pair(short(bg * 16 + fg + 1), CursesColour(fg), CursesColour(bg));
+        }
+}
+
+void PutCell(int col, int row, TerminalCell cell) {
+    int fg = cell.Attr & 15, bg = (cell.Attr >> 4) & 7;
+    attr_t attrs = A_NORMAL;
+    if (!State.WideColours && fg >= 8) {
+        attrs |= A_BOLD;
+        fg &= 7;
+    }
+    if (cell.Attr & 0x80) attrs |= A_BLINK;
+    wchar_t wc[2] = {wchar_t(Cp437ToUnicode[cell.Char]), 0};
+    cchar_t cc;
+    setcchar(&cc, wc, attrs, has_colors() ? short(bg * 16 + fg + 1) : 0, nullptr);
+    mvadd_wch(row, col, &cc);
+}
+
+bool UsableTerm(int fd) {
+    const char* term = std::getenv("TERM");
+    if (!term || !*term) {
+        std::fprintf(stderr, "tarnwick: TERM is not set; running without a local screen\n");
+        return false;
+    }
+    int err = 0;
+    if (setupterm(term, fd, &err) != OK) {
+        std::fprintf(stderr, "tarnwick: unknown terminal type \"%s\"; running without a local screen\n", term);
+        return false;
+    }
+    del_curterm(cur_term);
+    return true;
+}
+
+}  // namespace
+
+bool TerminalOpen(const char* device) {
+    if (State.Screen) return true;
+    // Wide characters need a UTF-8 locale; a sysop's terminal today speaks it.
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+    FILE* in = stdin;
+    FILE* out = stdout;
+    if (device) {
+        int fd = open(device, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            std::fprintf(stderr, "tarnwick: cannot open sysop console %s: %s; running without a local screen\n",
+                         device, std::strerror(errno));
+            return false;
+        }
+        State.File = fdopen(fd, "r+");
+        in = out = State.File;
+    }
+    State.InFd = fileno(in);
+    State.OutFd = fileno(out);
+    if (!UsableTerm(State.OutFd)) {
+        if (State.File) fclose(State.File);
+        State = TerminalState{};
+        return false;
+    }
+    State.HaveSavedTermios = tcgetattr(State.OutFd, &State.SavedTermios) == 0;
+    State.Screen = newterm(nullptr, out, in);
+    if (!State.Screen) {
+        std::fprintf(stderr, "tarnwick: the sysop console cannot be set up; running without a local screen\n");
+        if (State.File) fclose(State.File);
+        State = TerminalState{};
+        return false;
+    }
+    set_term(State.Screen);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    InitColours();
+    int mode = 0;
+    State.IsVirtualConsole = ioctl(State.OutFd, KDGETMODE, &mode) == 0;
+    State.ShadowValid = false;
+    SetEmergencyRestore(EmergencyRestore);
+    AtHalt(CleanupAtHalt);
+    return true;
+}
+
+void TerminalClose() {
+    if (!State.Screen) return;
+    RemoveAtHalt(CleanupAtHalt);
+    if (State.ToneSounding) TerminalTone(0);
+    set_term(State.Screen);
+    endwin();
+    delscreen(State.Screen);
+    if (State.HaveSavedTermios) tcsetattr(State.OutFd, TCSADRAIN, &State.SavedTermios);
+    if (State.File) fclose(State.File);
+    SetEmergencyRestore(nullptr);
+    State = TerminalState{};
+}
+
+bool TerminalActive() { return State.Screen != nullptr; }
+
+void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
+    if (!State.Screen) return;
+    set_term(State.Screen);
+    bool changed = false;
+    for (int i = 0; i < CellCount; ++i) {
+        if (State.ShadowValid && State.Shadow[i].Char == cells[i].Char &&
+            State.Shadow[i].Attr == cells[i].Attr)
+            continue;
+        PutCell(i % TerminalColumns, i / TerminalColumns, cells[i]);
+        State.Shadow[i] = cells[i];
+        changed = true;
+    }
+    State.ShadowValid = true;
+    int y, x;
+    getyx(stdscr, y, x);
+    if (!changed && y == cursorRow - 1 && x == cursorColumn - 1) return;
+    move(cursorRow - 1, cursorColumn - 1);
+    refresh();
+}
+
+int TerminalInputFd() { return State.Screen ? State.InFd : -1; }
+
+int TerminalReadBytes(uint8_t* buf, int max) {
+    if (!State.Screen || State.InFd < 0) return 0;
+    // The descriptor stays blocking (it is shared with the output), so look first.
+    pollfd pfd = {State.InFd, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0) return 0;
+    ssize_t n = read(State.InFd, buf, size_t(max));
+    if (n > 0) return int(n);
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        // The sysop's terminal went away; the call itself goes on.
+        State.InFd = -1;
+    }
+    return 0;
+}
+
+void TerminalTone(int hz) {
+    if (!State.Screen) return;
+    if (State.IsVirtualConsole) {
+        ioctl(State.OutFd, KIOCSOUND, hz > 0 ? 1193180 / hz : 0);
+    } else if (hz > 0 && !State.ToneSounding) {
+        TerminalBell();
+    }
+    State.ToneSounding = hz > 0;
+}
+
+void TerminalBell() {
+    if (!State.Screen) return;
+    set_term(State.Screen);
+    beep();
+}

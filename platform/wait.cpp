@@ -1,0 +1,95 @@
+#include "platform/wait.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/halt.h"
+
+namespace {
+
+constexpr int MaxFlushes = 8;
+constexpr int LostCarrierCode = 10;
+
+struct WaitState {
+    int Fds[WaitSourceCount] = {-1, -1};
+    FlushFn Flushes[MaxFlushes] = {};
+    int FlushCount = 0;
+    IoWaitHook Hook = nullptr;
+};
+WaitState State;
+
+int64_t NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Sleeps in ppoll with the ending signals unblocked; returns false on timeout.
+bool PollOnce(pollfd* fds, int count, int timeoutMs) {
+    sigset_t open;
+    sigemptyset(&open);
+    timespec ts;
+    timespec* tsp = nullptr;
+    if (timeoutMs >= 0) {
+        ts.tv_sec = timeoutMs / 1000;
+        ts.tv_nsec = long(timeoutMs % 1000) * 1000000L;
+        tsp = &ts;
+    }
+    int rc = ppoll(fds, nfds_t(count), tsp, &open);
+    if (PendingSignal()) Halt(LostCarrierCode);
+    return rc > 0;
+}
+
+}  // namespace
+
+void ResetWait() { State = WaitState{}; }
+
+void WaitSetFd(WaitSource source, int fd) { State.Fds[source] = fd; }
+
+void WaitAddFlush(FlushFn fn) {
+    for (int i = 0; i < State.FlushCount; ++i)
+        if (State.Flushes[i] == fn) return;
+    if (State.FlushCount < MaxFlushes) State.Flushes[State.FlushCount++] = fn;
+}
+
+void FlushAll() {
+    for (int i = 0; i < State.FlushCount; ++i) State.Flushes[i]();
+}
+
+void SetIoWaitHook(IoWaitHook hook) { State.Hook = hook; }
+
+void IoWait(int timeoutMs) {
+    FlushAll();
+    if (State.Hook) {
+        State.Hook(timeoutMs, true);
+        return;
+    }
+    pollfd fds[WaitSourceCount];
+    int count = 0;
+    for (int fd : State.Fds) {
+        if (fd < 0) continue;
+        fds[count].fd = fd;
+        fds[count].events = POLLIN;
+        fds[count].revents = 0;
+        ++count;
+    }
+    PollOnce(fds, count, timeoutMs);
+}
+
+void SleepMs(int ms) {
+    FlushAll();
+    if (State.Hook) {
+        State.Hook(ms, false);
+        return;
+    }
+    int64_t end = NowMs() + ms;
+    for (;;) {
+        int64_t left = end - NowMs();
+        if (left <= 0) return;
+        PollOnce(nullptr, 0, int(left));
+    }
+}

@@ -1,0 +1,27 @@
+// The one place where the programs block. A wait sleeps in ppoll on the
+// descriptors that can bring input (the sysop's terminal, the caller's line)
+// until one is readable, the time-out passes or an ending signal arrives;
+// before it sleeps, every registered flush runs, so that everything shown or
+// sent so far has reached the sysop and the caller.
+#pragma once
+
+enum WaitSource { WaitConsole = 0, WaitLine = 1, WaitSourceCount = 2 };
+
+using FlushFn = void (*)();
+using IoWaitHook = void (*)(int timeoutMs, bool forInput);
+
+void WaitSetFd(WaitSource source, int fd);  // -1 removes it
+void WaitAddFlush(FlushFn fn);
+void FlushAll();
+
+// Blocks up to timeoutMs (negative: no limit). An ending signal halts with
+// exit code 10, the code of a lost carrier.
+void IoWait(int timeoutMs);
+
+// Sleeps for ms milliseconds without regard to input (still ends on a signal).
+void SleepMs(int ms);
+
+// Tests replace both waits: the hook sees the time-out, and whether the wait
+// was for input (IoWait) or a fixed pause (SleepMs).
+void SetIoWaitHook(IoWaitHook hook);
+void ResetWait();

@@ -1,0 +1,251 @@
+#include "setup/dialogue.h"
+
+#include <cstdio>
+
+#include "console/ansi.h"
+#include "console/console.h"
+#include "console/runerror.h"
+#include "kit/kit.h"
+#include "platform/halt.h"
+#include "setup/configrecord.h"
+
+namespace {
+
+constexpr int MaxNumberChars = 32;
+constexpr int SpinnerPauseMs = 100;
+
+void Write(int colour, std::string_view text) {
+    SetForeground(colour);
+    SetBackground(0);
+    PrintString(text);
+}
+
+void StopConsoleAtHalt() { ConsoleStop(); }
+
+// A key from the keyboard, extended keys counting as NUL.
+uint8_t ReadOneKey() {
+    uint8_t key = ReadKey();
+    if (key == 0) ReadKey();
+    return key;
+}
+
+int DigitValue(uint8_t key) { return key >= '0' && key <= '9' ? key - '0' : 0; }
+
+void Pause() {
+    MoveCursor(1, 15);
+    WriteConsole("\n\n\n\n\n\n");
+    Write(14, "Paused");
+    Write(5, " \xC4 ");
+    Write(11, "Press a key ");
+    // The keyboard is looked at once a cycle, so a cycle always completes.
+    do {
+        Write(15, "\xC4  ");
+        WaitMs(SpinnerPauseMs);
+        Write(9, "\b\b\b \xC4 ");
+        WaitMs(SpinnerPauseMs);
+        Write(1, "\b\b\b  \xC4");
+        WaitMs(SpinnerPauseMs);
+        PrintString("\b\b\b");
+        ConsolePump();
+    } while (!KeyWaiting());
+    ReadOneKey();
+}
+
+void Introduction() {
+    ClearWindow();
+    PrintString("\r\n\r\n");
+    Write(11, "You will now be asked some questions on how to setup this copy of TARNWICK,\r\n");
+    PrintString("Please answer all questions correctly...  TARNWICK writes WildCat 3.x color\r\n");
+    PrintString("Codes to the file it  creates,  please make the message  file a .BBS so all\r\n");
+    PrintString("Users can see the message... Thanks for trying TARNWICK v1.08 \xE0lpha!");
+    PrintString(Repeat(' ', 15).View());
+    PrintString("\r\n\r\n\r\n");
+}
+
+// One line typed at the keyboard, shown as it is typed; ESC takes back the whole entry.
+String255 ReadNumberLine() {
+    String255 line;
+    for (;;) {
+        uint8_t key = ReadOneKey();
+        if (key == 13) {
+            PrintString("\r\n");
+            return line;
+        }
+        if (key == 8) {
+            if (!line.Empty()) {
+                line.Truncate(line.Size() - 1);
+                PrintString("\b \b");
+            }
+        } else if (key == 27) {
+            while (!line.Empty()) {
+                line.Truncate(line.Size() - 1);
+                PrintString("\b \b");
+            }
+        } else if (key != 0 && !line.Full()) {
+            line.Append(char(key));
+            OutChar(key);
+        }
+    }
+}
+
+long ReadLockedRate() {
+    for (;;) {
+        String255 line = ReadNumberLine();
+        std::string_view text = line.View();
+        size_t start = 0;
+        while (start < text.size() && uint8_t(text[start]) <= 32) ++start;
+        if (start == text.size()) continue;  // an empty line waits for the next
+        size_t end = start;
+        while (end < text.size() && uint8_t(text[end]) > 32) ++end;
+        std::string_view word = text.substr(start, end - start);
+        if (word.size() > MaxNumberChars) word = word.substr(0, MaxNumberChars);
+        long value = 0;
+        if (!ParseWholeNumber(word, &value)) RunTimeError(106, "reading the locked speed", "");
+        return value;
+    }
+}
+
+}  // namespace
+
+bool ParseWholeNumber(std::string_view word, long* value) {
+    size_t i = 0;
+    bool hex = false, negative = false;
+    if (i < word.size() && word[i] == '$') {
+        hex = true;
+        ++i;
+    } else if (i < word.size() && (word[i] == '+' || word[i] == '-')) {
+        negative = word[i] == '-';
+        ++i;
+    }
+    if (i == word.size()) return false;
+    long long v = 0;
+    for (; i < word.size(); ++i) {
+        char c = word[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        v = v * (hex ? 16 : 10) + digit;
+        if (v > 0xFFFFFFFFLL) return false;
+    }
+    if (hex) {
+        *value = long(int32_t(uint32_t(v)));
+        return true;
+    }
+    if (negative) v = -v;
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    *value = long(v);
+    return true;
+}
+
+void RunSetupDialogue() {
+    InstallSignalHandlers();
+    KitResetAll();
+    Kit().SetupBuild = true;
+    ConsoleStart(ChooseConsole(false));
+    AtHalt(StopConsoleAtHalt);
+    AnsiReset();
+    KitInit();
+    Kit().RemoteMode = false;
+    SetBackground(0);
+    SetForeground(15);
+    ClearWindow();
+
+    ConfigRecord record;
+    ReadConfigRecord(&record);
+
+    static uint8_t image[ScreenImageSize];
+    BuildTitleScreen(image);
+    ShowScreenImage(image);
+    Pause();
+    Introduction();
+
+    Write(8, "Enter file to store the message in.\r\n");
+    Write(14, "(");
+    Write(15, "ex: ");
+    Write(9, "C:\\WC30\\DISP\\HELLO3.BBS");
+    Write(14, "): ");
+    SetForeground(5);
+    record.MessageFilePath = LineInput(40, 5, 0, record.MessageFilePath.View());
+
+    Write(8, "Enter the name of your BBS");
+    Write(14, "   : ");
+    SetForeground(5);
+    record.BbsName = LineInput(40, 5, 0, record.BbsName.View());
+
+    Write(8, "How many databits? ");
+    Write(14, "(");
+    Write(9, "5");
+    Write(14, ", ");
+    Write(9, "6");
+    Write(14, ", ");
+    Write(9, "7");
+    Write(14, ", ");
+    Write(15, "or ");
+    Write(9, "8");
+    Write(14, "): ");
+    SetForeground(5);
+    record.DataBits = uint8_t(DigitValue(ReadOneKey()));
+    char number[8];
+    std::snprintf(number, sizeof number, "%d\r\n", record.DataBits);
+    PrintString(number);
+
+    Write(8, "Parity? ");
+    Write(14, "(");
+    Write(9, "N");
+    Write(14, ", ");
+    Write(9, "E");
+    Write(14, ", ");
+    Write(15, "or ");
+    Write(9, "O");
+    Write(14, "): ");
+    SetForeground(5);
+    uint8_t parity = ReadOneKey();
+    if (parity >= 'a' && parity <= 'z') parity = uint8_t(parity - 'a' + 'A');
+    record.Parity = char(parity);
+    char parityText[4] = {char(parity), '\r', '\n', 0};
+    PrintString(std::string_view(parityText, 3));
+
+    Write(8, "Stopbits? ");
+    Write(14, "(");
+    Write(9, "1 ");
+    Write(15, "or ");
+    Write(9, "2");
+    Write(14, "): ");
+    SetForeground(5);
+    record.StopBits = uint8_t(DigitValue(ReadOneKey()));
+    std::snprintf(number, sizeof number, "%d\r\n", record.StopBits);
+    PrintString(number);
+
+    Write(8, "Do you have your modem speed locked");
+    Write(14, "? ");
+    uint8_t answer;
+    do {
+        answer = ReadOneKey();
+        if (answer >= 'a' && answer <= 'z') answer = uint8_t(answer - 'a' + 'A');
+    } while (answer != 'Y' && answer != 'N');
+    char answerText[4] = {char(answer), '\r', '\n', 0};
+    Write(5, answerText);
+    record.LockedSpeedFlag = answer == 'Y' ? 1 : 0;
+
+    if (answer == 'Y') {
+        Write(11, "\r\n");
+        PrintString("The Fossil driver will only support 300, 600, 1200, 2400, 4800,\r\n");
+        PrintString("9600, 19200, 38400. Enter the one closest to your locked baud...\r\n");
+        PrintString("\r\n");
+        Write(8, "What baud are you locked at");
+        Write(14, "? ");
+        record.LockedSpeed = LockedSpeedByte(ReadLockedRate());
+    }
+
+    WriteConfigRecord(record);
+    SetForeground(7);
+    SetBackground(0);
+    ClearWindow();
+    Halt(0);
+}

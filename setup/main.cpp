@@ -1,0 +1,3 @@
+#include "setup/dialogue.h"
+
+int main() { RunSetupDialogue(); }

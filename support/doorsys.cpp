@@ -1,0 +1,177 @@
+#include "support/doorsys.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "console/runerror.h"
+#include "platform/dosfile.h"
+
+namespace {
+
+constexpr uint8_t EndOfText = 26;
+constexpr int MaxWord = 32;
+
+DropFileInfo Info;
+
+struct Reader {
+    const uint8_t* Data;
+    size_t Size;
+    size_t Pos = 0;
+
+    bool AtEnd() const { return Pos >= Size || Data[Pos] == EndOfText; }
+    uint8_t Peek() const { return Data[Pos]; }
+    bool AtLineEnd() const { return AtEnd() || Peek() == '\r' || Peek() == '\n'; }
+
+    template <int N>
+    void Text(BoundedString<N>* out) {
+        out->Clear();
+        while (!out->Full() && !AtLineEnd()) out->Append(char(Data[Pos++]));
+    }
+
+    char Character() {
+        // Byte 26 is the end for good: it is the value and is not consumed.
+        if (AtEnd()) return char(EndOfText);
+        return char(Data[Pos++]);
+    }
+
+    // Returns 0 or 106; value is 0 when the data ends before any word.
+    int Number(int64_t* value) {
+        *value = 0;
+        while (!AtEnd() && Peek() <= 32) ++Pos;
+        if (AtEnd()) return 0;
+        char word[MaxWord + 1];
+        int len = 0;
+        while (!AtEnd() && Peek() > 32) {
+            if (len < MaxWord) word[len++] = char(Data[Pos]);
+            ++Pos;
+        }
+        word[len] = '\0';
+        return ParseWord(word, value) ? 0 : 106;
+    }
+
+    static bool ParseWord(const char* word, int64_t* value) {
+        const char* p = word;
+        bool hex = false, negative = false;
+        if (*p == '$') {
+            hex = true;
+            ++p;
+        } else if (*p == '+' || *p == '-') {
+            negative = *p == '-';
+            ++p;
+        }
+        if (!*p) return false;
+        int64_t v = 0;
+        for (; *p; ++p) {
+            int digit;
+            if (*p >= '0' && *p <= '9')
+                digit = *p - '0';
+            else if (hex && *p >= 'a' && *p <= 'f')
+                digit = *p - 'a' + 10;
+            else if (hex && *p >= 'A' && *p <= 'F')
+                digit = *p - 'A' + 10;
+            else
+                return false;
+            v = v * (hex ? 16 : 10) + digit;
+            if (v > 0xFFFFFFFFLL) return false;
+        }
+        if (hex) {
+            // Hexadecimal gives the 32 bits as written: $FFFFFFFF is -1.
+            *value = int32_t(uint32_t(v));
+            return true;
+        }
+        if (negative) v = -v;
+        if (v < INT32_MIN || v > INT32_MAX) return false;
+        *value = v;
+        return true;
+    }
+
+    // To the start of the next line: past a CR and one LF after it, or past a lone LF.
+    void Skip() {
+        while (!AtEnd()) {
+            uint8_t b = Data[Pos++];
+            if (b == '\n') return;
+            if (b == '\r') {
+                if (Pos < Size && Data[Pos] == '\n') ++Pos;
+                return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int ParseDoorSys(const uint8_t* data, size_t size, DropFileInfo* out) {
+    *out = DropFileInfo{};
+    Reader r{data, size};
+    int64_t n = 0;
+    int err = 0;
+    auto number = [&](auto* field) {
+        if (!err) err = r.Number(&n);
+        *field = static_cast<std::remove_pointer_t<decltype(field)>>(n);
+    };
+    for (int line = 1; line <= DoorSysLinesRead && !err; ++line) {
+        switch (line) {
+            case 1: r.Text(&out->ComPortName); break;
+            case 2: number(&out->BaudRate); break;
+            case 3: out->DropDataBits = r.Character(); break;
+            case 4: number(&out->NodeNumber); break;
+            case 5: r.Text(&out->DteRate); break;
+            case 6: out->ScreenDisplay = r.Character(); break;
+            case 7: out->PrinterToggle = r.Character(); break;
+            case 8: out->PageBell = r.Character(); break;
+            case 9: out->CallerAlarm = r.Character(); break;
+            case 10: r.Text(&out->UserName); break;
+            case 11: r.Text(&out->CallingFrom); break;
+            case 12: r.Text(&out->HomePhone); break;
+            case 13: r.Text(&out->WorkPhone); break;
+            case 14: r.Text(&out->CallerPassword); break;
+            case 15: r.Text(&out->SecurityLevel); break;
+            case 16: number(&out->TimesOn); break;
+            case 17: r.Text(&out->LastCallDate); break;
+            case 18: number(&out->SecondsLeft); break;
+            case 19: number(&out->MinutesRemaining); break;
+            case 20: r.Text(&out->GraphicsCode); break;
+            case 21: number(&out->PageLength); break;
+            case 22: out->ExpertMode = r.Character(); break;
+            case 23: r.Text(&out->Conferences); break;
+            case 24: out->ExitConference = r.Character(); break;
+            case 25: r.Text(&out->ExpirationDate); break;
+            case 26: number(&out->UserRecord); break;
+            case 27: out->DefaultProtocol = r.Character(); break;
+            case 28: number(&out->TotalUploads); break;
+            case 29: number(&out->TotalDownloads); break;
+            case 30: number(&out->DailyDownloadK); break;
+            case 31: number(&out->DailyDownloadLimitK); break;
+        }
+        if (!err) r.Skip();
+    }
+    return err;
+}
+
+void ReadDoorSys(std::string_view name) {
+    std::string path;
+    int err = ResolveDosPath(name, &path);
+    int fd = -1;
+    if (!err) err = DosOpenRead(path, &fd);
+    if (err) RunTimeError(err, "opening", name);
+    static uint8_t data[DoorSysMaxBytes];
+    size_t total = 0;
+    while (total < sizeof data) {
+        size_t got = 0;
+        err = DosRead(fd, data + total, sizeof data - total, &got);
+        if (err) {
+            DosClose(fd);
+            RunTimeError(err, "reading", name);
+        }
+        if (got == 0) break;
+        total += got;
+    }
+    err = DosClose(fd);
+    if (err) RunTimeError(err, "closing", name);
+    err = ParseDoorSys(data, total, &Info);
+    if (err) RunTimeError(err, "reading a number in", name);
+}
+
+DropFileInfo& DropInfo() { return Info; }
+void DoorSysReset() { Info = DropFileInfo{}; }

@@ -1,0 +1,52 @@
+// The drop file DOOR.SYS that the BBS writes before it starts the door: its
+// first 31 lines, each read by its kind (text of a width, number, character).
+// Line ends are CR LF, CR alone or LF alone (Linux BBSes write LF only); byte 26
+// ends the data for text, number and skip reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "support/bstring.h"
+
+struct DropFileInfo {
+    BoundedString<5> ComPortName;
+    uint16_t BaudRate = 0;
+    char DropDataBits = 0;
+    uint8_t NodeNumber = 0;
+    BoundedString<2> DteRate;
+    char ScreenDisplay = 0, PrinterToggle = 0, PageBell = 0, CallerAlarm = 0;
+    BoundedString<36> UserName;
+    BoundedString<25> CallingFrom;
+    BoundedString<12> HomePhone, WorkPhone;
+    BoundedString<15> CallerPassword;  // kept in memory only: never shown, logged or written
+    BoundedString<255> SecurityLevel;
+    int16_t TimesOn = 0;
+    BoundedString<8> LastCallDate;
+    int32_t SecondsLeft = 0;
+    uint16_t MinutesRemaining = 0;
+    BoundedString<2> GraphicsCode;
+    uint8_t PageLength = 0;
+    char ExpertMode = 0;
+    BoundedString<80> Conferences;
+    char ExitConference = 0;
+    BoundedString<8> ExpirationDate;
+    int16_t UserRecord = 0;
+    char DefaultProtocol = 0;
+    int16_t TotalUploads = 0, TotalDownloads = 0;
+    int32_t DailyDownloadK = 0, DailyDownloadLimitK = 0;
+};
+
+constexpr int DoorSysLinesRead = 31;
+constexpr size_t DoorSysMaxBytes = 1 << 20;  // a drop file is a few hundred bytes
+
+// Parses the bytes of a drop file; returns 0, or 106 for a number line that is
+// not a number.
+int ParseDoorSys(const uint8_t* data, size_t size, DropFileInfo* out);
+
+// Reads the named file into the door's DropFileInfo; a failure ends the program
+// with the run-time error report.
+void ReadDoorSys(std::string_view name);
+DropFileInfo& DropInfo();
+void DoorSysReset();
