@@ -38,7 +38,7 @@ uint8_t Wait(bool echo, bool purge) {
     }
     State.LastKey = ' ';
     for (;;) {
-        bool taken = false;
+        bool taken = false, read = false;
         if (KeyWaiting()) {
             State.LastKey = ReadKey();
             State.FromCaller = false;
@@ -48,7 +48,11 @@ uint8_t Wait(bool echo, bool purge) {
         }
         if (CharWaiting()) {
             uint8_t key = ReceiveChar();
-            bool swallow = !purge && State.CallerCrPending && key == '\n';
+            read = true;
+            // In the editor's typing wait a caller's NUL is nothing at all (it
+            // must not stand for a local extended key), and an LF right behind
+            // a CR is part of that Enter.
+            bool swallow = !purge && ((State.CallerCrPending && key == '\n') || key == 0);
             State.CallerCrPending = key == '\r';
             if (!swallow) {
                 State.LastKey = key;
@@ -59,7 +63,7 @@ uint8_t Wait(bool echo, bool purge) {
         }
         WatchClockAndCarrier();
         if (taken) return State.LastKey;
-        KitIdle(MsUntilNextMinute());
+        if (!read) KitIdle(MsUntilNextMinute());
     }
 }
 

@@ -38,7 +38,7 @@ String255 LineInput(int maxLength, int foreground, int background, std::string_v
     PrintString(text.View());
     SetLastKey(' ');
     while (LastKey() != 13) {
-        bool taken = false;
+        bool taken = false, read = false;
         if (KeyWaiting()) {
             uint8_t key = ReadKey();
             if (key == 0) key = ReadKey();  // an extended key counts as its scan code
@@ -48,6 +48,7 @@ String255 LineInput(int maxLength, int foreground, int background, std::string_v
         }
         if (CharWaiting()) {
             uint8_t key = ReceiveChar();
+            read = true;
             if (key != 0) {
                 SetLastKey(key);
                 taken = true;
@@ -59,7 +60,7 @@ String255 LineInput(int maxLength, int foreground, int background, std::string_v
             Backspace(text);
             SetLastKey(' ');
         }
-        if (!taken) KitIdle(-1);
+        if (!taken && !read) KitIdle(-1);
     }
     PurgeInput();
     PrintString("\r\n");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/line.h"
+#include "platform/line_termios.h"
 
 namespace {
 
@@ -27,6 +28,28 @@ speed_t SpeedConstant(unsigned speed) {
         default: return B0;
     }
 }
+
+}  // namespace
+
+void StageLineSettings(termios* tio, unsigned speed, int dataBits, char parity, int stopBits) {
+    speed_t constant = SpeedConstant(speed);
+    if (constant != B0) {
+        cfsetispeed(tio, constant);
+        cfsetospeed(tio, constant);
+    }
+    tio->c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CSTOPB);
+    switch (dataBits) {
+        case 5: tio->c_cflag |= CS5; break;
+        case 6: tio->c_cflag |= CS6; break;
+        case 7: tio->c_cflag |= CS7; break;
+        default: tio->c_cflag |= CS8; break;
+    }
+    if (parity == 'E' || parity == 'e') tio->c_cflag |= PARENB;
+    if (parity == 'O' || parity == 'o') tio->c_cflag |= PARENB | PARODD;
+    if (stopBits == 2) tio->c_cflag |= CSTOPB;
+}
+
+namespace {
 
 class DeviceLine : public LineDriver {
 public:
@@ -51,21 +74,7 @@ public:
     void SetLine(unsigned speed, int dataBits, char parity, int stopBits) override {
         termios tio;
         if (tcgetattr(InFd, &tio) != 0) return;
-        speed_t constant = SpeedConstant(speed);
-        if (constant != B0) {
-            cfsetispeed(&tio, constant);
-            cfsetospeed(&tio, constant);
-        }
-        tio.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CSTOPB);
-        switch (dataBits) {
-            case 5: tio.c_cflag |= CS5; break;
-            case 6: tio.c_cflag |= CS6; break;
-            case 7: tio.c_cflag |= CS7; break;
-            default: tio.c_cflag |= CS8; break;
-        }
-        if (parity == 'E' || parity == 'e') tio.c_cflag |= PARENB;
-        if (parity == 'O' || parity == 'o') tio.c_cflag |= PARENB | PARODD;
-        if (stopBits == 2) tio.c_cflag |= CSTOPB;
+        StageLineSettings(&tio, speed, dataBits, parity, stopBits);
         tcsetattr(InFd, TCSADRAIN, &tio);
     }
 

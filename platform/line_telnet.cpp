@@ -49,9 +49,8 @@ private:
             case TELNET_EV_SEND:
                 line->WriteRaw(reinterpret_cast<const uint8_t*>(ev->data.buffer), ev->data.size);
                 break;
-            case TELNET_EV_ERROR:
-                line->LoseCarrier();
-                break;
+            // A peer's protocol error is no reason to drop the call: libtelnet
+            // reports it and goes on.
             default:
                 break;
         }

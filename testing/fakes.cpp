@@ -70,6 +70,7 @@ void Apply(const ScriptEvent& e) {
         case ScriptEvent::NextMinute: AdvanceMs(MsUntilNextMinute()); break;
         case ScriptEvent::DropCarrier: TheLine.Carrier = false; break;
     }
+    for (char c : e.CallerToo) TheLine.Incoming.push_back(uint8_t(c));
 }
 
 // The program would sleep. A fixed pause passes on the clock; a wait for
@@ -97,11 +98,14 @@ const ClockOps FakeClock = {ClockNowFake, ClockMonoFake};
 
 FakeLine& Line() { return TheLine; }
 
-ScriptEvent Local(std::string keys) { return ScriptEvent{ScriptEvent::LocalKeys, std::move(keys)}; }
-ScriptEvent LocalScan(uint8_t scan) { return ScriptEvent{ScriptEvent::LocalExtended, std::string(1, char(scan))}; }
-ScriptEvent Caller(std::string bytes) { return ScriptEvent{ScriptEvent::CallerBytes, std::move(bytes)}; }
-ScriptEvent MinutePasses() { return ScriptEvent{ScriptEvent::NextMinute, {}}; }
-ScriptEvent HangUp() { return ScriptEvent{ScriptEvent::DropCarrier, {}}; }
+ScriptEvent Local(std::string keys) { return ScriptEvent{ScriptEvent::LocalKeys, std::move(keys), {}}; }
+ScriptEvent LocalScan(uint8_t scan) { return ScriptEvent{ScriptEvent::LocalExtended, std::string(1, char(scan)), {}}; }
+ScriptEvent Caller(std::string bytes) { return ScriptEvent{ScriptEvent::CallerBytes, std::move(bytes), {}}; }
+ScriptEvent MinutePasses() { return ScriptEvent{ScriptEvent::NextMinute, {}, {}}; }
+ScriptEvent HangUp() { return ScriptEvent{ScriptEvent::DropCarrier, {}, {}}; }
+ScriptEvent LocalAndCaller(std::string keys, std::string bytes) {
+    return ScriptEvent{ScriptEvent::LocalKeys, std::move(keys), std::move(bytes)};
+}
 
 void InstallFakes() {
     KitResetAll();

@@ -34,6 +34,7 @@ FakeLine& Line();
 struct ScriptEvent {
     enum Kind { LocalKeys, LocalExtended, CallerBytes, NextMinute, DropCarrier } What;
     std::string Bytes;  // keys or bytes; the scan code for LocalExtended
+    std::string CallerToo;  // caller bytes that arrive at the same moment
 };
 
 ScriptEvent Local(std::string keys);
@@ -41,6 +42,7 @@ ScriptEvent LocalScan(uint8_t scan);
 ScriptEvent Caller(std::string bytes);
 ScriptEvent MinutePasses();
 ScriptEvent HangUp();
+ScriptEvent LocalAndCaller(std::string keys, std::string bytes);
 
 // Installs all fakes: every module reset, the recording line, the scripted
 // waits, a clock at 12:00:00, Halt throwing HaltException.

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "platform/keymap.h"
+#include "testing/door_fixture.h"
+
+namespace {
+
+using EditorTest = DoorTest;
+
+TEST_F(EditorTest, WordWrapCarriesTheWordInProgress) {
+    std::string letters(70, 'a');
+    EXPECT_EQ(Edit({Caller(letters + " wo")}), -1);
+    EXPECT_EQ(Text(1), letters + " ");
+    EXPECT_EQ(Text(2), "wo");
+    EXPECT_EQ(Editor().CurrentLine, 2);
+    EXPECT_EQ(std::string(Editor().WordBuffer.View()), "o");
+    EXPECT_EQ(CursorColumn(), 7);
+    // Two "\b \b" took w and o off the first row before they went to the next.
+    EXPECT_NE(Line().Sent.find("wo\b \b\b \b\r\n"), std::string::npos);
+}
+
+TEST_F(EditorTest, WrapCases) {
+    struct Case {
+        const char* Name;
+        std::string Keys;
+        std::string Line1, Line2;
+    } cases[] = {
+        {"a 73-letter word moves whole", std::string(73, 'b'), "", std::string(73, 'b')},
+        {"a space after a space in column 77 opens the next line", std::string(71, 'c') + "  x",
+         std::string(71, 'c') + " ", " x"},
+        {"colour codes count nothing on screen", "@0E@" + std::string(70, 'd') + " ef",
+         "@0E@" + std::string(70, 'd') + " ", "ef"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Edit({Caller(c.Keys)});
+        EXPECT_EQ(Text(1), c.Line1) << c.Name;
+        EXPECT_EQ(Text(2), c.Line2) << c.Name;
+    }
+}
+
+TEST_F(EditorTest, Backspace) {
+    struct Case {
+        const char* Name;
+        std::string Keys;
+        std::string Line;
+        std::string SentAfter;  // what went out after the typed text
+    } cases[] = {
+        {"over a colour code, silently", "abc@0E@\b", "abc", "abc\x1b[0;1;33m"},
+        {"then over a letter", "abc@0E@\b\b", "ab", "abc\x1b[0;1;33m\b \b"},
+        {"on an empty line nothing", "\b", "", ""},
+        {"over a plain letter", "ab\b", "a", "ab\b \b"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Edit({Caller(c.Keys)});
+        EXPECT_EQ(Text(1), c.Line) << c.Name;
+        std::string sent = Line().Sent;
+        std::string tail = sent.substr(sent.rfind(": ") + 2 + std::string("\x1b[0;1m").size());
+        EXPECT_EQ(tail, c.SentAfter) << c.Name;
+    }
+}
+
+TEST_F(EditorTest, EnterAndLineFeedOpenOneLineEach) {
+    Edit({Caller("one\r\ntwo\nthree\r")});
+    EXPECT_EQ(Text(1), "one");
+    EXPECT_EQ(Text(2), "two");
+    EXPECT_EQ(Text(3), "three");
+    EXPECT_EQ(Editor().CurrentLine, 4);
+}
+
+TEST_F(EditorTest, APasteArrivesWhole) {
+    std::string paste;
+    for (int i = 0; i < 40; ++i) paste += "word" + std::to_string(i) + " ";
+    Edit({Caller(paste)});
+    std::string joined;
+    for (int i = 1; i <= Editor().CurrentLine; ++i) joined += Text(i);
+    EXPECT_EQ(joined, paste);
+    EXPECT_GE(Editor().CurrentLine, 3);
+    for (int i = 1; i < Editor().CurrentLine; ++i) EXPECT_LE(Text(i).size(), 73u) << i;
+}
+
+TEST_F(EditorTest, Line100BringsTheCommandPromptAndSaveKeeps99Lines) {
+    std::string keys;
+    for (int i = 1; i <= 99; ++i) keys += "l" + std::to_string(i) + "\r";
+    // At line 100 the prompt comes by itself; Continue brings it back at once.
+    EXPECT_EQ(Edit({Caller(keys), Caller("c"), Caller("s"), Caller("n")}), 0);
+    EXPECT_EQ(Editor().CurrentLine, 100);
+    EXPECT_EQ(Text(99), "l99");
+    EXPECT_EQ(Text(100), SaveMark);
+    size_t first = Line().Sent.find("Command?"), second = Line().Sent.find("Command?", first + 1);
+    EXPECT_NE(second, std::string::npos) << "the prompt came back after Continue";
+}
+
+TEST_F(EditorTest, BellRingsTwiceForTheCallerAndPlaysSixTones) {
+    Edit({Caller("\a")});
+    EXPECT_EQ(std::count(Line().Sent.begin(), Line().Sent.end(), '\a'), 2);
+    EXPECT_EQ(SleptMs(), 700);
+    EXPECT_EQ(Text(1), "");
+}
+
+TEST_F(EditorTest, LocalHotKeys) {
+    EXPECT_EQ(Edit({Caller("hi"), LocalScan(ScanAltP)}), 3);
+    SetUp();
+    // Arrows and function keys are ignored; nothing enters the line.
+    Edit({Caller("a"), LocalScan(72), LocalScan(59), Caller("b")});
+    EXPECT_EQ(Text(1), "ab");
+}
+
+TEST_F(EditorTest, TheMinuteShowsRightAfterTheNextKey) {
+    Door().TimeLeftText = "60";
+    BuildStatusText();
+    SetClockTime(12, 0, 59);
+    Edit({Caller("a"), MinutePasses(), Caller("b")});
+    EXPECT_EQ(Kit().MinutesLeft, 59);
+    EXPECT_NE(ScreenRowText(25).find("TL = 59"), std::string::npos);
+}
+
+TEST_F(EditorTest, CarrierDroppedInTheEditorEndsWithTen) { EXPECT_EQ(Edit({Caller("abc"), HangUp()}), 10); }
+
+// Typing arrives in one go; each prompt of the commands throws away what waits
+// before it, so every answer comes after the prompt is up.
+std::vector<ScriptEvent> Keys(const std::string& typed, const std::vector<std::string>& answers) {
+    std::vector<ScriptEvent> events = {Caller(typed)};
+    for (const auto& a : answers) events.push_back(Caller(a));
+    return events;
+}
+
+TEST_F(EditorTest, EndMarkPlacement) {
+    struct Case {
+        const char* Name;
+        std::vector<ScriptEvent> Events;
+        int MarkLine;
+        const char* Mark;
+    } cases[] = {
+        {"save at once", Keys("\x1b", {"s", "n"}), 1, SaveMark},
+        {"text on line 3 without Enter", Keys("a\rb\rc\x1b", {"s", "n"}), 4, SaveMark},
+        {"after Enter on line 3", Keys("a\rb\rc\r\x1b", {"s", "n"}), 4, SaveMark},
+        {"abort", Keys("a\rb\x1b", {"a"}), 3, AbortMark},
+    };
+    for (auto& c : cases) {
+        SetUp();
+        EXPECT_EQ(Edit(c.Events), 0) << c.Name;
+        EXPECT_EQ(Editor().LastLine, c.MarkLine) << c.Name;
+        EXPECT_EQ(Text(c.MarkLine), c.Mark) << c.Name;
+    }
+}
+
+TEST_F(EditorTest, RedoStartsAgainEmpty) {
+    EXPECT_EQ(Edit({Caller("one\rtwo\r\x1b"), Caller("r"), Caller("new\x1b"), Caller("s"), Caller("y")}), 0);
+    EXPECT_EQ(Text(1), "new");
+    EXPECT_EQ(Text(2), SaveMark);
+    EXPECT_EQ(DropInfo().UserName, "ANONYMOUS");
+}
+
+TEST_F(EditorTest, EditReplacesALineAndRefusesOneThatDoesNotExist) {
+    EXPECT_EQ(Edit({Caller("one   \rtwo\r\x1b"), Caller("e"), Caller("1\r"), Caller("ONE\r"), Caller("\x1b"),
+                    Caller("e"), Caller("7\r"), Caller("k"), Caller("\x1b"), Caller("e"), Caller("x\r"),
+                    Caller("k")}),
+              -1);
+    EXPECT_EQ(Text(1), "oneONE") << "the line input starts from the line without its trailing spaces";
+    EXPECT_EQ(Text(2), "two");
+    EXPECT_NE(Line().Sent.find("That line doesn'exist!"), std::string::npos);
+    EXPECT_EQ(Editor().CurrentLine, 3);
+}
+
+}  // namespace

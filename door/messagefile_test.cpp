@@ -1,0 +1,103 @@
+#include "door/messagefile.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "door/recall.h"
+#include "testing/door_fixture.h"
+
+namespace {
+
+const std::string Rule = "@0E@" + std::string(79, '\xCD') + "\r\n";
+const std::string Header = "@CLS@\r\n@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@";
+const std::string Closing = Rule + "@09@Vizuruz ad ive Ziru Vurove by Kestrix@03@ \xC4 Tarnwick for Linux@0F@\r\n \r\n \r\n@PAUSE@\r\n";
+
+class MessageFileTest : public DoorTest {
+protected:
+    std::string Build(const std::string& author) {
+        static char out[MessageFileMaxSize];
+        return std::string(out, BuildMessageFile(author, out, sizeof out));
+    }
+};
+
+TEST_F(MessageFileTest, Contents) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Lines;
+        std::string Author;
+        std::string Body;
+    } cases[] = {
+        {"one line", {"Hello", SaveMark}, "Sam Sysop", "@0F@Hello\r\n"},
+        {"anonymous", {"Hi", SaveMark}, "ANONYMOUS", "@0F@Hi\r\n"},
+        {"an empty line and trailing spaces", {"a  ", "", "@0C@red", SaveMark}, "Sam Sysop",
+         "@0F@a  \r\n@0F@\r\n@0F@@0C@red\r\n"},
+        {"a typed mark ends the lines", {"a", SaveMark, "b", SaveMark}, "Sam Sysop", "@0F@a\r\n"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        for (size_t i = 0; i < c.Lines.size(); ++i) Line(int(i) + 1) = c.Lines[i];
+        EXPECT_EQ(Build(c.Author), Header + c.Author + " @01@\xC4\xC4\r\n" + Rule + c.Body + Closing) << c.Name;
+    }
+}
+
+TEST_F(MessageFileTest, NineLinesForOneAndNinetyNineAtMost) {
+    Line(1) = "x";
+    Line(2) = SaveMark;
+    std::string one = Build("Sam");
+    EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 9);
+    for (int i = 1; i <= 99; ++i) Line(i) = "l";
+    Line(100) = SaveMark;
+    std::string full = Build("Sam");
+    EXPECT_EQ(std::count(full.begin(), full.end(), '\n'), 8 + 99);
+}
+
+TEST_F(MessageFileTest, SavingWithoutTypingLeavesAnEmptyFile) {
+    ScratchFolder folder;
+    folder.Write("HELLO3.BBS", "an older message");
+    Door().MessageFilePath = "hello3.bbs";
+    Line(1) = SaveMark;
+    SaveMessage();
+    EXPECT_EQ(folder.Read("HELLO3.BBS"), "");
+    EXPECT_FALSE(folder.Exists("hello3.bbs"));
+    EXPECT_TRUE(folder.Exists("RECALL.DAT"));
+}
+
+TEST_F(MessageFileTest, FailedSavesLeaveTheOldFilesWhole) {
+    struct Case {
+        const char* Name;
+        std::string Path;
+        bool ProtectMessage, ProtectRecall;
+        int Code;
+        bool RecallWritten;
+    } cases[] = {
+        {"missing folder", "nowhere\\HELLO3.BBS", false, false, 3, true},
+        {"drive letter without a folder", "Q:\\HELLO3.BBS", false, false, 3, true},
+        {"write-protected message file", "HELLO3.BBS", true, false, 5, true},
+        {"write-protected quote store", "HELLO3.BBS", false, true, 5, false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        ScratchFolder folder;
+        folder.Write("HELLO3.BBS", "old message");
+        folder.Write("RECALL.DAT", "old quote");
+        if (c.ProtectMessage) chmod((folder.Path() + "/HELLO3.BBS").c_str(), 0444);
+        if (c.ProtectRecall) chmod((folder.Path() + "/RECALL.DAT").c_str(), 0444);
+        Door().MessageFilePath = c.Path;
+        Line(1) = "new";
+        Line(2) = SaveMark;
+        Editor().CurrentLine = 2;
+        int code = 0;
+        try {
+            SaveMessage();
+        } catch (const HaltException& e) {
+            code = e.Code;
+        }
+        EXPECT_EQ(code, c.Code) << c.Name;
+        EXPECT_EQ(folder.Read("HELLO3.BBS"), "old message") << c.Name;
+        EXPECT_EQ(folder.Read("RECALL.DAT").size() == size_t(RecallRecordSize), c.RecallWritten) << c.Name;
+        EXPECT_NE(ScreenRowText(1).find("Runtime error 00"), std::string::npos) << c.Name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "platform/line.h"
+#include "platform/line_termios.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Drain(LineDriver& line) {
+    std::string out;
+    line.Pump();
+    while (line.Waiting()) out.push_back(char(line.Take()));
+    return out;
+}
+
+std::string ReadPeer(int fd) {
+    std::string out;
+    char buf[4096];
+    pollfd p = {fd, POLLIN, 0};
+    while (poll(&p, 1, 50) > 0) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+    }
+    return out;
+}
+
+void Send(int fd, const std::string& bytes) { ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+TEST(TelnetLine, NegotiationAndCommandsAreTakenOutOfTheData) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    auto line = OpenTelnetLine(sv[0]);
+    line->Flush();
+    std::string hello = ReadPeer(sv[1]);
+    EXPECT_NE(hello.find("\xff\xfb\x01"), std::string::npos) << "WILL ECHO";
+    EXPECT_NE(hello.find("\xff\xfb\x03"), std::string::npos) << "WILL SGA";
+
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Reads;
+        std::string Data;
+    } cases[] = {
+        {"plain", {"abc"}, "abc"},
+        {"CR LF is one Enter", {"a\r\nb"}, "a\rb"},
+        {"CR NUL is one Enter", {std::string("a\r\0b", 4)}, "a\rb"},
+        {"CR LF split across reads", {"a\r", "\nb"}, "a\rb"},
+        {"a lone LF stays", {"a\nb"}, "a\nb"},
+        {"IAC IAC is one 255", {"\xff\xff"}, "\xff"},
+        {"a command split across reads", {"a\xff", "\xf1" "b"}, "ab"},
+        {"subnegotiation taken out", {std::string("x\xff\xfa\x18\x00xterm\xff\xf0y", 13)}, "xy"},
+        {"negotiation split", {"\xff\xfb", "\x18z"}, "z"},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        for (const auto& r : c.Reads) {
+            Send(sv[1], r);
+            got += Drain(*line);
+        }
+        EXPECT_EQ(got, c.Data) << c.Name;
+    }
+    ReadPeer(sv[1]);  // answers to the negotiation
+
+    const uint8_t out[] = {'a', 0xff, 'b'};
+    line->Send(out, sizeof out);
+    line->Flush();
+    EXPECT_EQ(ReadPeer(sv[1]), "a\xff\xff" "b");
+    EXPECT_TRUE(line->Carrier());
+    close(sv[1]);
+    Drain(*line);
+    EXPECT_FALSE(line->Carrier());
+}
+
+TEST(RawFdLine, BytesPassUnchangedAndAClosedPeerIsALostCarrier) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    auto line = OpenRawFdLine(sv[0]);
+    Send(sv[1], std::string("\r\n\xff\0", 4));
+    EXPECT_EQ(Drain(*line), std::string("\r\n\xff\0", 4));
+    line->Send(reinterpret_cast<const uint8_t*>("\xff\x1b[m"), 4);
+    line->Flush();
+    EXPECT_EQ(ReadPeer(sv[1]), "\xff\x1b[m");
+    close(sv[1]);
+    Drain(*line);
+    EXPECT_FALSE(line->Carrier());
+    close(sv[0]);
+}
+
+TEST(DeviceLine, LineSettingsAreStagedIntoTermios) {
+    struct Case {
+        unsigned Speed;
+        int Data;
+        char Parity;
+        int Stop;
+        speed_t Want;
+        tcflag_t Size;
+        bool ParityOn, Odd, TwoStop;
+    } cases[] = {
+        {2400, 8, 'N', 1, B2400, CS8, false, false, false},
+        {9600, 7, 'E', 1, B9600, CS7, true, false, false},
+        {300, 7, 'O', 2, B300, CS7, true, true, true},
+        {38400, 8, 'n', 1, B38400, CS8, false, false, false},
+        {1200, 5, 'e', 1, B1200, CS5, true, false, false},
+        {600, 6, 'M', 1, B600, CS6, false, false, false},
+    };
+    for (const auto& c : cases) {
+        termios tio = {};
+        cfsetospeed(&tio, B19200);
+        tio.c_cflag |= CS8 | PARENB | CSTOPB;
+        StageLineSettings(&tio, c.Speed, c.Data, c.Parity, c.Stop);
+        EXPECT_EQ(cfgetospeed(&tio), c.Want) << c.Speed;
+        EXPECT_EQ(tio.c_cflag & CSIZE, c.Size) << c.Speed;
+        EXPECT_EQ(bool(tio.c_cflag & PARENB), c.ParityOn) << c.Speed;
+        EXPECT_EQ(bool(tio.c_cflag & PARODD), c.Odd) << c.Speed;
+        EXPECT_EQ(bool(tio.c_cflag & CSTOPB), c.TwoStop) << c.Speed;
+    }
+}
+
+// On a pseudo-terminal the kernel keeps 8 data bits and no parity; speed, odd
+// parity and stop bits reach it.
+TEST(DeviceLine, SetLineReachesAPseudoTerminal) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    grantpt(master);
+    unlockpt(master);
+    std::string slave = ptsname(master);
+    auto line = OpenDeviceLine(slave.c_str());
+    ASSERT_TRUE(line);
+    int probe = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    struct Case {
+        unsigned Speed;
+        int Data;
+        char Parity;
+        int Stop;
+        speed_t Want;
+        tcflag_t Size;
+        bool ParityOn, Odd, TwoStop;
+    } cases[] = {
+        {2400, 8, 'N', 1, B2400, CS8, false, false, false},
+        {9600, 7, 'E', 1, B9600, CS7, true, false, false},
+        {300, 7, 'O', 2, B300, CS7, true, true, true},
+        {38400, 8, 'n', 1, B38400, CS8, false, false, false},
+    };
+    for (const auto& c : cases) {
+        line->SetLine(c.Speed, c.Data, c.Parity, c.Stop);
+        termios tio;
+        ASSERT_EQ(tcgetattr(probe, &tio), 0);
+        EXPECT_EQ(cfgetospeed(&tio), c.Want) << c.Speed;
+        EXPECT_EQ(bool(tio.c_cflag & PARODD), c.Odd) << c.Speed;
+        EXPECT_EQ(bool(tio.c_cflag & CSTOPB), c.TwoStop) << c.Speed;
+        EXPECT_FALSE(tio.c_lflag & (ICANON | ECHO)) << "raw";
+    }
+    close(probe);
+    EXPECT_TRUE(line->Carrier());
+    close(master);
+    Drain(*line);
+    EXPECT_FALSE(line->Carrier());
+}
+
+TEST(LineDriver, SpecsThatCannotBeOpenedGiveNoDriver) {
+    EXPECT_FALSE(OpenLineDriver("fd:notanumber"));
+    EXPECT_FALSE(OpenLineDriver("fd:987"));
+    EXPECT_FALSE(OpenLineDriver("telnet:"));
+    EXPECT_FALSE(OpenLineDriver("/no/such/device"));
+    EXPECT_FALSE(OpenLineDriver("/dev/null"));  // not a terminal
+    EXPECT_FALSE(OpenLineDriver("tcp:127.0.0.1:1"));
+    EXPECT_TRUE(LineSpecUsesStdio(nullptr));
+    EXPECT_TRUE(LineSpecUsesStdio("stdio"));
+    EXPECT_FALSE(LineSpecUsesStdio("fd:3"));
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "support/doorsys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/fakes.h"
+
+namespace {
+
+std::string Join(const std::vector<std::string>& lines, const std::string& end) {
+    std::string out;
+    for (const auto& l : lines) out += l + end;
+    return out;
+}
+
+// The lines a typical BBS writes; speeds and minutes as Linux BBSes give them.
+std::vector<std::string> Lines(const std::string& port = "COM1:", const std::string& speed = "38400",
+                               const std::string& minutes = "256", size_t count = 52) {
+    std::vector<std::string> l = {port, speed, "8", "1", "19200", "Y", "N", "Y", "Y", "Sam Sysop",
+                                  "Testville, XX", "555-0100", "555-0101", "hunter2", "110", "42", "12/22/26",
+                                  "15360", minutes, "GR", "24", "N", "1,2", "12", "12/31/99", "7", "Z", "3",
+                                  "4", "100", "9999"};
+    while (l.size() < count) l.push_back("extra");
+    l.resize(count);
+    return l;
+}
+
+DropFileInfo Parse(const std::string& bytes, int* err = nullptr) {
+    DropFileInfo info;
+    int e = ParseDoorSys(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &info);
+    if (err) *err = e;
+    return info;
+}
+
+TEST(DoorSys, LineEndsOfRealDropFiles) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* Port;
+        unsigned Speed;
+        unsigned Minutes;
+    } cases[] = {
+        {"CR LF, 31 lines", Join(Lines("COM1:", "38400", "256", 31), "\r\n"), "COM1:", 38400, 256},
+        {"LF only, 52 lines", Join(Lines("COM1:", "57600", "32699", 52), "\n"), "COM1:", 57600, 32699},
+        {"LF only, port without colon", Join(Lines("COM1", "38400", "256", 31), "\n"), "COM1", 38400, 256},
+        {"CR only", Join(Lines("COM2:", "2400", "60", 31), "\r"), "COM2:", 2400, 60},
+        {"hexadecimal minutes", Join(Lines("COM1:", "9600", "$3C", 31), "\r\n"), "COM1:", 9600, 60},
+    };
+    for (const auto& c : cases) {
+        DropFileInfo info = Parse(c.Bytes);
+        EXPECT_EQ(info.ComPortName, c.Port) << c.Name;
+        EXPECT_EQ(info.BaudRate, c.Speed) << c.Name;
+        EXPECT_EQ(info.MinutesRemaining, c.Minutes) << c.Name;
+        EXPECT_EQ(info.UserName, "Sam Sysop") << c.Name;
+        EXPECT_EQ(info.GraphicsCode, "GR") << c.Name;
+        EXPECT_EQ(info.CallerPassword, "hunter2") << c.Name;
+        EXPECT_EQ(info.DailyDownloadLimitK, 9999) << c.Name;
+    }
+}
+
+TEST(DoorSys, FieldsKeepTheirWidthAndKind) {
+    auto l = Lines();
+    l[0] = "COM1:extra";
+    l[4] = "19200";
+    l[9] = std::string(40, 'n');
+    l[23] = "12";
+    DropFileInfo info = Parse(Join(l, "\r\n"));
+    EXPECT_EQ(info.ComPortName, "COM1:");
+    EXPECT_EQ(info.DteRate, "19");
+    EXPECT_EQ(info.UserName.Size(), 36);
+    EXPECT_EQ(info.ExitConference, '1');
+    EXPECT_EQ(info.ExpirationDate, "12/31/99");
+}
+
+TEST(DoorSys, NumbersAndTheirErrors) {
+    struct Case {
+        const char* Name;
+        std::string Speed;
+        int Error;
+        unsigned Value;
+    } cases[] = {
+        {"a number and more text", "2400 baud", 0, 2400},
+        {"starts with a letter", "X2400", 106, 0},
+        {"sign", "+300", 0, 300},
+        {"out of 32 bits", "99999999999", 106, 0},
+        {"low 16 bits kept", "65537", 0, 1},
+        {"hexadecimal", "$960", 0, 2400},
+        {"a lone sign", "-", 106, 0},
+    };
+    for (const auto& c : cases) {
+        auto l = Lines();
+        l[1] = c.Speed;
+        int err;
+        DropFileInfo info = Parse(Join(l, "\r\n"), &err);
+        EXPECT_EQ(err, c.Error) << c.Name;
+        if (!err) {
+            EXPECT_EQ(info.BaudRate, c.Value) << c.Name;
+        }
+    }
+}
+
+TEST(DoorSys, ShortAndOddFiles) {
+    DropFileInfo twenty = Parse(Join(Lines("COM1:", "2400", "30", 20), "\r\n"));
+    EXPECT_EQ(twenty.GraphicsCode, "GR");
+    EXPECT_EQ(twenty.PageLength, 0);
+    EXPECT_EQ(twenty.ExpertMode, 26);
+    EXPECT_EQ(twenty.Conferences, "");
+
+    // An empty number line takes the next line's number; later fields shift.
+    auto l = Lines();
+    l[1] = "";
+    DropFileInfo shifted = Parse(Join(l, "\r\n"));
+    EXPECT_EQ(shifted.BaudRate, 8);
+
+    // An empty character line yields CR and its skip takes the next line too.
+    l = Lines();
+    l[2] = "";
+    DropFileInfo character = Parse(Join(l, "\r\n"));
+    EXPECT_EQ(character.DropDataBits, '\r');
+
+    // Byte 26 ends the data.
+    DropFileInfo cut = Parse("COM1:\r\n2400\r\n\x1a" "8\r\n1\r\n");
+    EXPECT_EQ(cut.BaudRate, 2400);
+    EXPECT_EQ(cut.DropDataBits, 26);
+    EXPECT_EQ(cut.NodeNumber, 0);
+
+    DropFileInfo empty = Parse("");
+    EXPECT_EQ(empty.ComPortName, "");
+    EXPECT_EQ(empty.ScreenDisplay, 26);
+}
+
+TEST(DoorSys, AMissingFileEndsWithTheReport) {
+    InstallFakes();
+    ScratchFolder folder;
+    try {
+        ReadDoorSys("DOOR.SYS");
+        FAIL() << "no halt";
+    } catch (const HaltException& e) {
+        EXPECT_EQ(e.Code, 2);
+    }
+    EXPECT_EQ(ScreenRowText(1).substr(0, 38), "Runtime error 002 at opening DOOR.SYS.");
+}
+
+TEST(DoorSys, FoundWhateverTheCaseOfItsName) {
+    InstallFakes();
+    ScratchFolder folder;
+    folder.Write("door.sys", Join(Lines(), "\n"));
+    ReadDoorSys("DOOR.SYS");
+    EXPECT_EQ(DropInfo().BaudRate, 38400);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// A door run in memory: every module reset, the fakes in place, a caller on
+// COM1 with ANSI colour, and the editor driven by a script of keys.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/editor.h"
+#include "door/run.h"
+#include "kit/kit.h"
+#include "support/doorsys.h"
+#include "testing/fakes.h"
+
+class DoorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DoorResetAll();
+        InstallFakes();
+        Kit().ComPort = 1;
+        Kit().RemoteMode = true;
+        Kit().GraphicsMode = "GR";
+        Kit().MinutesLeft = 60;
+        Door().MinutesShown = 60;
+        Door().BbsName = "Test BBS";
+        DropInfo().UserName = "Sam Sysop";
+    }
+    // Runs the editor until the script runs out or the program ends; returns the
+    // exit code, or -1 when the editor was still waiting for a key.
+    int Edit(std::vector<ScriptEvent> events) {
+        Script(std::move(events));
+        try {
+            EditMessage();
+            return 0;
+        } catch (const ScriptExhausted&) {
+            return -1;
+        } catch (const HaltException& e) {
+            return e.Code;
+        }
+    }
+    std::string Text(int n) { return std::string(Line(n).View()); }
+};

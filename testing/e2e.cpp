@@ -1,0 +1,327 @@
+#include "testing/e2e.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+extern char** environ;
+
+namespace {
+
+int64_t NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int OpenPty(std::string* slavePath, int rows, int cols) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    *slavePath = ptsname(master);
+    winsize ws = {};
+    ws.ws_row = (unsigned short)rows;
+    ws.ws_col = (unsigned short)cols;
+    ioctl(master, TIOCSWINSZ, &ws);
+    // Keep the slave side open once so that its settings stay until the program opens it.
+    return master;
+}
+
+std::string ReadAvailable(int fd) {
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+    }
+    return out;
+}
+
+int PaletteIndex(const VTermColor& c) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+    return -2;
+}
+
+}  // namespace
+
+VtScreen::VtScreen(int rows, int columns) : RowCount(rows), ColumnCount(columns) {
+    Vt = vterm_new(rows, columns);
+    vterm_set_utf8(Vt, 1);
+    Screen = vterm_obtain_screen(Vt);
+    vterm_screen_enable_altscreen(Screen, 0);
+    vterm_screen_reset(Screen, 1);
+}
+
+VtScreen::~VtScreen() { vterm_free(Vt); }
+
+void VtScreen::Feed(const std::string& bytes) { vterm_input_write(Vt, bytes.data(), bytes.size()); }
+
+void VtScreen::FeedCp437(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == 12) {
+            out += "\x1b[2J\x1b[H";
+        } else if (c >= 0x80) {
+            char buf[4];
+            out.append(buf, size_t(EncodeUtf8(Cp437ToUnicode[c], buf)));
+        } else {
+            out.push_back(char(c));
+        }
+    }
+    Feed(out);
+}
+
+std::string VtScreen::Row(int row) const {
+    std::string text;
+    for (int col = 0; col < ColumnCount; ++col) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(Screen, VTermPos{row - 1, col}, &cell);
+        char32_t ch = cell.chars[0] ? cell.chars[0] : U' ';
+        char buf[4];
+        text.append(buf, size_t(EncodeUtf8(ch, buf)));
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string VtScreen::Text() const {
+    std::string all;
+    for (int r = 1; r <= RowCount; ++r) all += Row(r) + "\n";
+    return all;
+}
+
+bool VtScreen::Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
+
+int VtScreen::Foreground(int column, int row) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(Screen, VTermPos{row - 1, column - 1}, &cell);
+    return PaletteIndex(cell.fg);
+}
+
+int VtScreen::Background(int column, int row) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(Screen, VTermPos{row - 1, column - 1}, &cell);
+    return PaletteIndex(cell.bg);
+}
+
+bool VtScreen::Bold(int column, int row) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(Screen, VTermPos{row - 1, column - 1}, &cell);
+    return cell.attrs.bold;
+}
+
+bool VtScreen::Blink(int column, int row) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(Screen, VTermPos{row - 1, column - 1}, &cell);
+    return cell.attrs.blink;
+}
+
+std::pair<int, int> VtScreen::Cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(Vt), &pos);
+    return {pos.col + 1, pos.row + 1};
+}
+
+int VtScreen::Cp437At(int column, int row) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(Screen, VTermPos{row - 1, column - 1}, &cell);
+    char32_t ch = cell.chars[0] ? cell.chars[0] : U' ';
+    for (int i = 0; i < 256; ++i)
+        if (Cp437ToUnicode[i] == ch) return i;
+    return -1;
+}
+
+DoorRun::DoorRun(const std::string& folder, RunOptions options) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("TARNWICK_", 0) == 0 || entry.rfind("COMSPEC=", 0) == 0 ||
+            entry.rfind("TERM=", 0) == 0 || entry.rfind("LINES=", 0) == 0 || entry.rfind("COLUMNS=", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("TERM=xterm-256color");
+    env.push_back("LANG=C.UTF-8");
+    if (options.CallerLine) {
+        LineMasterFd = OpenPty(&LineSlavePath, 25, 80);
+        env.push_back("TARNWICK_COM1=" + LineSlavePath);
+    }
+    if (options.SysopConsole) {
+        ConsoleMasterFd = OpenPty(&ConsoleSlavePath, 25, 80);
+        env.push_back("TARNWICK_CONSOLE=" + ConsoleSlavePath);
+    } else {
+        env.push_back("TARNWICK_CONSOLE=none");
+    }
+    for (auto& e : options.Env) env.push_back(e);
+
+    int errPipe[2];
+    if (pipe2(errPipe, O_CLOEXEC) != 0) return;
+    StderrFd = errPipe[0];
+    std::vector<std::string> argv = options.Wrapper;
+    argv.push_back(BinaryPath(options.Program));
+
+    Child = fork();
+    if (Child == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        int in = options.StdinFd >= 0 ? options.StdinFd : open("/dev/null", O_RDONLY);
+        int out = options.StdoutFd >= 0 ? options.StdoutFd : open("/dev/null", O_WRONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(errPipe[1], 2);
+        setsid();
+        std::vector<char*> args, envp;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        execvpe(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    close(errPipe[1]);
+}
+
+DoorRun::~DoorRun() {
+    if (Running()) {
+        kill(Child, SIGKILL);
+        WaitExit(2000);
+    }
+    if (LineMasterFd >= 0) close(LineMasterFd);
+    if (ConsoleMasterFd >= 0) close(ConsoleMasterFd);
+    if (StderrFd >= 0) close(StderrFd);
+}
+
+void DoorRun::Pump(int ms) {
+    pollfd fds[3];
+    int n = 0;
+    if (LineMasterFd >= 0) fds[n++] = {LineMasterFd, POLLIN, 0};
+    if (ConsoleMasterFd >= 0) fds[n++] = {ConsoleMasterFd, POLLIN, 0};
+    if (StderrFd >= 0) fds[n++] = {StderrFd, POLLIN, 0};
+    poll(fds, nfds_t(n), ms);
+    if (LineMasterFd >= 0) {
+        std::string got = ReadAvailable(LineMasterFd);
+        CallerBytes += got;
+        CallerScreen.FeedCp437(got);
+    }
+    if (ConsoleMasterFd >= 0) {
+        std::string got = ReadAvailable(ConsoleMasterFd);
+        SysopBytes += got;
+        SysopScreen.Feed(got);
+    }
+    if (StderrFd >= 0) Stderr += ReadAvailable(StderrFd);
+}
+
+bool DoorRun::WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    int64_t end = NowMs() + timeoutMs;
+    for (;;) {
+        Pump(10);
+        if (done()) return true;
+        if (NowMs() > end) return false;
+    }
+}
+
+bool DoorRun::WaitForCaller(const std::string& text, int timeoutMs) {
+    return WaitFor([&] { return CallerScreen.Contains(text); }, timeoutMs);
+}
+
+bool DoorRun::WaitForSysop(const std::string& text, int timeoutMs) {
+    return WaitFor([&] { return SysopScreen.Contains(text); }, timeoutMs);
+}
+
+void DoorRun::Caller(const std::string& bytes) {
+    if (LineMasterFd < 0) return;
+    ssize_t n = write(LineMasterFd, bytes.data(), bytes.size());
+    (void)n;
+}
+
+void DoorRun::Sysop(const std::string& bytes) {
+    if (ConsoleMasterFd < 0) return;
+    ssize_t n = write(ConsoleMasterFd, bytes.data(), bytes.size());
+    (void)n;
+}
+
+void DoorRun::HangUp() {
+    Pump(0);
+    if (LineMasterFd >= 0) close(LineMasterFd);
+    LineMasterFd = -1;
+}
+
+void DoorRun::Signal(int sig) {
+    if (Child > 0) kill(Child, sig);
+}
+
+bool DoorRun::Running() {
+    if (Child <= 0 || ExitCode >= 0) return false;
+    int status;
+    pid_t r = waitpid(Child, &status, WNOHANG);
+    if (r == Child) {
+        ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    return true;
+}
+
+int DoorRun::WaitExit(int timeoutMs) {
+    int64_t end = NowMs() + timeoutMs;
+    while (Running()) {
+        Pump(10);
+        if (NowMs() > end) return -1;
+    }
+    Pump(0);
+    return ExitCode;
+}
+
+std::string BinaryPath(const std::string& program) { return std::string(TARNWICK_BINARY_DIR) + "/" + program; }
+
+std::string SourcePath(const std::string& relative) { return std::string(TARNWICK_SOURCE_DIR) + "/" + relative; }
+
+std::string MakeDoorSys(const std::string& port, int speed, const std::string& name, int minutes,
+                        const std::string& graphics, const std::string& lineEnd) {
+    std::vector<std::string> lines = {port, std::to_string(speed), "8", "1", std::to_string(speed), "Y", "N", "Y",
+                                      "Y", name, "Testville", "555-0100", "555-0101", "PASSWORD", "100", "5",
+                                      "12/22/26", std::to_string(minutes * 60), std::to_string(minutes), graphics,
+                                      "24", "N", "1", "1", "12/31/99", "1", "Z", "0", "0", "0", "9999"};
+    std::string out;
+    for (auto& l : lines) out += l + lineEnd;
+    return out;
+}
+
+std::string MakeConfig(const std::string& bbsName, const std::string& messagePath, int dataBits, char parity,
+                       int stopBits, int lockedFlag, int lockedSpeed) {
+    std::string rec(775, '\0');
+    auto put = [&](size_t off, const std::string& s) {
+        rec[off] = char(s.size());
+        rec.replace(off + 1, s.size(), s);
+    };
+    put(256, bbsName);
+    put(512, messagePath);
+    rec[768] = char(dataBits);
+    rec[769] = char(stopBits);
+    rec[770] = parity;
+    rec[771] = char(lockedFlag);
+    rec[772] = char(lockedSpeed);
+    return rec;
+}
+
+std::string Utf8(const std::string& cp437) {
+    std::string out;
+    for (unsigned char c : cp437) {
+        char buf[4];
+        out.append(buf, size_t(EncodeUtf8(c < 0x80 ? char32_t(c) : Cp437ToUnicode[c], buf)));
+    }
+    return out;
+}

@@ -1,0 +1,106 @@
+// The end-to-end harness: runs the real programs with a pseudo-terminal as the
+// caller's line and another as the sysop's console, types as a caller and a
+// sysop would, and reads both screens through libvterm.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+// A real terminal emulator's screen, fed with what a program wrote.
+class VtScreen {
+public:
+    VtScreen(int rows = 25, int columns = 80);
+    ~VtScreen();
+    VtScreen(const VtScreen&) = delete;
+    VtScreen& operator=(const VtScreen&) = delete;
+
+    void Feed(const std::string& bytes);
+    // A BBS caller's terminal: code page 437 glyphs, form feed clears the screen.
+    void FeedCp437(const std::string& bytes);
+
+    std::string Row(int row) const;  // 1-based, UTF-8, trailing blanks dropped
+    std::string Text() const;        // every row, one per line
+    bool Contains(const std::string& text) const;
+    int Foreground(int column, int row) const;  // PC palette index 0-15, -1 default
+    int Background(int column, int row) const;
+    bool Bold(int column, int row) const;
+    bool Blink(int column, int row) const;
+    std::pair<int, int> Cursor() const;  // column, row, 1-based
+    // The code page 437 byte shown at a cell (-1 when it has none).
+    int Cp437At(int column, int row) const;
+    int Rows() const { return RowCount; }
+
+private:
+    VTerm* Vt;
+    VTermScreen* Screen;
+    int RowCount, ColumnCount;
+};
+
+struct RunOptions {
+    std::string Program = "tarnwick";  // or "tarnwick-setup"
+    bool CallerLine = true;            // a pty as COM1
+    bool SysopConsole = true;          // a pty as TARNWICK_CONSOLE
+    std::vector<std::string> Env;      // extra NAME=value
+    std::vector<std::string> Wrapper;  // put in front of the program, e.g. faketime
+    int StdinFd = -1;                  // default /dev/null
+    int StdoutFd = -1;
+};
+
+class DoorRun {
+public:
+    DoorRun(const std::string& folder, RunOptions options = {});
+    ~DoorRun();
+
+    // One round: takes in what both programs' terminals got, up to ms.
+    void Pump(int ms = 20);
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs = 8000);
+    bool WaitForCaller(const std::string& text, int timeoutMs = 8000);
+    bool WaitForSysop(const std::string& text, int timeoutMs = 8000);
+
+    void Caller(const std::string& bytes);
+    void Sysop(const std::string& bytes);
+    void HangUp();  // the caller's side closes
+    void Signal(int sig);
+
+    // The exit code, or 128 + signal; -1 when it did not end in time.
+    int WaitExit(int timeoutMs = 8000);
+    bool Running();
+
+    pid_t Pid() const { return Child; }
+    std::string LineSlave() const { return LineSlavePath; }
+    int LineMaster() const { return LineMasterFd; }
+
+    VtScreen CallerScreen;
+    VtScreen SysopScreen;
+    std::string CallerBytes;  // everything the caller received, raw
+    std::string SysopBytes;
+    std::string Stderr;
+
+private:
+    int LineMasterFd = -1;
+    int ConsoleMasterFd = -1;
+    int StderrFd = -1;
+    std::string LineSlavePath, ConsoleSlavePath;
+    pid_t Child = -1;
+    int ExitCode = -1;
+};
+
+// Where the built programs are, and the source tree.
+std::string BinaryPath(const std::string& program);
+std::string SourcePath(const std::string& relative);
+
+// A DOOR.SYS for tests: port text, speed, user name, minutes, graphics code.
+std::string MakeDoorSys(const std::string& port, int speed, const std::string& name, int minutes,
+                        const std::string& graphics = "GR", const std::string& lineEnd = "\r\n");
+// A TARNWICK.CFG record.
+std::string MakeConfig(const std::string& bbsName, const std::string& messagePath, int dataBits = 8,
+                       char parity = 'N', int stopBits = 1, int lockedFlag = 0, int lockedSpeed = 0);
+// UTF-8 of a code page 437 text.
+std::string Utf8(const std::string& cp437);
