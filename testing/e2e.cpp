@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/cp437.h"
 
@@ -51,9 +53,11 @@ std::string ReadAvailable(int fd) {
     return out;
 }
 
+// A terminal numbers its colours in ANSI order (red is 1); the PC palette has blue there.
 int PaletteIndex(const VTermColor& c) {
+    static const int pcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
-    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16) return (c.indexed.idx & 8) | pcOfAnsi[c.indexed.idx & 7];
     return -2;
 }
 
@@ -157,7 +161,13 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
     }
     env.push_back("TERM=xterm-256color");
     env.push_back("LANG=C.UTF-8");
-    if (options.CallerLine) {
+    int stdioSlave = -1;
+    if (options.CallerOnStdio) {
+        LineMasterFd = OpenPty(&LineSlavePath, 25, 80);
+        stdioSlave = open(LineSlavePath.c_str(), O_RDWR | O_NOCTTY);
+    } else if (options.CallerFd >= 0) {
+        LineMasterFd = options.CallerFd;
+    } else if (options.CallerLine) {
         LineMasterFd = OpenPty(&LineSlavePath, 25, 80);
         env.push_back("TARNWICK_COM1=" + LineSlavePath);
     }
@@ -173,17 +183,26 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
     if (pipe2(errPipe, O_CLOEXEC) != 0) return;
     StderrFd = errPipe[0];
     std::vector<std::string> argv = options.Wrapper;
-    argv.push_back(BinaryPath(options.Program));
+    if (options.Command.empty())
+        argv.push_back(BinaryPath(options.Program));
+    else
+        argv.insert(argv.end(), options.Command.begin(), options.Command.end());
 
     Child = fork();
     if (Child == 0) {
         if (chdir(folder.c_str()) != 0) _exit(126);
         int in = options.StdinFd >= 0 ? options.StdinFd : open("/dev/null", O_RDONLY);
         int out = options.StdoutFd >= 0 ? options.StdoutFd : open("/dev/null", O_WRONLY);
+        if (stdioSlave >= 0) in = out = stdioSlave;
+        setsid();
+        if (stdioSlave >= 0) ioctl(stdioSlave, TIOCSCTTY, 0);
         dup2(in, 0);
         dup2(out, 1);
         dup2(errPipe[1], 2);
-        setsid();
+        if (options.InheritFd >= 0) {
+            dup2(options.InheritFd, 3);
+            fcntl(3, F_SETFD, 0);
+        }
         std::vector<char*> args, envp;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
@@ -193,6 +212,8 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
         _exit(127);
     }
     close(errPipe[1]);
+    if (stdioSlave >= 0) close(stdioSlave);
+    if (options.InheritFd >= 0) close(options.InheritFd);
 }
 
 DoorRun::~DoorRun() {
@@ -284,6 +305,27 @@ int DoorRun::WaitExit(int timeoutMs) {
     Pump(0);
     return ExitCode;
 }
+
+TempDir::TempDir() {
+    char templ[] = "/tmp/tarnwick-e2e-XXXXXX";
+    Dir = mkdtemp(templ);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(File(name), std::ios::binary) << bytes;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool TempDir::Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
 
 std::string BinaryPath(const std::string& program) { return std::string(TARNWICK_BINARY_DIR) + "/" + program; }
 

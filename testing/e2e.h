@@ -51,6 +51,10 @@ struct RunOptions {
     std::vector<std::string> Wrapper;  // put in front of the program, e.g. faketime
     int StdinFd = -1;                  // default /dev/null
     int StdoutFd = -1;
+    std::vector<std::string> Command;  // another program instead, e.g. a telnet client
+    bool CallerOnStdio = false;        // the caller is a pty on standard input and output
+    int InheritFd = -1;                // becomes descriptor 3 of the program
+    int CallerFd = -1;                 // the caller's end of a socket: read and typed into
 };
 
 class DoorRun {
@@ -90,6 +94,21 @@ private:
     std::string LineSlavePath, ConsoleSlavePath;
     pid_t Child = -1;
     int ExitCode = -1;
+};
+
+// A scratch folder for one run, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return Dir; }
+    std::string File(const std::string& name) const { return Dir + "/" + name; }
+    void Write(const std::string& name, const std::string& bytes) const;
+    std::string Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+
+private:
+    std::string Dir;
 };
 
 // Where the built programs are, and the source tree.

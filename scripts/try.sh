@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the door and starts a local call in a scratch folder with the sample
+# files, on this terminal. Type as the caller would; ALT-C and ALT-P work as
+# the sysop's keys.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target tarnwick tarnwick-setup
+scratch=$(mktemp -d /tmp/tarnwick-call-XXXXXX)
+cp examples/DOOR.SYS examples/TARNWICK.CFG examples/MLOGON.ASC "$scratch"/
+echo "A local call in $scratch"
+cd "$scratch"
+status=0
+"$OLDPWD"/build/tarnwick || status=$?
+echo "The door ended with exit code $status; the message file and RECALL.DAT are in $scratch"
