@@ -171,12 +171,13 @@ void RunSetupDialogue() {
     Write(9, "C:\\WC30\\DISP\\HELLO3.BBS");
     Write(14, "): ");
     SetForeground(5);
-    record.MessageFilePath = LineInput(40, 5, 0, record.MessageFilePath.View());
+    // Only the text is replaced: the bytes behind it stay as they were read.
+    record.MessageFilePath.Assign(LineInput(40, 5, 0, record.MessageFilePath.View()).View());
 
     Write(8, "Enter the name of your BBS");
     Write(14, "   : ");
     SetForeground(5);
-    record.BbsName = LineInput(40, 5, 0, record.BbsName.View());
+    record.BbsName.Assign(LineInput(40, 5, 0, record.BbsName.View()).View());
 
     Write(8, "How many databits? ");
     Write(14, "(");

@@ -1,0 +1,183 @@
+// The real setup program on a pseudo-terminal, read through libvterm; and the
+// door reading what it wrote.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "testing/e2e.h"
+
+namespace {
+
+int64_t NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::string StoredRecord() {
+    std::string rec = MakeConfig("Old Board", "C:\\WC30\\DISP\\HELLO3.BBS", 8, 'N', 1, 0, 6);
+    for (int i = 0; i < 256; ++i) rec[size_t(i)] = char(i);  // reserved bytes that must survive
+    rec[300] = 'Z';                                           // a byte behind the BBS name's text
+    rec[773] = '\x12';
+    rec[774] = '\x34';
+    return rec;
+}
+
+class SetupE2E : public ::testing::Test {
+protected:
+    std::unique_ptr<DoorRun> Start() {
+        RunOptions options;
+        options.Program = "tarnwick-setup";
+        options.CallerLine = false;
+        return std::make_unique<DoorRun>(Dir.Path(), options);
+    }
+    // Past the title screen to the first question.
+    void ToQuestions(DoorRun& run) {
+        ASSERT_TRUE(run.WaitForSysop("Press a key")) << run.SysopScreen.Text();
+        run.Sysop(" ");
+        ASSERT_TRUE(run.WaitForSysop("Enter file to store the message in.")) << run.SysopScreen.Text();
+    }
+    void Answer(DoorRun& run, const std::string& key, const std::string& next) {
+        run.Sysop(key);
+        ASSERT_TRUE(run.WaitForSysop(next)) << run.SysopScreen.Text();
+    }
+    // Every question answered; the values typed are given as keys.
+    void AnswerAll(DoorRun& run, const std::string& path, const std::string& name, const std::string& data,
+                   const std::string& parity, const std::string& stop, const std::string& locked) {
+        ToQuestions(run);
+        Answer(run, path, "Enter the name of your BBS");
+        Answer(run, name, "How many databits?");
+        Answer(run, data, "Parity?");
+        Answer(run, parity, "Stopbits?");
+        Answer(run, stop, "modem speed locked");
+        run.Sysop(locked);
+    }
+    TempDir Dir;
+};
+
+TEST_F(SetupE2E, TitleScreenAndThePromptOnRow21) {
+    Dir.Write("TARNWICK.CFG", StoredRecord());
+    auto run = Start();
+    ASSERT_TRUE(run->WaitForSysop("Press a key"));
+    VtScreen& screen = run->SysopScreen;
+    EXPECT_EQ(screen.Row(21).rfind(Utf8("Paused \xC4 Press a key"), 0), 0u) << screen.Row(21);
+    EXPECT_EQ(screen.Foreground(1, 21), 14);
+    EXPECT_NE(screen.Row(13).find("CONFIGURATION"), std::string::npos);
+    EXPECT_EQ(screen.Foreground(33, 13), 12);
+    EXPECT_NE(screen.Row(9).find(Utf8("Tarnwick v1.08 \xE0lpha")), std::string::npos);
+    int64_t pressed = NowMs();
+    run->Sysop("x");
+    ASSERT_TRUE(run->WaitForSysop("You will now be asked some questions"));
+    EXPECT_LT(NowMs() - pressed, 1500) << "answered within the spinner's cycle";
+}
+
+TEST_F(SetupE2E, SameAnswersLeaveTheFileByteForByte) {
+    std::string stored = StoredRecord();
+    Dir.Write("TARNWICK.CFG", stored + std::string(775, 'x'));
+    auto run = Start();
+    AnswerAll(*run, "\r", "\r", "8", "n", "1", "n");
+    EXPECT_EQ(run->WaitExit(), 0);
+    EXPECT_EQ(Dir.Read("TARNWICK.CFG"), stored) << "one record, reserved bytes and all";
+}
+
+TEST_F(SetupE2E, AnswersAreStoredAsTheyAreConverted) {
+    Dir.Write("TARNWICK.CFG", StoredRecord());
+    auto run = Start();
+    ToQuestions(*run);
+    Answer(*run, "\b\b\b\b\b\b\b\b\b\bNEW.BBS\r", "Enter the name of your BBS");
+    Answer(*run, "\r", "How many databits?");
+    Answer(*run, "x", "Parity?");
+    EXPECT_TRUE(run->SysopScreen.Contains("(5, 6, 7, or 8): 0"));
+    Answer(*run, "e", "Stopbits?");
+    EXPECT_TRUE(run->SysopScreen.Contains("(N, E, or O): E"));
+    Answer(*run, "2", "modem speed locked");
+    run->Sysop("q");  // not an answer: dropped without echo
+    run->Sysop("n");
+    EXPECT_EQ(run->WaitExit(), 0);
+    std::string rec = Dir.Read("TARNWICK.CFG");
+    ASSERT_EQ(rec.size(), 775u);
+    EXPECT_EQ(rec.substr(512, 1 + 20), std::string("\x14") + "C:\\WC30\\DISP\\NEW.BBS");
+    EXPECT_EQ(rec[768], 0) << "x is no digit";
+    EXPECT_EQ(rec[770], 'E');
+    EXPECT_EQ(rec[769], 2);
+    EXPECT_EQ(rec[771], 0);
+    EXPECT_EQ(rec[772], 6) << "the locked speed stays as it was";
+}
+
+TEST_F(SetupE2E, ALockedSpeedReachesTheDoor) {
+    struct Case {
+        const char* Typed;
+        speed_t Line;
+    } cases[] = {{"2400\r", B2400}, {"38400 baud\r", B38400}, {"  \r19200\r", B19200}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.Write("TARNWICK.CFG", StoredRecord());
+        RunOptions options;
+        options.Program = "tarnwick-setup";
+        options.CallerLine = false;
+        {
+            DoorRun setup(dir.Path(), options);
+            ASSERT_TRUE(setup.WaitForSysop("Press a key"));
+            setup.Sysop(" ");
+            ASSERT_TRUE(setup.WaitForSysop("Enter file"));
+            for (const char* key : {"\r", "\r", "8", "n", "1"}) {
+                setup.Sysop(key);
+                setup.WaitFor([] { return false; }, 60);
+            }
+            setup.Sysop("y");
+            ASSERT_TRUE(setup.WaitForSysop("What baud are you locked at?"));
+            setup.Sysop(c.Typed);
+            ASSERT_EQ(setup.WaitExit(), 0) << c.Typed;
+        }
+        dir.Write("DOOR.SYS", MakeDoorSys("COM1:", 9600, "Sam", 30));
+        dir.Write("MLOGON.ASC", "hi");
+        DoorRun door(dir.Path());
+        ASSERT_TRUE(door.WaitForCaller("Paused")) << c.Typed;
+        int probe = open(door.LineSlave().c_str(), O_RDWR | O_NOCTTY);
+        termios tio;
+        ASSERT_EQ(tcgetattr(probe, &tio), 0);
+        close(probe);
+        EXPECT_EQ(cfgetospeed(&tio), c.Line) << c.Typed;
+    }
+}
+
+TEST_F(SetupE2E, LettersForTheRateEndWith106AndChangeNothing) {
+    std::string stored = StoredRecord();
+    Dir.Write("TARNWICK.CFG", stored);
+    auto run = Start();
+    AnswerAll(*run, "X\r", "\r", "7", "o", "2", "y");
+    ASSERT_TRUE(run->WaitForSysop("What baud are you locked at?"));
+    run->Sysop("fast\r");
+    EXPECT_EQ(run->WaitExit(), 106);
+    EXPECT_EQ(Dir.Read("TARNWICK.CFG"), stored);
+    EXPECT_NE(run->Stderr.find("Runtime error 106"), std::string::npos);
+}
+
+TEST_F(SetupE2E, AFileThatCannotBeReadEndsItRightAfterTheClear) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        bool Protect;
+        int Code;
+    } cases[] = {{"missing", "", false, 2}, {"short", std::string(500, 'x'), false, 100},
+                 {"write-protected", StoredRecord(), true, 5}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (!c.Bytes.empty()) dir.Write("TARNWICK.CFG", c.Bytes);
+        if (c.Protect) chmod(dir.File("TARNWICK.CFG").c_str(), 0444);
+        RunOptions options;
+        options.Program = "tarnwick-setup";
+        options.CallerLine = false;
+        DoorRun run(dir.Path(), options);
+        EXPECT_EQ(run.WaitExit(), c.Code) << c.Name;
+        EXPECT_FALSE(run.SysopScreen.Contains("CONFIGURATION")) << "no title screen: " << c.Name;
+        EXPECT_EQ(dir.Read("TARNWICK.CFG"), c.Bytes) << c.Name;
+        EXPECT_EQ(dir.Exists("TARNWICK.CFG"), !c.Bytes.empty()) << c.Name;
+    }
+}
+
+}  // namespace
