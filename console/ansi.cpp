@@ -3,8 +3,11 @@
 #include <cstdio>
 
 #include "console/screen.h"
+#include "support/bstring.h"
 
 namespace {
+
+constexpr int MaxReport = 16;
 
 struct AnsiData {
     bool EscSeen = false;
@@ -15,6 +18,8 @@ struct AnsiData {
     int Foreground = 0, Background = 0;
     bool Bold = false, Blink = false, ColourSeen = false;
     int SavedColumn = 0, SavedRow = 0;
+    char ReportText[MaxReport] = {};
+    int ReportLength = 0;
 };
 AnsiData State;
 
@@ -69,7 +74,7 @@ void SetColours() {
 }
 
 AnsiResult FinalLetter(uint8_t letter) {
-    AnsiResult result;
+    AnsiResult result{};
     int column = CursorColumn(), row = CursorRow();
     switch (letter) {
         case 'A': MoveCursor(column, row - ParamOr1(0)); break;
@@ -89,9 +94,8 @@ AnsiResult FinalLetter(uint8_t letter) {
         case 'm': SetColours(); break;
         case 'n':
             if (ParamOr1(0) == 6) {
-                char report[16];
-                int n = std::snprintf(report, sizeof report, "\x1b[%d;%dR", row, column);
-                result.Assign(std::string_view(report, size_t(n)));
+                State.ReportLength = std::snprintf(State.ReportText, MaxReport, "\x1b[%d;%dR", row, column);
+                result.Bits = AnsiResult::Report;
             } else {
                 MoveCursor(column - ParamOr1(0), row);
             }
@@ -108,10 +112,14 @@ AnsiResult FinalLetter(uint8_t letter) {
 
 }  // namespace
 
-void AnsiClearAll() { State = AnsiData{}; }
+void AnsiClearAll() {
+    State = AnsiData{};
+    ansi_detail::InText = true;
+}
 
 void AnsiReset() {
     State.InSequence = false;
+    ansi_detail::InText = !State.EscSeen;
     ClearParams();
     State.ParamDigits.Clear();
     State.Foreground = 7;
@@ -124,16 +132,42 @@ AnsiStateName AnsiCurrentState() {
     return State.EscSeen ? AnsiEscape : AnsiText;
 }
 
-AnsiResult AnsiInterpret(uint8_t ch) {
+namespace ansi_detail {
+bool InText = true;
+}
+
+static AnsiResult Step(uint8_t ch);
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the characters follow the length byte in memory");
+
+std::string_view AnsiResult::View() const {
+    if (Length() == Report) return std::string_view(State.ReportText, size_t(State.ReportLength));
+    return std::string_view(reinterpret_cast<const char*>(&Bits) + 1, Length());
+}
+
+void WriteAnsiResult(const AnsiResult& result) {
+    if (result.Length() == 1)
+        WriteConsoleChar(result.First());
+    else if (result.Length() != 0)
+        WriteConsole(result.View());
+}
+
+AnsiResult ansi_detail::Interpret(uint8_t ch) {
+    AnsiResult result = Step(ch);
+    InText = !State.EscSeen && !State.InSequence;
+    return result;
+}
+
+static AnsiResult Step(uint8_t ch) {
     State.Blink = false;
-    AnsiResult result;
+    AnsiResult result{};
     switch (AnsiCurrentState()) {
         case AnsiText:
-            if (ch == 27)
+            if (ch == 27) {
                 State.EscSeen = true;
-            else
-                result.Append(char(ch));
-            return result;
+                return result;
+            }
+            return AnsiResult::Of(ch);
         case AnsiEscape:
             if (ch == '[') {
                 State.EscSeen = false;
@@ -141,10 +175,8 @@ AnsiResult AnsiInterpret(uint8_t ch) {
                 State.ParamDigits.Clear();
                 return result;
             }
-            result.Append('\x1b');
-            result.Append(char(ch));
             State.EscSeen = ch == 27;
-            return result;
+            return AnsiResult::Pair(27, ch);
         case AnsiSequence:
             if (ch >= '0' && ch <= '9') {
                 State.ParamDigits.Append(char(ch));

@@ -18,16 +18,47 @@
 
 #include <cstdint>
 
-#include "support/bstring.h"
+#include <string_view>
 
 enum AnsiStateName { AnsiText, AnsiEscape, AnsiSequence };
 
 constexpr int AnsiParamSlots = 4;
 constexpr int AnsiParamAbsent = -1;
 
-using AnsiResult = BoundedString<16>;
+// What one character gives: nothing, the character, ESC and the character, or a
+// cursor position report. It is made for every character shown, so it is one
+// 64-bit word, built arithmetically and returned in a register: the length in
+// its low byte, the characters above (little-endian). A report's text lives in
+// the interpreter and View reaches it.
+struct AnsiResult {
+    static constexpr uint8_t Report = 0xFF;
+    uint64_t Bits = 0;
+
+    static AnsiResult Of(uint8_t ch) { return AnsiResult{1u | uint64_t(ch) << 8}; }
+    static AnsiResult Pair(uint8_t a, uint8_t b) { return AnsiResult{2u | uint64_t(a) << 8 | uint64_t(b) << 16}; }
+    uint8_t Length() const { return uint8_t(Bits); }
+    uint8_t First() const { return uint8_t(Bits >> 8); }
+    std::string_view View() const;
+    int Size() const { return int(View().size()); }
+    char At(int i) const { return View()[size_t(i)]; }
+};
+static_assert(sizeof(AnsiResult) == 8);
 
 void AnsiReset();
 void AnsiClearAll();  // every field zero, as at program start
-AnsiResult AnsiInterpret(uint8_t ch);
 AnsiStateName AnsiCurrentState();
+
+namespace ansi_detail {
+extern bool InText;  // the state is Text
+AnsiResult Interpret(uint8_t ch);
+}  // namespace ansi_detail
+
+// Plain text in the Text state, by far the most common case, is answered here
+// without a call.
+inline AnsiResult AnsiInterpret(uint8_t ch) {
+    if (ansi_detail::InText && ch != 27) return AnsiResult::Of(ch);
+    return ansi_detail::Interpret(ch);
+}
+
+// Writes a result on the console, a single character without a loop.
+void WriteAnsiResult(const AnsiResult& result);

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int PumpIntervalMs = 4;
 constexpr int RedrawIntervalMs = 30;
+constexpr int ChecksPerClockRead = 64;
 
 struct ConsoleState {
     bool HasScreen = false;
@@ -23,6 +24,7 @@ struct ConsoleState {
     int64_t LastPumpMs = -1000;
     int64_t LastByteMs = 0;
     int64_t LastDrawMs = 0;
+    int Checks = 0;
 };
 ConsoleState State;
 
@@ -121,7 +123,10 @@ void ConsolePump() {
 int ConsoleWaitLimitMs() { return KeyMapPending() ? KeyMapEscDelayMs : -1; }
 
 bool KeyWaiting() {
-    if (State.KeyCount == 0 && State.HasScreen) {
+    // Asked after every character of a display: the terminal is looked at every
+    // few milliseconds, and the clock read only now and then.
+    if (State.KeyCount == 0 && State.HasScreen && ++State.Checks >= ChecksPerClockRead) {
+        State.Checks = 0;
         int64_t now = ClockMonotonicMs();
         if (now - State.LastPumpMs >= PumpIntervalMs) ConsolePump();
         // Long runs of output without a wait still reach the sysop's screen.

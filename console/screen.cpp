@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include <cstring>
+
 namespace {
 
 struct ScreenState {
@@ -19,8 +21,9 @@ void BlankRow(int row, int from, int to) {
 }
 
 void ScrollWindowUp() {
+    int width = State.Right - State.Left + 1;
     for (int row = State.Top; row < State.Bottom; ++row)
-        for (int c = State.Left; c <= State.Right; ++c) Cell(c, row) = Cell(c, row + 1);
+        std::memmove(&Cell(State.Left, row), &Cell(State.Left, row + 1), size_t(width) * sizeof(ScreenCell));
     BlankRow(State.Bottom, State.Left, State.Right);
 }
 

@@ -35,7 +35,7 @@ protected:
     std::unique_ptr<DoorRun> Start(RunOptions options = {}) { return std::make_unique<DoorRun>(Dir.Path(), options); }
     // From the start to the opening question, as the caller.
     void ToQuestion(DoorRun& run) {
-        ASSERT_TRUE(run.WaitForCaller("Paused")) << run.CallerScreen.Text();
+        ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.CallerScreen.Text();
         run.Caller("k");
         ASSERT_TRUE(run.WaitForCaller(Question)) << run.CallerScreen.Text();
     }
@@ -48,7 +48,9 @@ TEST_F(DoorE2E, LocalCallShowsTheBarsAndEndsAfterThePause) {
     options.CallerLine = false;
     auto run = Start(options);
     VtScreen& sysop = run->SysopScreen;
-    ASSERT_TRUE(run->WaitForSysop("Paused")) << sysop.Text();
+    // A screen update may arrive in pieces: wait for all of it.
+    ASSERT_TRUE(run->WaitFor([&] { return sysop.Contains("Press a key") && sysop.Contains("TL = 60"); }))
+        << sysop.Text();
     EXPECT_EQ(sysop.Row(1), Utf8(" Tarnwick v1.08 \xE0lpha on Linux                       ALT-C = CHAT  ALT-P = PUNT"));
     EXPECT_EQ(sysop.Row(25), " USER: Sam Sysop                      BAUD: LOCAL                      TL = 60");
     for (int col : {1, 10, 40, 79}) {
@@ -75,12 +77,12 @@ TEST_F(DoorE2E, RemoteCallSeesTheOpeningScreensOnBothSides) {
     Files(MakeDoorSys("COM1:", 38400, "Sam Sysop", 45));
     auto run = Start();
     VtScreen& caller = run->CallerScreen;
-    ASSERT_TRUE(run->WaitForCaller("Paused")) << caller.Text();
+    ASSERT_TRUE(run->WaitForCaller("Press a key")) << caller.Text();
     EXPECT_EQ(caller.Row(1), "Welcome to the wall");
     EXPECT_EQ(caller.Foreground(1, 1), 4) << "bold red reaches the caller as sent";
     EXPECT_TRUE(caller.Bold(1, 1));
     EXPECT_TRUE(caller.Contains(Utf8("Paused \xC4 Press a key")));
-    ASSERT_TRUE(run->WaitForSysop("BAUD: 38400"));
+    ASSERT_TRUE(run->WaitForSysop("TL = 45"));
     EXPECT_EQ(run->SysopScreen.Row(25), " USER: Sam Sysop                      BAUD: 38400                      TL = 45");
     EXPECT_EQ(run->SysopScreen.Row(2), "Welcome to the wall") << "the sysop sees the same";
 
@@ -162,7 +164,7 @@ TEST_F(DoorE2E, TheLineIsSetFromTheConfiguration) {
         dir.Write("TARNWICK.CFG", MakeConfig("B", "M", c.Data, c.Parity, c.Stop, c.Locked, c.LockedByte));
         dir.Write("MLOGON.ASC", Logon);
         DoorRun run(dir.Path());
-        ASSERT_TRUE(run.WaitForCaller("Paused")) << c.Name;
+        ASSERT_TRUE(run.WaitForCaller("Press a key")) << c.Name;
         int probe = open(run.LineSlave().c_str(), O_RDWR | O_NOCTTY);
         termios tio;
         ASSERT_EQ(tcgetattr(probe, &tio), 0);
@@ -185,7 +187,7 @@ TEST_F(DoorE2E, HangingUpAtAWaitEndsWithTen) {
         dir.Write("TARNWICK.CFG", MakeConfig("B", "M"));
         dir.Write("MLOGON.ASC", Logon);
         DoorRun run(dir.Path());
-        ASSERT_TRUE(run.WaitForCaller("Paused"));
+        ASSERT_TRUE(run.WaitForCaller("Press a key"));
         if (atQuestion) {
             run.Caller("k");
             ASSERT_TRUE(run.WaitForCaller(Question));
@@ -202,7 +204,7 @@ TEST_F(DoorE2E, EndingSignalsAreALostCarrier) {
         dir.Write("TARNWICK.CFG", MakeConfig("B", "M"));
         dir.Write("MLOGON.ASC", Logon);
         DoorRun run(dir.Path());
-        ASSERT_TRUE(run.WaitForCaller("Paused"));
+        ASSERT_TRUE(run.WaitForCaller("Press a key"));
         run.Signal(sig);
         EXPECT_EQ(run.WaitExit(), 10) << sig;
         // The sysop's terminal is put back: its own screen again.
@@ -221,7 +223,7 @@ TEST_F(DoorE2E, TheMinutesRunOut) {
     options.Env = {std::string("LD_PRELOAD=") + faketime, "FAKETIME=@2026-12-22 12:00:58", "DONT_FAKE_MONOTONIC=1",
                    "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
     auto run = Start(options);
-    ASSERT_TRUE(run->WaitForCaller("Paused"));
+    ASSERT_TRUE(run->WaitForCaller("Press a key"));
     int64_t start = NowMs();
     EXPECT_EQ(run->WaitExit(10000), 10);
     EXPECT_LT(NowMs() - start, 6000) << "ended at the change of the minute";

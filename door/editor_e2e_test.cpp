@@ -40,7 +40,7 @@ protected:
     std::unique_ptr<DoorRun> Start(RunOptions options = {}) { return std::make_unique<DoorRun>(Dir.Path(), options); }
     // From the start into the editor, as the caller.
     static void IntoEditor(DoorRun& run) {
-        ASSERT_TRUE(run.WaitForCaller("Paused")) << run.CallerScreen.Text();
+        ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.CallerScreen.Text();
         run.Caller("k");
         ASSERT_TRUE(run.WaitForCaller(Question));
         run.Caller("y");

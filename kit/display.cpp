@@ -99,7 +99,7 @@ bool Show(Source& src) {
         } else {
             AnsiResult shown = AnsiInterpret(ch);
             SendChar(ch);
-            WriteConsole(shown.View());
+            WriteAnsiResult(shown);
         }
         if (KeyCutsShort()) return false;
     }

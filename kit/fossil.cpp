@@ -19,7 +19,11 @@ FossilState State;
 void Call(int function, uint8_t al = 0) {
     State.Registers.AX = uint16_t(function << 8 | al);
     State.Registers.DX = uint16_t(Kit().ComPort - 1);
-    State.Interrupt(State.Registers);
+    // A direct call to our own driver can be inlined; a test's driver is reached through the pointer.
+    if (State.Interrupt == LinuxFossilInterrupt)
+        LinuxFossilInterrupt(State.Registers);
+    else
+        State.Interrupt(State.Registers);
 }
 
 void ClearRegisters() { State.Registers = FossilRegisters{}; }

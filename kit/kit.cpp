@@ -7,14 +7,10 @@
 #include "platform/wait.h"
 #include "support/doorsys.h"
 
-namespace {
-KitSettings Settings;
-}
-
-KitSettings& Kit() { return Settings; }
+KitSettings KitState;
 
 void KitResetAll() {
-    Settings = KitSettings{};
+    KitState = KitSettings{};
     ResetHalt();
     ResetWait();
     ResetClock();

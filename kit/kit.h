@@ -17,7 +17,8 @@ struct KitSettings {
     bool SetupBuild = false;
 };
 
-KitSettings& Kit();
+extern KitSettings KitState;
+inline KitSettings& Kit() { return KitState; }
 
 // Every module's reset, in one list: start-up and test fixtures call it.
 void KitResetAll();

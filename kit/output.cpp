@@ -67,7 +67,7 @@ void CompleteCode() {
 
 void SetupOutChar(uint8_t ch) {
     if (Kit().RemoteMode) SendChar(ch);
-    WriteConsole(AnsiInterpret(ch).View());
+    WriteAnsiResult(AnsiInterpret(ch));
 }
 
 void DoorOutChar(uint8_t ch) {
@@ -96,7 +96,7 @@ void DoorOutChar(uint8_t ch) {
     }
     if (Kit().RemoteMode && !consumed && !State.InColourCode && ch != 27) SendChar(ch);
     AnsiResult shown = AnsiInterpret(ch);
-    if (ch != 27 && !consumed && !State.InColourCode) WriteConsole(shown.View());
+    if (ch != 27 && !consumed && !State.InColourCode) WriteAnsiResult(shown);
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 namespace {
 
 constexpr int PumpIntervalMs = 4;
+constexpr int StatusCallsPerClockRead = 64;
 
 struct DriverState {
     std::unique_ptr<LineDriver> Line;
     int Port = -1;
     int64_t LastPumpMs = -1000;
+    int StatusCalls = 0;
 };
 DriverState State;
 
@@ -33,8 +35,11 @@ bool Open(int port) {
     return true;
 }
 
+// A status call per character of a display must cost neither a system call
+// nor a clock read: the line is looked at every few milliseconds.
 void PumpSometimes() {
-    // A status call per character of a display must not cost a system call.
+    if (++State.StatusCalls < StatusCallsPerClockRead) return;
+    State.StatusCalls = 0;
     if (ClockMonotonicMs() - State.LastPumpMs >= PumpIntervalMs) FossilDriverPump();
 }
 
@@ -61,6 +66,7 @@ FossilLineSettings DecodeLineByte(uint8_t byte) {
 void FossilDriverPump() {
     if (!State.Line) return;
     State.LastPumpMs = ClockMonotonicMs();
+    State.StatusCalls = 0;
     State.Line->Pump();
 }
 
@@ -70,7 +76,26 @@ void FossilDriverFlush() {
 
 void FossilDriverReset() { State = DriverState{}; }
 
+void FossilSlowCall(FossilRegisters& regs);
+
+// Transmit and status are called for every character shown: they are
+// answered first, without the dispatch of the rest.
 void LinuxFossilInterrupt(FossilRegisters& regs) {
+    int function = regs.AX >> 8;
+    LineDriver* hot = State.Port == regs.DX ? State.Line.get() : nullptr;
+    if (hot && function == 0x01) {
+        hot->SendByte(uint8_t(regs.AX & 0xFF));
+        return;
+    }
+    if (hot && function == 0x03) {
+        if (!hot->Waiting()) PumpSometimes();
+        regs.AX = uint16_t((hot->Waiting() ? 0x0100 : 0) | (hot->Carrier() ? 0x80 : 0));
+        return;
+    }
+    FossilSlowCall(regs);
+}
+
+void FossilSlowCall(FossilRegisters& regs) {
     int function = regs.AX >> 8;
     int port = regs.DX;
     if (function == 0x04) {
@@ -88,11 +113,9 @@ void LinuxFossilInterrupt(FossilRegisters& regs) {
             line.SetLine(s.Speed, s.DataBits, s.Parity, s.StopBits);
             break;
         }
-        case 0x01: {
-            uint8_t byte = uint8_t(regs.AX & 0xFF);
-            line.Send(&byte, 1);
+        case 0x01:
+            line.SendByte(uint8_t(regs.AX & 0xFF));
             break;
-        }
         case 0x02:
             while (!line.Waiting() && line.Carrier()) {
                 IoWait(-1);
@@ -100,13 +123,6 @@ void LinuxFossilInterrupt(FossilRegisters& regs) {
             }
             regs.AX = line.Take();
             break;
-        case 0x03: {
-            if (!line.Waiting()) PumpSometimes();
-            uint16_t ah = line.Waiting() ? 0x01 : 0x00;
-            uint16_t al = line.Carrier() ? 0x80 : 0x00;
-            regs.AX = uint16_t(ah << 8 | al);
-            break;
-        }
         case 0x0A:
             line.Purge();
             break;

@@ -40,6 +40,7 @@ uint8_t LineDriver::Take() {
 }
 
 void LineDriver::Pump() {
+    if (!Lost && !ModemCarrier()) Lost = true;
     if (Lost || InFd < 0) return;
     uint8_t buf[1024];
     while (QueueCount + sizeof buf <= LineInputQueueSize) {
@@ -60,12 +61,6 @@ void LineDriver::Pump() {
         LoseCarrier();  // end of input, EIO, a reset connection
         return;
     }
-}
-
-bool LineDriver::Carrier() {
-    if (Lost) return false;
-    if (!ModemCarrier()) Lost = true;
-    return !Lost;
 }
 
 void LineDriver::Send(const uint8_t* data, size_t size) {

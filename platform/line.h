@@ -13,7 +13,7 @@
 #include <memory>
 
 constexpr size_t LineInputQueueSize = 4096;
-constexpr size_t LineOutputBufferSize = 8192;
+constexpr size_t LineOutputBufferSize = 65536;
 
 class LineDriver {
 public:
@@ -24,8 +24,15 @@ public:
     void Pump();
     bool Waiting() const { return QueueCount > 0; }
     uint8_t Take();
-    bool Carrier();
+    // The carrier as last seen by Pump: asking costs no system call.
+    bool Carrier() const { return !Lost; }
     void Send(const uint8_t* data, size_t size);
+    void SendByte(uint8_t byte) {
+        if (OutputCount < LineOutputBufferSize && !Lost)
+            Output[OutputCount++] = byte;
+        else
+            Send(&byte, 1);
+    }
     void Flush();
     // Drops everything received and not yet taken.
     void Purge();

@@ -136,7 +136,7 @@ TEST_F(SetupE2E, ALockedSpeedReachesTheDoor) {
         dir.Write("DOOR.SYS", MakeDoorSys("COM1:", 9600, "Sam", 30));
         dir.Write("MLOGON.ASC", "hi");
         DoorRun door(dir.Path());
-        ASSERT_TRUE(door.WaitForCaller("Paused")) << c.Typed;
+        ASSERT_TRUE(door.WaitForCaller("Press a key")) << c.Typed;
         int probe = open(door.LineSlave().c_str(), O_RDWR | O_NOCTTY);
         termios tio;
         ASSERT_EQ(tcgetattr(probe, &tio), 0);

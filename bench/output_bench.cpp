@@ -1,0 +1,208 @@
+// Throughput of the door's output paths beside their baselines, in one run:
+// the display of a 1 MiB ANSI file and colour-coded text to a caller on a
+// pseudo-terminal and on a loopback socket (local screen model included),
+// against writing the same bytes straight to that line in large writes; and
+// the local ANSI interpreter against libvterm with its screen.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "console/ansi.h"
+#include "console/screen.h"
+#include "kit/kit.h"
+#include "platform/fossil_driver.h"
+
+namespace {
+
+constexpr size_t ArtSize = 1 << 20;
+
+// The real art of the shared folder, repeated to 1 MiB, without "%" (the
+// display's own escape) so that every byte reaches the line.
+const std::string& Art() {
+    static std::string art;
+    if (!art.empty()) return art;
+    std::string dir = std::string(TARNWICK_SOURCE_DIR) + "/../shared/ansi-art";
+    std::string all;
+    for (auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string ext = e.path().extension().string();
+        if (ext != ".ans" && ext != ".ANS") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        size_t sub = bytes.find('\x1a');
+        if (sub != std::string::npos) bytes.resize(sub);
+        all += bytes;
+    }
+    if (all.empty()) all = "\x1b[1;33mHello \x1b[0;34mworld\r\n";
+    for (char& c : all)
+        if (c == '%') c = '#';
+    while (art.size() < ArtSize) art += all;
+    art.resize(ArtSize);
+    return art;
+}
+
+std::string ColourText() {
+    std::string line;
+    while (line.size() < ArtSize) line += "@0E@Hello @09@there, @0F@next caller @0C@\xDB\xDB\xDB @07@and so on.\r\n";
+    return line;
+}
+
+// The far end of the caller's line: reads and throws away everything.
+class Drain {
+public:
+    explicit Drain(int fd) : Fd(fd), Thread([this] { Run(); }) {}
+    ~Drain() {
+        Stop = true;
+        Thread.join();
+        close(Fd);
+    }
+
+private:
+    void Run() {
+        char buf[65536];
+        while (!Stop) {
+            pollfd p = {Fd, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0 && read(Fd, buf, sizeof buf) <= 0) break;
+        }
+    }
+    int Fd;
+    std::atomic<bool> Stop{false};
+    std::thread Thread;
+};
+
+struct Line {
+    int DoorFd = -1;  // for the raw baseline
+    std::string Spec;
+    std::unique_ptr<Drain> Reader;
+};
+
+Line PtyLine() {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    Line line;
+    line.Spec = ptsname(master);
+    line.DoorFd = open(line.Spec.c_str(), O_RDWR | O_NOCTTY);
+    line.Reader = std::make_unique<Drain>(master);
+    return line;
+}
+
+Line SocketLine() {
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    listen(listener, 1);
+    int client = socket(AF_INET, SOCK_STREAM, 0);
+    connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    int server = accept(listener, nullptr, nullptr);
+    close(listener);
+    Line line;
+    line.DoorFd = client;
+    line.Spec = "fd:" + std::to_string(client);
+    line.Reader = std::make_unique<Drain>(server);
+    return line;
+}
+
+void StartKit(const std::string& spec) {
+    KitResetAll();
+    setenv("TARNWICK_COM1", spec.c_str(), 1);
+    Kit().ComPort = 1;
+    Kit().RemoteMode = true;
+    Kit().GraphicsMode = "GR";
+    FossilInit();
+    SetWindow(1, 2, 80, 24);
+}
+
+void RawWrites(benchmark::State& state, Line (*make)()) {
+    Line line = make();
+    const std::string& art = Art();
+    for (auto _ : state) {
+        for (size_t at = 0; at < art.size(); at += 65536) {
+            size_t n = std::min<size_t>(65536, art.size() - at);
+            for (size_t done = 0; done < n;) {
+                ssize_t w = write(line.DoorFd, art.data() + at + done, n - done);
+                if (w > 0) done += size_t(w);
+            }
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(art.size()));
+}
+
+void Display(benchmark::State& state, Line (*make)()) {
+    Line line = make();
+    StartKit(line.Spec);
+    const std::string& art = Art();
+    for (auto _ : state) {
+        DisplayBytes(reinterpret_cast<const uint8_t*>(art.data()), art.size());
+        FossilDriverFlush();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(art.size()));
+}
+
+void Print(benchmark::State& state, Line (*make)()) {
+    Line line = make();
+    StartKit(line.Spec);
+    std::string text = ColourText();
+    for (auto _ : state) {
+        for (size_t at = 0; at < text.size(); at += 255) PrintString(std::string_view(text).substr(at, 255));
+        FossilDriverFlush();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_RawWritePty(benchmark::State& s) { RawWrites(s, PtyLine); }
+void BM_DisplayFilePty(benchmark::State& s) { Display(s, PtyLine); }
+void BM_PrintStringPty(benchmark::State& s) { Print(s, PtyLine); }
+void BM_RawWriteSocket(benchmark::State& s) { RawWrites(s, SocketLine); }
+void BM_DisplayFileSocket(benchmark::State& s) { Display(s, SocketLine); }
+void BM_PrintStringSocket(benchmark::State& s) { Print(s, SocketLine); }
+
+void BM_AnsiInterpret(benchmark::State& state) {
+    KitResetAll();
+    const std::string& art = Art();
+    for (auto _ : state) {
+        for (char c : art) WriteAnsiResult(AnsiInterpret(uint8_t(c)));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(art.size()));
+}
+
+void BM_LibVterm(benchmark::State& state) {
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 0);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    const std::string& art = Art();
+    for (auto _ : state) {
+        vterm_input_write(vt, art.data(), art.size());
+        vterm_screen_flush_damage(screen);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(art.size()));
+    vterm_free(vt);
+}
+
+BENCHMARK(BM_RawWritePty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisplayFilePty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintStringPty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawWriteSocket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisplayFileSocket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintStringSocket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnsiInterpret)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibVterm)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
