@@ -82,7 +82,7 @@ void ConsoleStart(ConsoleTarget target) {
     if (!State.HasScreen) return;
     WaitSetFd(WaitConsole, TerminalInputFd());
     WaitAddFlush(ConsoleFlush);
-    DrawNow();
+    // The first flush draws the whole screen; nothing is shown before there is something to see.
 }
 
 void ConsoleStop() {
