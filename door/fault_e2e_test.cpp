@@ -1,0 +1,200 @@
+// Faults on the real door: the caller gone or the door ended by a signal at
+// every kind of wait, saves that cannot be completed, and a door killed in the
+// middle of a save. Nothing is lost: the files are the old ones or the new
+// ones, whole, and the sysop's terminal is given back.
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "testing/e2e.h"
+
+namespace {
+
+const std::string Question = "Do you want to leave a message to the next caller? :";
+const std::string OldMessage = "the message of an earlier caller";
+const std::string OldQuote(25602, 'q');
+
+void Prepare(const TempDir& dir, const std::string& messagePath = "HELLO3.BBS") {
+    dir.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Sam Sysop", 60));
+    dir.Write("TARNWICK.CFG", MakeConfig("Test BBS", messagePath));
+    dir.Write("MLOGON.ASC", "%CLSHello\r\n");
+    dir.Write("HELLO3.BBS", OldMessage);
+    dir.Write("RECALL.DAT", OldQuote);
+}
+
+bool Step(DoorRun& run, const std::string& send, const std::string& until) {
+    if (!send.empty()) {
+        run.WaitFor([] { return false; }, 30);
+        run.Caller(send);
+    }
+    return until.empty() || run.WaitForCaller(until);
+}
+
+// Brings the door to one of its waits.
+using Reach = std::function<bool(DoorRun&)>;
+
+struct Wait {
+    const char* Name;
+    Reach Get;
+};
+
+bool ToEditor(DoorRun& run) {
+    return Step(run, "", "Press a key") && Step(run, "k", Question) && Step(run, "y", "CTRL-Q to quote") &&
+           run.WaitFor([&] { return run.CallerBytes.size() > 6 &&
+                                    run.CallerBytes.compare(run.CallerBytes.size() - 6, 6, "\x1b[0;1m") == 0; });
+}
+
+const Wait Waits[] = {
+    {"the pause", [](DoorRun& run) { return Step(run, "", "Press a key"); }},
+    {"the question", [](DoorRun& run) { return Step(run, "", "Press a key") && Step(run, "k", Question); }},
+    {"the editor", [](DoorRun& run) { return ToEditor(run) && Step(run, "typed", "typed"); }},
+    {"the command prompt", [](DoorRun& run) { return ToEditor(run) && Step(run, "x\x1b", "ontinue"); }},
+    {"the anonymous question",
+     [](DoorRun& run) { return ToEditor(run) && Step(run, "x\x1b", "ontinue") && Step(run, "s", "(Y/N):"); }},
+    {"the Edit line input",
+     [](DoorRun& run) { return ToEditor(run) && Step(run, "x\x1b", "ontinue") && Step(run, "e", "line #:"); }},
+    {"the chat", [](DoorRun& run) {
+         if (!ToEditor(run)) return false;
+         run.Sysop("\x1b" "c");
+         return run.WaitForCaller("chat mode...");
+     }},
+};
+
+TEST(FaultE2E, TheCallerGoneOrASignalAtEveryWait) {
+    struct End {
+        const char* Name;
+        int Signal;  // 0: the caller hangs up
+    } ends[] = {{"hang-up", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (const auto& wait : Waits) {
+        for (const auto& end : ends) {
+            TempDir dir;
+            Prepare(dir);
+            DoorRun run(dir.Path());
+            ASSERT_TRUE(wait.Get(run)) << wait.Name << ": " << run.CallerScreen.Text();
+            if (end.Signal)
+                run.Signal(end.Signal);
+            else
+                run.HangUp();
+            EXPECT_EQ(run.WaitExit(), 10) << wait.Name << ", " << end.Name;
+            EXPECT_EQ(dir.Read("HELLO3.BBS"), OldMessage) << wait.Name << ", " << end.Name;
+            EXPECT_EQ(dir.Read("RECALL.DAT"), OldQuote) << wait.Name << ", " << end.Name;
+            EXPECT_NE(run.SysopBytes.rfind("\x1b[?1049l"), std::string::npos)
+                << "the sysop's terminal is given back: " << wait.Name << ", " << end.Name;
+        }
+    }
+}
+
+// A small file system of our own, where one can be mounted (as root).
+class Mount {
+public:
+    explicit Mount(const std::string& options) {
+        if (geteuid() != 0) return;
+        Ok = mount("tarnwick-test", Dir.Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~Mount() {
+        if (Ok) umount2(Dir.Path().c_str(), MNT_DETACH);
+    }
+    void ReadOnly() { mount(nullptr, Dir.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr); }
+    bool Ok = false;
+    TempDir Dir;
+};
+
+void SaveAndExpect(const TempDir& node, int code, const std::string& name, const std::string& messageFolder) {
+    DoorRun run(node.Path());
+    ASSERT_TRUE(ToEditor(run)) << name;
+    ASSERT_TRUE(Step(run, "a new message", "a new message")) << name;
+    ASSERT_TRUE(Step(run, "\x1b", "ontinue")) << name;
+    ASSERT_TRUE(Step(run, "s", "(Y/N):")) << name;
+    run.Caller("n");
+    EXPECT_EQ(run.WaitExit(), code) << name;
+    char report[40];
+    std::snprintf(report, sizeof report, "Runtime error %03d", code);
+    EXPECT_NE(run.Stderr.find(report), std::string::npos) << name << ": " << run.Stderr;
+    std::ifstream in(messageFolder + "/HELLO3.BBS", std::ios::binary);
+    std::string message((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(message, OldMessage) << name;
+}
+
+TEST(FaultE2E, ASaveThatCannotBeCompletedLeavesTheOldFilesWhole) {
+    {
+        TempDir node;
+        Prepare(node, "missing\\HELLO3.BBS");
+        SaveAndExpect(node, 3, "a missing folder", node.Path());
+        EXPECT_EQ(node.Read("HELLO3.BBS"), OldMessage);
+    }
+    {
+        TempDir node;
+        Prepare(node);
+        chmod(node.File("HELLO3.BBS").c_str(), 0444);
+        SaveAndExpect(node, 5, "a write-protected message file", node.Path());
+    }
+    {
+        TempDir node;
+        Prepare(node);
+        chmod(node.File("RECALL.DAT").c_str(), 0444);
+        SaveAndExpect(node, 5, "a write-protected quote store", node.Path());
+        EXPECT_EQ(node.Read("RECALL.DAT"), OldQuote);
+    }
+    {
+        Mount full("size=96k");
+        if (!full.Ok) GTEST_SKIP() << "no tmpfs can be mounted here";
+        Prepare(full.Dir);
+        // Fill the file system to the last block.
+        std::string filler(100 * 1024, 'f');
+        std::ofstream(full.Dir.File("filler"), std::ios::binary) << filler;
+        SaveAndExpect(full.Dir, 101, "a full disk", full.Dir.Path());
+        EXPECT_EQ(full.Dir.Read("RECALL.DAT"), OldQuote);
+    }
+    {
+        // The message file's folder is read-only; the node folder is not (the
+        // door opens its TARNWICK.CFG for writing, so it needs that much).
+        Mount ro("size=1m");
+        if (!ro.Ok) GTEST_SKIP() << "no tmpfs can be mounted here";
+        ro.Dir.Write("HELLO3.BBS", OldMessage);
+        ro.ReadOnly();
+        TempDir node;
+        Prepare(node, ro.Dir.File("HELLO3.BBS"));
+        SaveAndExpect(node, 5, "a read-only folder", ro.Dir.Path());
+    }
+}
+
+TEST(FaultE2E, KilledInTheMiddleOfASaveEachFileIsOldOrNew) {
+    std::string newMessage;
+    int oldSeen = 0, newSeen = 0;
+    for (int delayUs = 0; delayUs <= 24000; delayUs += 1500) {
+        TempDir dir;
+        Prepare(dir);
+        DoorRun run(dir.Path());
+        ASSERT_TRUE(ToEditor(run));
+        ASSERT_TRUE(Step(run, "a new message", "a new message"));
+        ASSERT_TRUE(Step(run, "\x1b", "ontinue"));
+        ASSERT_TRUE(Step(run, "s", "(Y/N):"));
+        run.Caller("n");
+        usleep(useconds_t(delayUs));
+        run.Signal(SIGKILL);
+        run.WaitExit();
+        std::string message = dir.Read("HELLO3.BBS"), quote = dir.Read("RECALL.DAT");
+        bool oldMessage = message == OldMessage;
+        bool newOne = message.rfind("@CLS@\r\n", 0) == 0 && message.size() > 9 &&
+                      message.compare(message.size() - 9, 9, "@PAUSE@\r\n") == 0;
+        EXPECT_TRUE(oldMessage || newOne) << delayUs << ": " << message;
+        EXPECT_EQ(quote.size(), 25602u) << delayUs;
+        EXPECT_TRUE(quote == OldQuote || quote.find("This quote from a message by") != std::string::npos) << delayUs;
+        oldSeen += oldMessage;
+        newSeen += newOne;
+        // No half-written temporary file is taken for the real one.
+        for (const char* name : {"HELLO3.BBS", "RECALL.DAT"}) EXPECT_TRUE(dir.Exists(name)) << name;
+    }
+    RecordProperty("old", oldSeen);
+    RecordProperty("new", newSeen);
+}
+
+}  // namespace
