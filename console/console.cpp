@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console_socket.h"
 #include "platform/keymap.h"
 #include "platform/terminal.h"
 #include "platform/wait.h"
@@ -25,6 +26,7 @@ struct ConsoleState {
     int64_t LastByteMs = 0;
     int64_t LastDrawMs = 0;
     int Checks = 0;
+    bool Listening = false;  // on a Unix socket for a sysop to attach
 };
 ConsoleState State;
 
@@ -53,13 +55,37 @@ void DrawNow() {
     State.LastDrawMs = ClockMonotonicMs();
 }
 
+// A sysop attaches: the screen as it is now, then live. A second is turned away.
+void AttachWaitingSysop() {
+    int fd = ConsoleSocketAccept();
+    if (fd < 0) return;
+    if (State.HasScreen || !TerminalAttachSocket(fd)) {
+        ConsoleSocketRefuse(fd);
+        return;
+    }
+    State.HasScreen = true;
+    KeyMapReset();
+    WaitSetFd(WaitConsole, TerminalInputFd());
+    DrawNow();
+}
+
+// The attached sysop went away; the call goes on without a screen.
+void DetachSysop() {
+    TerminalClose();
+    State.HasScreen = false;
+    WaitSetFd(WaitConsole, -1);
+}
+
 }  // namespace
 
 ConsoleTarget ChooseConsole(bool callerOnStdio) {
     const char* setting = std::getenv("TARNWICK_CONSOLE");
     ConsoleTarget target;
     if (setting && *setting) {
-        if (std::strcmp(setting, "none") != 0) {
+        if (std::strncmp(setting, "unix:", 5) == 0) {
+            target.Where = ConsoleTarget::Socket;
+            target.Path = setting + 5;
+        } else if (std::strcmp(setting, "none") != 0) {
             target.Where = ConsoleTarget::Device;
             target.Path = setting;
         }
@@ -77,6 +103,14 @@ void ConsoleReset() {
 
 void ConsoleStart(ConsoleTarget target) {
     SetBeepHook(Beep);
+    if (target.Where == ConsoleTarget::Socket) {
+        if (ConsoleSocketListen(target.Path)) {
+            State.Listening = true;
+            WaitSetFd(WaitConsoleListener, ConsoleSocketListenFd());
+            WaitAddFlush(ConsoleFlush);
+        }
+        return;
+    }
     if (target.Where == ConsoleTarget::None) return;
     State.HasScreen = TerminalOpen(target.Where == ConsoleTarget::Device ? target.Path : nullptr);
     if (!State.HasScreen) return;
@@ -86,6 +120,10 @@ void ConsoleStart(ConsoleTarget target) {
 }
 
 void ConsoleStop() {
+    if (State.Listening) {
+        ConsoleSocketClose();
+        State.Listening = false;
+    }
     if (!State.HasScreen) return;
     DrawNow();
     TerminalClose();
@@ -102,6 +140,7 @@ void ConsoleFlush() {
 }
 
 void ConsolePump() {
+    if (State.Listening) AttachWaitingSysop();
     if (!State.HasScreen) return;
     State.LastPumpMs = ClockMonotonicMs();
     uint8_t buf[256];
@@ -117,6 +156,10 @@ void ConsolePump() {
         int count = KeyMapExpire(keys);
         for (int k = 0; k < count; ++k) PushKey(keys[k]);
     }
+    if (TerminalInputFd() < 0 && TerminalRemote()) {
+        DetachSysop();
+        return;
+    }
     WaitSetFd(WaitConsole, TerminalInputFd());
 }
 
@@ -125,7 +168,7 @@ int ConsoleWaitLimitMs() { return KeyMapPending() ? KeyMapEscDelayMs : -1; }
 bool KeyWaiting() {
     // Asked after every character of a display: the terminal is looked at every
     // few milliseconds, and the clock read only now and then.
-    if (State.KeyCount == 0 && State.HasScreen && ++State.Checks >= ChecksPerClockRead) {
+    if (State.KeyCount == 0 && (State.HasScreen || State.Listening) && ++State.Checks >= ChecksPerClockRead) {
         State.Checks = 0;
         int64_t now = ClockMonotonicMs();
         if (now - State.LastPumpMs >= PumpIntervalMs) ConsolePump();

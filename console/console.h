@@ -8,14 +8,15 @@
 #include "console/screen.h"
 #include "platform/clock.h"
 
-// Where the local screen is: a terminal device, standard input and output, or none.
+// Where the local screen is: a terminal device, standard input and output, a
+// Unix socket that a sysop attaches to, or none.
 struct ConsoleTarget {
-    enum Kind { None, Stdio, Device } Where = None;
+    enum Kind { None, Stdio, Device, Socket } Where = None;
     const char* Path = nullptr;
 };
 
-// TARNWICK_CONSOLE: a device path, "none", or unset: standard I/O when both are
-// terminals and the caller's line does not use them.
+// TARNWICK_CONSOLE: a device path, "unix:<path>", "none", or unset: standard
+// I/O when both are terminals and the caller's line does not use them.
 ConsoleTarget ChooseConsole(bool callerOnStdio);
 
 void ConsoleStart(ConsoleTarget target);

@@ -18,6 +18,10 @@ constexpr int TerminalRows = 25;
 bool TerminalOpen(const char* device);
 void TerminalClose();  // restores the terminal as it was before TerminalOpen
 bool TerminalActive();
+// A sysop attached over a connected socket: the terminal type is TERM's, or
+// xterm-256color; the screen is drawn 80 x 25 whatever the far end's size.
+bool TerminalAttachSocket(int fd);
+bool TerminalRemote();
 
 // Brings the terminal up to date with the screen; only changed cells are sent.
 void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow);

@@ -33,6 +33,7 @@ struct TerminalState {
     bool ToneSounding = false;
     bool WideColours = false;  // 16 foreground colours without bold
     bool ShadowValid = false;
+    bool Remote = false;  // a sysop attached over a socket
     TerminalCell Shadow[CellCount] = {};
 };
 TerminalState State;
@@ -79,8 +80,7 @@ void PutCell(int col, int row, TerminalCell cell) {
     mvadd_wch(row, col, &cc);
 }
 
-bool UsableTerm(int fd) {
-    const char* term = std::getenv("TERM");
+bool UsableTerm(int fd, const char* term) {
     if (!term || !*term) {
         std::fprintf(stderr, "tarnwick: TERM is not set; running without a local screen\n");
         return false;
@@ -94,14 +94,62 @@ bool UsableTerm(int fd) {
     return true;
 }
 
-}  // namespace
+bool StartCurses(FILE* in, FILE* out, const char* term, bool remote) {
+    State.InFd = fileno(in);
+    State.OutFd = fileno(out);
+    if (!UsableTerm(State.OutFd, term)) {
+        if (State.File) fclose(State.File);
+        State = TerminalState{};
+        return false;
+    }
+    State.HaveSavedTermios = !remote && tcgetattr(State.OutFd, &State.SavedTermios) == 0;
+    State.Screen = newterm(term, out, in);
+    if (!State.Screen) {
+        std::fprintf(stderr, "tarnwick: the sysop console cannot be set up; running without a local screen\n");
+        if (State.File) fclose(State.File);
+        State = TerminalState{};
+        return false;
+    }
+    set_term(State.Screen);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    // A socket has no window size: the PC screen's is the one we draw.
+    if (remote) resizeterm(TerminalRows, TerminalColumns);
+    InitColours();
+    int mode = 0;
+    State.IsVirtualConsole = !remote && ioctl(State.OutFd, KDGETMODE, &mode) == 0;
+    State.ShadowValid = false;
+    State.Remote = remote;
+    if (!remote) SetEmergencyRestore(EmergencyRestore);
+    AtHalt(CleanupAtHalt);
+    return true;
+}
 
-bool TerminalOpen(const char* device) {
-    if (State.Screen) return true;
+void UseUtf8Locale() {
     // Wide characters need a UTF-8 locale; a sysop's terminal today speaks it.
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
 
+}  // namespace
+
+bool TerminalAttachSocket(int fd) {
+    if (State.Screen) return false;
+    UseUtf8Locale();
+    State.File = fdopen(fd, "r+");
+    if (!State.File) return false;
+    const char* term = std::getenv("TERM");
+    if (!term || !*term || std::strcmp(term, "dumb") == 0) term = "xterm-256color";
+    return StartCurses(State.File, State.File, term, true);
+}
+
+bool TerminalRemote() { return State.Screen && State.Remote; }
+
+bool TerminalOpen(const char* device) {
+    if (State.Screen) return true;
+    UseUtf8Locale();
     FILE* in = stdin;
     FILE* out = stdout;
     if (device) {
@@ -114,33 +162,7 @@ bool TerminalOpen(const char* device) {
         State.File = fdopen(fd, "r+");
         in = out = State.File;
     }
-    State.InFd = fileno(in);
-    State.OutFd = fileno(out);
-    if (!UsableTerm(State.OutFd)) {
-        if (State.File) fclose(State.File);
-        State = TerminalState{};
-        return false;
-    }
-    State.HaveSavedTermios = tcgetattr(State.OutFd, &State.SavedTermios) == 0;
-    State.Screen = newterm(nullptr, out, in);
-    if (!State.Screen) {
-        std::fprintf(stderr, "tarnwick: the sysop console cannot be set up; running without a local screen\n");
-        if (State.File) fclose(State.File);
-        State = TerminalState{};
-        return false;
-    }
-    set_term(State.Screen);
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    InitColours();
-    int mode = 0;
-    State.IsVirtualConsole = ioctl(State.OutFd, KDGETMODE, &mode) == 0;
-    State.ShadowValid = false;
-    SetEmergencyRestore(EmergencyRestore);
-    AtHalt(CleanupAtHalt);
-    return true;
+    return StartCurses(in, out, std::getenv("TERM"), false);
 }
 
 void TerminalClose() {
@@ -152,7 +174,7 @@ void TerminalClose() {
     delscreen(State.Screen);
     if (State.HaveSavedTermios) tcsetattr(State.OutFd, TCSADRAIN, &State.SavedTermios);
     if (State.File) fclose(State.File);
-    SetEmergencyRestore(nullptr);
+    if (!State.Remote) SetEmergencyRestore(nullptr);
     State = TerminalState{};
 }
 

@@ -15,7 +15,7 @@ constexpr int MaxFlushes = 8;
 constexpr int LostCarrierCode = 10;
 
 struct WaitState {
-    int Fds[WaitSourceCount] = {-1, -1};
+    int Fds[WaitSourceCount] = {-1, -1, -1};
     FlushFn Flushes[MaxFlushes] = {};
     int FlushCount = 0;
     IoWaitHook Hook = nullptr;

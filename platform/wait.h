@@ -5,7 +5,7 @@
 // sent so far has reached the sysop and the caller.
 #pragma once
 
-enum WaitSource { WaitConsole = 0, WaitLine = 1, WaitSourceCount = 2 };
+enum WaitSource { WaitConsole = 0, WaitLine = 1, WaitConsoleListener = 2, WaitSourceCount = 3 };
 
 using FlushFn = void (*)();
 using IoWaitHook = void (*)(int timeoutMs, bool forInput);

@@ -171,7 +171,9 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
         LineMasterFd = OpenPty(&LineSlavePath, 25, 80);
         env.push_back("TARNWICK_COM1=" + LineSlavePath);
     }
-    if (options.SysopConsole) {
+    if (!options.ConsoleSetting.empty()) {
+        env.push_back("TARNWICK_CONSOLE=" + options.ConsoleSetting);
+    } else if (options.SysopConsole) {
         ConsoleMasterFd = OpenPty(&ConsoleSlavePath, 25, 80);
         env.push_back("TARNWICK_CONSOLE=" + ConsoleSlavePath);
     } else {

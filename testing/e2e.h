@@ -47,6 +47,7 @@ struct RunOptions {
     std::string Program = "tarnwick";  // or "tarnwick-setup"
     bool CallerLine = true;            // a pty as COM1
     bool SysopConsole = true;          // a pty as TARNWICK_CONSOLE
+    std::string ConsoleSetting;        // TARNWICK_CONSOLE as given, instead of a pty
     std::vector<std::string> Env;      // extra NAME=value
     std::vector<std::string> Wrapper;  // put in front of the program, e.g. faketime
     int StdinFd = -1;                  // default /dev/null

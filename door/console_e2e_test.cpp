@@ -1,0 +1,136 @@
+// The sysop's console on a Unix socket: attach, see the screen, detach, a
+// second sysop turned away, ALT-P from the attached sysop, and a call with
+// nobody attached.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "testing/e2e.h"
+
+namespace {
+
+const std::string Question = "Do you want to leave a message to the next caller? :";
+
+// A sysop at the other end of the socket, with a real terminal emulator.
+class Attached {
+public:
+    explicit Attached(const std::string& path) {
+        Fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr = {};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, path.c_str());
+        Connected = connect(Fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~Attached() { Detach(); }
+    void Detach() {
+        if (Fd >= 0) close(Fd);
+        Fd = -1;
+    }
+    void Pump() {
+        char buf[65536];
+        pollfd p = {Fd, POLLIN, 0};
+        while (Fd >= 0 && poll(&p, 1, 0) > 0) {
+            ssize_t n = read(Fd, buf, sizeof buf);
+            if (n <= 0) {
+                Closed = true;
+                break;
+            }
+            Bytes.append(buf, size_t(n));
+            Screen.Feed(std::string(buf, size_t(n)));
+        }
+    }
+    void Type(const std::string& keys) { ASSERT_EQ(write(Fd, keys.data(), keys.size()), ssize_t(keys.size())); }
+    int Fd = -1;
+    bool Connected = false, Closed = false;
+    std::string Bytes;
+    VtScreen Screen;
+};
+
+class ConsoleSocketE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Sam Sysop", 60));
+        Dir.Write("TARNWICK.CFG", MakeConfig("Test BBS", "HELLO3.BBS"));
+        Dir.Write("MLOGON.ASC", "%CLSWelcome to the wall\r\n");
+        Socket = Dir.File("console.sock");
+    }
+    std::unique_ptr<DoorRun> Start() {
+        RunOptions options;
+        options.ConsoleSetting = "unix:" + Socket;
+        return std::make_unique<DoorRun>(Dir.Path(), options);
+    }
+    bool Until(DoorRun& run, Attached& sysop, const std::function<bool()>& done) {
+        return run.WaitFor([&] {
+            sysop.Pump();
+            return done();
+        });
+    }
+    TempDir Dir;
+    std::string Socket;
+};
+
+TEST_F(ConsoleSocketE2E, AttachSeeDetachAndPunt) {
+    auto run = Start();
+    ASSERT_TRUE(run->WaitForCaller("Press a key"));
+    struct stat st;
+    ASSERT_EQ(stat(Socket.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u) << "owner only";
+
+    {
+        Attached sysop(Socket);
+        ASSERT_TRUE(sysop.Connected);
+        ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Contains("TL = 60"); })) << sysop.Screen.Text();
+        EXPECT_EQ(sysop.Screen.Row(2), "Welcome to the wall") << "the screen as it is";
+        EXPECT_TRUE(sysop.Screen.Contains("ALT-C = CHAT  ALT-P = PUNT"));
+
+        Attached second(Socket);
+        ASSERT_TRUE(Until(*run, second, [&] { return second.Closed; }));
+        EXPECT_NE(second.Bytes.find("Another sysop is attached"), std::string::npos);
+
+        // Live: the caller goes on and the sysop sees it.
+        run->Caller("k");
+        ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Contains(Question); })) << sysop.Screen.Text();
+    }
+    // Detached: the call goes on.
+    run->Caller("y");
+    ASSERT_TRUE(run->WaitForCaller("CTRL-Q to quote"));
+    run->Caller("hello");
+    ASSERT_TRUE(run->WaitForCaller("hello"));
+
+    Attached again(Socket);
+    ASSERT_TRUE(again.Connected);
+    ASSERT_TRUE(Until(*run, again, [&] { return again.Screen.Contains("01: hello"); })) << again.Screen.Text();
+    again.Type("\x1bp");  // ALT-P
+    EXPECT_EQ(run->WaitExit(), 3);
+    EXPECT_NE(stat(Socket.c_str(), &st), 0) << "the socket is removed at exit";
+}
+
+TEST_F(ConsoleSocketE2E, ACallWithNobodyAttachedRunsUnchanged) {
+    auto run = Start();
+    ASSERT_TRUE(run->WaitForCaller("Press a key"));
+    run->Caller("k");
+    ASSERT_TRUE(run->WaitForCaller(Question));
+    run->Caller("y");
+    ASSERT_TRUE(run->WaitForCaller("CTRL-Q to quote"));
+    run->Caller("no sysop here\x1b");
+    ASSERT_TRUE(run->WaitForCaller("ontinue"));
+    run->WaitFor([] { return false; }, 50);
+    run->Caller("s");
+    ASSERT_TRUE(run->WaitForCaller("(Y/N):"));
+    run->Caller("n");
+    EXPECT_EQ(run->WaitExit(), 0);
+    EXPECT_NE(Dir.Read("HELLO3.BBS").find("@0F@no sysop here\r\n"), std::string::npos);
+    struct stat st;
+    EXPECT_NE(stat(Socket.c_str(), &st), 0);
+}
+
+}  // namespace
