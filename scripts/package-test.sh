@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder, unpacks it into a scratch
+# root and runs the installed door on the installed samples (a local call,
+# answered at the sysop's console).
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+work=$(mktemp -d /tmp/tarnwick-package-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+(cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
+deb=$(ls "$work"/out/*.deb)
+echo "built $(basename "$deb")"
+dpkg-deb --info "$deb" | grep -E "Package|Depends" || true
+dpkg -x "$deb" "$work/root"
+for f in usr/bin/tarnwick usr/bin/tarnwick-setup usr/share/tarnwick/DOOR.SYS usr/share/tarnwick/TARNWICK.CFG \
+         usr/share/tarnwick/MLOGON.ASC usr/share/man/man1/tarnwick.1.gz usr/share/man/man1/tarnwick-setup.1.gz; do
+    [ -e "$work/root/$f" ] || { echo "missing from the package: $f"; exit 1; }
+done
+TARNWICK_INSTALLED_ROOT="$work/root" "$build/installed_e2e_test"
