@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libtelnet-dev
           libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-          libfaketime faketime telnet socat clang libclang-rt-14-dev)
+          libfaketime faketime telnet socat clang libclang-rt-14-dev zlib1g-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -141,6 +141,12 @@ std::pair<int, int> VtScreen::Cursor() const {
     return {pos.col + 1, pos.row + 1};
 }
 
+char32_t VtScreen::CharAt(int column, int row) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(Screen, VTermPos{row - 1, column - 1}, &cell);
+    return cell.chars[0] ? cell.chars[0] : U' ';
+}
+
 int VtScreen::Cp437At(int column, int row) const {
     VTermScreenCell cell;
     vterm_screen_get_cell(Screen, VTermPos{row - 1, column - 1}, &cell);

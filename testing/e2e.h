@@ -35,6 +35,7 @@ public:
     std::pair<int, int> Cursor() const;  // column, row, 1-based
     // The code page 437 byte shown at a cell (-1 when it has none).
     int Cp437At(int column, int row) const;
+    char32_t CharAt(int column, int row) const;
     int Rows() const { return RowCount; }
 
 private:

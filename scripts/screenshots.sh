@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Makes the README's pictures from a real run of the door: docs/images/*.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+if [ ! -e /usr/share/consolefonts/FullGreek-VGA16.psf.gz ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq console-setup-linux
+fi
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target screenshots tarnwick
+mkdir -p docs/images
+build/screenshots docs/images /usr/share/consolefonts/FullGreek-VGA16.psf.gz
