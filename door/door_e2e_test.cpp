@@ -102,6 +102,36 @@ TEST_F(DoorE2E, RemoteCallSeesTheOpeningScreensOnBothSides) {
     EXPECT_TRUE(caller.Contains(Question + " N"));
 }
 
+TEST_F(DoorE2E, TheOrdinaryEndRunsComspecWithSlashCCls) {
+    Files(MakeDoorSys("COM1:", 2400, "Sam", 30));
+    Dir.Write("cls.sh", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/ran.txt\"\n");
+    chmod(Dir.File("cls.sh").c_str(), 0755);
+    struct Case {
+        const char* Name;
+        std::string Env;
+        bool Runs;
+    } cases[] = {
+        {"COMSPEC", "COMSPEC=" + Dir.File("cls.sh"), true},
+        {"its name in any case", "ComSpec=" + Dir.File("cls.sh"), true},
+        {"a program that cannot start", "COMSPEC=" + Dir.File("missing.sh"), false},
+        {"an argument is not a command line", "COMSPEC=" + Dir.File("cls.sh") + "; touch hacked", false},
+    };
+    for (const auto& c : cases) {
+        unlink(Dir.File("ran.txt").c_str());
+        RunOptions options;
+        options.Env = {c.Env};
+        auto run = Start(options);
+        ToQuestion(*run);
+        run->Caller("n");
+        EXPECT_EQ(run->WaitExit(), 0) << c.Name;
+        EXPECT_EQ(Dir.Exists("ran.txt"), c.Runs) << c.Name;
+        if (c.Runs) {
+            EXPECT_EQ(Dir.Read("ran.txt"), "/C CLS\n") << c.Name;
+        }
+        EXPECT_FALSE(Dir.Exists("hacked")) << c.Name;
+    }
+}
+
 TEST_F(DoorE2E, StartUpFailuresGiveTheReportAndTheirCode) {
     struct Case {
         const char* Name;

@@ -81,6 +81,7 @@ void LineDriver::Send(const uint8_t* data, size_t size) {
 }
 
 void LineDriver::Flush() {
+    if (!Lost) FlushProtocol();
     if (OutputCount == 0) return;
     size_t count = OutputCount;
     OutputCount = 0;

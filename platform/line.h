@@ -45,6 +45,8 @@ protected:
     // Data to go out; a protocol encodes it here and calls WriteRaw.
     virtual void Encode(const uint8_t* data, size_t size);
     virtual bool ModemCarrier() { return true; }
+    // Bytes of the protocol's own, held back while receiving, go out here.
+    virtual void FlushProtocol() {}
     virtual void DiscardPending() {}
     void Queue(uint8_t byte);
     void WriteRaw(const uint8_t* data, size_t size);

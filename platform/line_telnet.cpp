@@ -32,8 +32,19 @@ public:
     }
 
 protected:
+    // Answers to the peer's negotiation are gathered while its bytes are taken
+    // apart and go out together: one write each would cost a socket buffer
+    // entry each, and a peer asking much could fill the buffer.
     void Received(const uint8_t* data, size_t size) override {
+        Receiving = true;
         telnet_recv(Telnet, reinterpret_cast<const char*>(data), size);
+        Receiving = false;
+    }
+    void FlushProtocol() override {
+        if (PendingCount == 0) return;
+        size_t n = PendingCount;
+        PendingCount = 0;
+        WriteRaw(Pending, n);
     }
     void Encode(const uint8_t* data, size_t size) override {
         telnet_send(Telnet, reinterpret_cast<const char*>(data), size);
@@ -47,13 +58,25 @@ private:
                 line->Data(reinterpret_cast<const uint8_t*>(ev->data.buffer), ev->data.size);
                 break;
             case TELNET_EV_SEND:
-                line->WriteRaw(reinterpret_cast<const uint8_t*>(ev->data.buffer), ev->data.size);
+                line->SendProtocol(reinterpret_cast<const uint8_t*>(ev->data.buffer), ev->data.size);
                 break;
             // A peer's protocol error is no reason to drop the call: libtelnet
             // reports it and goes on.
             default:
                 break;
         }
+    }
+    void SendProtocol(const uint8_t* data, size_t size) {
+        if (!Receiving) {
+            WriteRaw(data, size);
+            return;
+        }
+        if (PendingCount + size > sizeof Pending) FlushProtocol();
+        if (size > sizeof Pending) {
+            WriteRaw(data, size);
+            return;
+        }
+        for (size_t i = 0; i < size; ++i) Pending[PendingCount++] = data[i];
     }
     void Data(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < size; ++i) {
@@ -66,6 +89,9 @@ private:
     }
     telnet_t* Telnet = nullptr;
     bool LastWasCr = false;
+    bool Receiving = false;
+    uint8_t Pending[4096] = {};
+    size_t PendingCount = 0;
 };
 
 }  // namespace

@@ -67,7 +67,8 @@ TEST(TelnetLine, NegotiationAndCommandsAreTakenOutOfTheData) {
         }
         EXPECT_EQ(got, c.Data) << c.Name;
     }
-    ReadPeer(sv[1]);  // answers to the negotiation
+    line->Flush();  // the answers to the negotiation go out with the next flush
+    EXPECT_NE(ReadPeer(sv[1]).find("\xff\xfe\x18"), std::string::npos) << "DONT TTYPE";
 
     const uint8_t out[] = {'a', 0xff, 'b'};
     line->Send(out, sizeof out);

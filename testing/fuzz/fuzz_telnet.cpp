@@ -1,4 +1,5 @@
 // Whatever a telnet peer sends, taken apart by the telnet line.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int sv[2];
         if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 0;
         Peer = sv[1];
+        fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);  // as the door has it
         Line = OpenTelnetLine(sv[0]);
     }
     for (size_t at = 0; at < size; at += 4096) {
