@@ -31,6 +31,20 @@ int Listener(int* port) {
     return fd;
 }
 
+// Reads a socket as the caller's terminal would, until text has come (5 s at most).
+bool ReadUntil(int fd, std::string& got, const std::string& text) {
+    for (int i = 0; i < 500 && got.find(text) == std::string::npos; ++i) {
+        pollfd p = {fd, POLLIN, 0};
+        char buf[4096];
+        if (poll(&p, 1, 10) > 0) {
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, size_t(n));
+        }
+    }
+    return got.find(text) != std::string::npos;
+}
+
 int AcceptWithin(int listener, int ms) {
     pollfd p = {listener, POLLIN, 0};
     if (poll(&p, 1, ms) <= 0) return -1;
@@ -53,20 +67,9 @@ TEST(RecipesE2E, ADoorThatConnectsToTheBbs) {
     int conn = AcceptWithin(listener, 5000);
     close(listener);
     ASSERT_GE(conn, 0) << door.Stderr;
-    // The BBS's end of the connection, read as a caller's terminal would.
+    // The BBS's end of the connection.
     std::string got;
-    auto until = [&](const std::string& text) {
-        for (int i = 0; i < 500 && got.find(text) == std::string::npos; ++i) {
-            pollfd p = {conn, POLLIN, 0};
-            char buf[4096];
-            if (poll(&p, 1, 10) > 0) {
-                ssize_t n = read(conn, buf, sizeof buf);
-                if (n <= 0) break;
-                got.append(buf, size_t(n));
-            }
-        }
-        return got.find(text) != std::string::npos;
-    };
+    auto until = [&](const std::string& text) { return ReadUntil(conn, got, text); };
     ASSERT_TRUE(until("Press a key")) << got;
     EXPECT_NE(got.find("Hello over TCP"), std::string::npos);
     ASSERT_EQ(write(conn, "k", 1), 1);
@@ -108,18 +111,7 @@ TEST(RecipesE2E, AOneDoorBoardUnderSocat) {
         }
         ASSERT_GE(conn, 0) << socat.Stderr;
         std::string got;
-        auto until = [&](const std::string& text) {
-            for (int i = 0; i < 500 && got.find(text) == std::string::npos; ++i) {
-                pollfd p = {conn, POLLIN, 0};
-                char buf[4096];
-                if (poll(&p, 1, 10) > 0) {
-                    ssize_t n = read(conn, buf, sizeof buf);
-                    if (n <= 0) break;
-                    got.append(buf, size_t(n));
-                }
-            }
-            return got.find(text) != std::string::npos;
-        };
+        auto until = [&](const std::string& text) { return ReadUntil(conn, got, text); };
         ASSERT_TRUE(until("Press a key")) << got << socat.Stderr;
         EXPECT_NE(got.find("\xff\xfb\x01"), std::string::npos) << "the door speaks telnet: WILL ECHO";
         EXPECT_NE(got.find("Welcome to a one-door board"), std::string::npos);

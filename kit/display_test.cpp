@@ -10,12 +10,7 @@ namespace {
 
 class DisplayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        InstallFakes();
-        Kit().ComPort = 1;
-        Kit().RemoteMode = true;
-        Kit().GraphicsMode = "GR";
-    }
+    void SetUp() override { InstallRemoteCaller(); }
     bool Show(const std::string& bytes) {
         return DisplayBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }

@@ -11,9 +11,7 @@ namespace {
 class KeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallFakes();
-        Kit().ComPort = 1;
-        Kit().RemoteMode = true;
+        InstallRemoteCaller();
         Kit().MinutesLeft = 30;
         Kit().LastMinute = 0;
     }

@@ -10,12 +10,7 @@ namespace {
 
 class LineInputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        InstallFakes();
-        Kit().ComPort = 1;
-        Kit().RemoteMode = true;
-        Kit().GraphicsMode = "GR";
-    }
+    void SetUp() override { InstallRemoteCaller(); }
     // What went to the caller after the field was drawn.
     std::string Typed(int maxLength) {
         std::string field = "\x1b[0;1;33;44m" + std::string(size_t(maxLength), ' ') + std::string(size_t(maxLength), '\b');

@@ -11,12 +11,7 @@ namespace {
 
 class OutputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        InstallFakes();
-        Kit().ComPort = 1;
-        Kit().RemoteMode = true;
-        Kit().GraphicsMode = "GR";
-    }
+    void SetUp() override { InstallRemoteCaller(); }
     std::string Shown(int row = 1) {
         std::string text = ScreenRowText(row);
         while (!text.empty() && text.back() == ' ') text.pop_back();

@@ -95,24 +95,27 @@ TEST(RawFdLine, BytesPassUnchangedAndAClosedPeerIsALostCarrier) {
     close(sv[0]);
 }
 
+struct LineCase {
+    unsigned Speed;
+    int Data;
+    char Parity;
+    int Stop;
+    speed_t Want;
+    tcflag_t Size;
+    bool ParityOn, Odd, TwoStop;
+};
+
+const LineCase LineCases[] = {
+    {2400, 8, 'N', 1, B2400, CS8, false, false, false},
+    {9600, 7, 'E', 1, B9600, CS7, true, false, false},
+    {300, 7, 'O', 2, B300, CS7, true, true, true},
+    {38400, 8, 'n', 1, B38400, CS8, false, false, false},
+    {1200, 5, 'e', 1, B1200, CS5, true, false, false},
+    {600, 6, 'M', 1, B600, CS6, false, false, false},
+};
+
 TEST(DeviceLine, LineSettingsAreStagedIntoTermios) {
-    struct Case {
-        unsigned Speed;
-        int Data;
-        char Parity;
-        int Stop;
-        speed_t Want;
-        tcflag_t Size;
-        bool ParityOn, Odd, TwoStop;
-    } cases[] = {
-        {2400, 8, 'N', 1, B2400, CS8, false, false, false},
-        {9600, 7, 'E', 1, B9600, CS7, true, false, false},
-        {300, 7, 'O', 2, B300, CS7, true, true, true},
-        {38400, 8, 'n', 1, B38400, CS8, false, false, false},
-        {1200, 5, 'e', 1, B1200, CS5, true, false, false},
-        {600, 6, 'M', 1, B600, CS6, false, false, false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : LineCases) {
         termios tio = {};
         cfsetospeed(&tio, B19200);
         tio.c_cflag |= CS8 | PARENB | CSTOPB;
@@ -136,21 +139,7 @@ TEST(DeviceLine, SetLineReachesAPseudoTerminal) {
     auto line = OpenDeviceLine(slave.c_str());
     ASSERT_TRUE(line);
     int probe = open(slave.c_str(), O_RDWR | O_NOCTTY);
-    struct Case {
-        unsigned Speed;
-        int Data;
-        char Parity;
-        int Stop;
-        speed_t Want;
-        tcflag_t Size;
-        bool ParityOn, Odd, TwoStop;
-    } cases[] = {
-        {2400, 8, 'N', 1, B2400, CS8, false, false, false},
-        {9600, 7, 'E', 1, B9600, CS7, true, false, false},
-        {300, 7, 'O', 2, B300, CS7, true, true, true},
-        {38400, 8, 'n', 1, B38400, CS8, false, false, false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : LineCases) {
         line->SetLine(c.Speed, c.Data, c.Parity, c.Stop);
         termios tio;
         ASSERT_EQ(tcgetattr(probe, &tio), 0);

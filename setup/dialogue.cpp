@@ -8,6 +8,7 @@
 #include "kit/kit.h"
 #include "platform/halt.h"
 #include "setup/configrecord.h"
+#include "support/number.h"
 
 namespace {
 
@@ -99,49 +100,13 @@ long ReadLockedRate() {
         while (end < text.size() && uint8_t(text[end]) > 32) ++end;
         std::string_view word = text.substr(start, end - start);
         if (word.size() > MaxNumberChars) word = word.substr(0, MaxNumberChars);
-        long value = 0;
+        int32_t value = 0;
         if (!ParseWholeNumber(word, &value)) RunTimeError(106, "reading the locked speed", "");
         return value;
     }
 }
 
 }  // namespace
-
-bool ParseWholeNumber(std::string_view word, long* value) {
-    size_t i = 0;
-    bool hex = false, negative = false;
-    if (i < word.size() && word[i] == '$') {
-        hex = true;
-        ++i;
-    } else if (i < word.size() && (word[i] == '+' || word[i] == '-')) {
-        negative = word[i] == '-';
-        ++i;
-    }
-    if (i == word.size()) return false;
-    long long v = 0;
-    for (; i < word.size(); ++i) {
-        char c = word[i];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return false;
-        v = v * (hex ? 16 : 10) + digit;
-        if (v > 0xFFFFFFFFLL) return false;
-    }
-    if (hex) {
-        *value = long(int32_t(uint32_t(v)));
-        return true;
-    }
-    if (negative) v = -v;
-    if (v < INT32_MIN || v > INT32_MAX) return false;
-    *value = long(v);
-    return true;
-}
 
 void RunSetupDialogue() {
     InstallSignalHandlers();

@@ -10,8 +10,3 @@
 
 // Fills the 4000-byte title screen image.
 void BuildTitleScreen(uint8_t* image);
-
-// The number entry of the locked speed: a line at the keyboard, its first word
-// a whole number (decimal with an optional sign, or "$" and hexadecimal, within
-// 32 bits). False when the word is not such a number.
-bool ParseWholeNumber(std::string_view word, long* value);

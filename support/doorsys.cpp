@@ -6,6 +6,7 @@
 
 #include "console/runerror.h"
 #include "platform/dosfile.h"
+#include "support/number.h"
 
 namespace {
 
@@ -40,50 +41,16 @@ struct Reader {
         *value = 0;
         while (!AtEnd() && Peek() <= 32) ++Pos;
         if (AtEnd()) return 0;
-        char word[MaxWord + 1];
+        char word[MaxWord];
         int len = 0;
         while (!AtEnd() && Peek() > 32) {
             if (len < MaxWord) word[len++] = char(Data[Pos]);
             ++Pos;
         }
-        word[len] = '\0';
-        return ParseWord(word, value) ? 0 : 106;
-    }
-
-    static bool ParseWord(const char* word, int64_t* value) {
-        const char* p = word;
-        bool hex = false, negative = false;
-        if (*p == '$') {
-            hex = true;
-            ++p;
-        } else if (*p == '+' || *p == '-') {
-            negative = *p == '-';
-            ++p;
-        }
-        if (!*p) return false;
-        int64_t v = 0;
-        for (; *p; ++p) {
-            int digit;
-            if (*p >= '0' && *p <= '9')
-                digit = *p - '0';
-            else if (hex && *p >= 'a' && *p <= 'f')
-                digit = *p - 'a' + 10;
-            else if (hex && *p >= 'A' && *p <= 'F')
-                digit = *p - 'A' + 10;
-            else
-                return false;
-            v = v * (hex ? 16 : 10) + digit;
-            if (v > 0xFFFFFFFFLL) return false;
-        }
-        if (hex) {
-            // Hexadecimal gives the 32 bits as written: $FFFFFFFF is -1.
-            *value = int32_t(uint32_t(v));
-            return true;
-        }
-        if (negative) v = -v;
-        if (v < INT32_MIN || v > INT32_MAX) return false;
-        *value = v;
-        return true;
+        int32_t parsed = 0;
+        if (!ParseWholeNumber(std::string_view(word, size_t(len)), &parsed)) return 106;
+        *value = parsed;
+        return 0;
     }
 
     // To the start of the next line: past a CR and one LF after it, or past a lone LF.

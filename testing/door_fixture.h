@@ -14,17 +14,7 @@
 
 class DoorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        DoorResetAll();
-        InstallFakes();
-        Kit().ComPort = 1;
-        Kit().RemoteMode = true;
-        Kit().GraphicsMode = "GR";
-        Kit().MinutesLeft = 60;
-        Door().MinutesShown = 60;
-        Door().BbsName = "Test BBS";
-        DropInfo().UserName = "Sam Sysop";
-    }
+    void SetUp() override { InstallDoorCall(); }
     // Runs the editor until the script runs out or the program ends; returns the
     // exit code, or -1 when the editor was still waiting for a key.
     int Edit(std::vector<ScriptEvent> events) {

@@ -9,7 +9,10 @@
 #include <filesystem>
 
 #include "console/console.h"
+#include "door/editor.h"
+#include "door/run.h"
 #include "kit/kit.h"
+#include "support/doorsys.h"
 #include "platform/halt.h"
 #include "platform/wait.h"
 
@@ -118,6 +121,22 @@ void InstallFakes() {
     SetHaltHook(OnHalt);
     SetFossilInterrupt(FakeInterrupt);
     SetIoWaitHook(OnWait);
+}
+
+void InstallRemoteCaller() {
+    InstallFakes();
+    Kit().ComPort = 1;
+    Kit().RemoteMode = true;
+    Kit().GraphicsMode = "GR";
+}
+
+void InstallDoorCall() {
+    DoorResetAll();
+    InstallRemoteCaller();
+    Kit().MinutesLeft = 60;
+    Door().MinutesShown = 60;
+    Door().BbsName = "Test BBS";
+    DropInfo().UserName = "Sam Sysop";
 }
 
 void Script(std::vector<ScriptEvent> events) {

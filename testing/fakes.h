@@ -47,6 +47,11 @@ ScriptEvent LocalAndCaller(std::string keys, std::string bytes);
 // Installs all fakes: every module reset, the recording line, the scripted
 // waits, a clock at 12:00:00, Halt throwing HaltException.
 void InstallFakes();
+// The fakes, and a caller on COM1 whose terminal takes ANSI colour.
+void InstallRemoteCaller();
+// A whole door call in memory: every door module reset, a remote caller with
+// 60 minutes, the caller "Sam Sysop" and the board "Test BBS".
+void InstallDoorCall();
 void Script(std::vector<ScriptEvent> events);
 void AddScript(ScriptEvent event);
 bool ScriptDone();

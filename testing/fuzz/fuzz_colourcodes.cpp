@@ -8,10 +8,7 @@
 #include "testing/fakes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    InstallFakes();
-    Kit().ComPort = 1;
-    Kit().RemoteMode = true;
-    Kit().GraphicsMode = "GR";
+    InstallRemoteCaller();
     SetWindow(1, 2, 80, 24);
     // The first byte says where the text is cut in two prints.
     size_t cut = size ? data[0] % (size) : 0;

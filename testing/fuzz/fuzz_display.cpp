@@ -7,10 +7,7 @@
 #include "testing/fakes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    InstallFakes();
-    Kit().ComPort = 1;
-    Kit().RemoteMode = true;
-    Kit().GraphicsMode = "GR";
+    InstallRemoteCaller();
     SetWindow(1, 2, 80, 24);
     DisplayBytes(data, size);
     return 0;

@@ -21,16 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!mkdtemp(folder) || chdir(folder) != 0) abort();
         moved = true;
     }
-    DoorResetAll();
-    InstallFakes();
-    Kit().ComPort = 1;
-    Kit().RemoteMode = true;
-    Kit().GraphicsMode = "GR";
-    Kit().MinutesLeft = 60;
-    Door().MinutesShown = 60;
-    Door().BbsName = "Fuzz BBS";
+    InstallDoorCall();
     Door().MessageFilePath = "HELLO3.BBS";
-    DropInfo().UserName = "Fuzz Tester";
     // Each event: a byte that says who and how many, then that many keys.
     for (size_t i = 0; i < size;) {
         uint8_t head = data[i++];
