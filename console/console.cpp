@@ -133,7 +133,7 @@ void ConsoleStop() {
 
 bool ConsoleHasScreen() { return State.HasScreen; }
 
-int ConsoleOutputFd() { return State.HasScreen ? TerminalInputFd() : -1; }
+int ConsoleOutputFd() { return State.HasScreen && !TerminalRemote() ? TerminalOutputFd() : -1; }
 
 void ConsoleFlush() {
     if (State.HasScreen && ScreenDirty()) DrawNow();

@@ -26,7 +26,8 @@ bool TerminalRemote();
 // Brings the terminal up to date with the screen; only changed cells are sent.
 void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow);
 
-int TerminalInputFd();  // -1 when there is nothing to read from
+int TerminalInputFd();   // -1 when there is nothing to read from
+int TerminalOutputFd();  // -1 without a terminal
 // Reads what has been typed, without blocking; 0 when nothing waits.
 int TerminalReadBytes(uint8_t* buf, int max);
 

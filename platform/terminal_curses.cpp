@@ -201,6 +201,7 @@ void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
 }
 
 int TerminalInputFd() { return State.Screen ? State.InFd : -1; }
+int TerminalOutputFd() { return State.Screen ? State.OutFd : -1; }
 
 int TerminalReadBytes(uint8_t* buf, int max) {
     if (!State.Screen || State.InFd < 0) return 0;
