@@ -12,7 +12,10 @@ constexpr int MaxReport = 16;
 struct AnsiData {
     bool EscSeen = false;
     bool InSequence = false;
-    BoundedString<255> ParamDigits;
+    // The parameter being read: its digits as a value (held at 32767) and how
+    // many there were; digits beyond the 255th are dropped.
+    int32_t ParamValue = 0;
+    int ParamDigits = 0;
     int16_t Params[AnsiParamSlots] = {};
     int ParamIndex = 0;
     int Foreground = 0, Background = 0;
@@ -30,16 +33,22 @@ void ClearParams() {
     for (int16_t& p : State.Params) p = AnsiParamAbsent;
 }
 
+constexpr int MaxParamDigits = 255;
+
+void AddDigit(uint8_t ch) {
+    if (State.ParamDigits == MaxParamDigits) return;
+    ++State.ParamDigits;
+    State.ParamValue = State.ParamValue * 10 + (ch - '0');
+    if (State.ParamValue > 32767) State.ParamValue = 32767;
+}
+
 void FinishParam() {
-    if (State.ParamDigits.Empty()) return;
-    int32_t value = 0;
-    for (char d : State.ParamDigits.View()) {
-        value = value * 10 + (d - '0');
-        if (value > 32767) value = 32767;
-    }
-    if (State.ParamIndex >= 1 && State.ParamIndex <= AnsiParamSlots) State.Params[State.ParamIndex - 1] = int16_t(value);
+    if (State.ParamDigits == 0) return;
+    if (State.ParamIndex >= 1 && State.ParamIndex <= AnsiParamSlots)
+        State.Params[State.ParamIndex - 1] = int16_t(State.ParamValue);
     ++State.ParamIndex;
-    State.ParamDigits.Clear();
+    State.ParamDigits = 0;
+    State.ParamValue = 0;
 }
 
 int ParamOr1(int slot) {
@@ -121,7 +130,8 @@ void AnsiReset() {
     State.InSequence = false;
     ansi_detail::InText = !State.EscSeen;
     ClearParams();
-    State.ParamDigits.Clear();
+    State.ParamDigits = 0;
+    State.ParamValue = 0;
     State.Foreground = 7;
     State.Background = 0;
     State.Blink = false;
@@ -153,6 +163,10 @@ void WriteAnsiResult(const AnsiResult& result) {
 }
 
 AnsiResult ansi_detail::Interpret(uint8_t ch) {
+    if (State.InSequence && ch >= '0' && ch <= '9') {  // most of a colour sequence
+        AddDigit(ch);
+        return AnsiResult{};
+    }
     AnsiResult result = Step(ch);
     InText = !State.EscSeen && !State.InSequence;
     return result;
@@ -172,14 +186,15 @@ static AnsiResult Step(uint8_t ch) {
             if (ch == '[') {
                 State.EscSeen = false;
                 State.InSequence = true;
-                State.ParamDigits.Clear();
+                State.ParamDigits = 0;
+                State.ParamValue = 0;
                 return result;
             }
             State.EscSeen = ch == 27;
             return AnsiResult::Pair(27, ch);
         case AnsiSequence:
             if (ch >= '0' && ch <= '9') {
-                State.ParamDigits.Append(char(ch));
+                AddDigit(ch);
                 return result;
             }
             FinishParam();

@@ -21,25 +21,24 @@ constexpr int ChecksPerClockRead = 64;
 struct ConsoleState {
     bool HasScreen = false;
     uint8_t Keys[KeyQueueSize] = {};
-    int KeyHead = 0, KeyCount = 0;
+    int KeyHead = 0;
     int64_t LastPumpMs = -1000;
     int64_t LastByteMs = 0;
     int64_t LastDrawMs = 0;
-    int Checks = 0;
     bool Listening = false;  // on a Unix socket for a sysop to attach
 };
 ConsoleState State;
 
 void Push(uint8_t code) {
-    if (State.KeyCount == KeyQueueSize) return;
-    State.Keys[(State.KeyHead + State.KeyCount) % KeyQueueSize] = code;
-    ++State.KeyCount;
+    if (console_detail::QueuedKeys == KeyQueueSize) return;
+    State.Keys[(State.KeyHead + console_detail::QueuedKeys) % KeyQueueSize] = code;
+    ++console_detail::QueuedKeys;
 }
 
 void PushKey(PcKey key) {
     // An extended key goes in whole or not at all.
     if (key.Extended) {
-        if (State.KeyCount > KeyQueueSize - 2) return;
+        if (console_detail::QueuedKeys > KeyQueueSize - 2) return;
         Push(0);
     }
     Push(key.Code);
@@ -97,6 +96,8 @@ ConsoleTarget ChooseConsole(bool callerOnStdio) {
 
 void ConsoleReset() {
     State = ConsoleState{};
+    console_detail::QueuedKeys = 0;
+    console_detail::ChecksToClock = 0;
     ScreenReset();
     KeyMapReset();
 }
@@ -165,17 +166,20 @@ void ConsolePump() {
 
 int ConsoleWaitLimitMs() { return KeyMapPending() ? KeyMapEscDelayMs : -1; }
 
-bool KeyWaiting() {
-    // Asked after every character of a display: the terminal is looked at every
-    // few milliseconds, and the clock read only now and then.
-    if (State.KeyCount == 0 && (State.HasScreen || State.Listening) && ++State.Checks >= ChecksPerClockRead) {
-        State.Checks = 0;
+int console_detail::QueuedKeys = 0;
+int console_detail::ChecksToClock = 0;
+
+// The terminal is looked at every few milliseconds, and the clock read only
+// every ChecksPerClockRead key checks.
+bool console_detail::KeyWaitingSlow() {
+    console_detail::ChecksToClock = ChecksPerClockRead;
+    if (QueuedKeys == 0 && (State.HasScreen || State.Listening)) {
         int64_t now = ClockMonotonicMs();
         if (now - State.LastPumpMs >= PumpIntervalMs) ConsolePump();
         // Long runs of output without a wait still reach the sysop's screen.
         if (ScreenDirty() && now - State.LastDrawMs >= RedrawIntervalMs) DrawNow();
     }
-    return State.KeyCount > 0;
+    return QueuedKeys > 0;
 }
 
 uint8_t ReadKey() {
@@ -185,7 +189,7 @@ uint8_t ReadKey() {
     }
     uint8_t code = State.Keys[State.KeyHead];
     State.KeyHead = (State.KeyHead + 1) % KeyQueueSize;
-    --State.KeyCount;
+    --console_detail::QueuedKeys;
     return code;
 }
 

@@ -30,7 +30,19 @@ void ConsoleFlush();
 
 constexpr int KeyQueueSize = 64;
 
-bool KeyWaiting();
+namespace console_detail {
+extern int QueuedKeys;      // keys in the queue
+extern int ChecksToClock;   // key checks left before the terminal is looked at
+bool KeyWaitingSlow();
+}  // namespace console_detail
+
+// Asked after every character of a display: a queued key answers at once, the
+// terminal is looked at only every so many checks.
+inline bool KeyWaiting() {
+    if (console_detail::QueuedKeys > 0) return true;
+    if (--console_detail::ChecksToClock > 0) return false;
+    return console_detail::KeyWaitingSlow();
+}
 // Waits for a key; an extended key gives 0 and then its scan code.
 uint8_t ReadKey();
 // Reads what the terminal has for us now (KeyWaiting does this, at most every few ms).

@@ -28,7 +28,21 @@ void Call(int function, uint8_t al = 0) {
 
 void ClearRegisters() { State.Registers = FossilRegisters{}; }
 
+// Our own driver answers transmit and status without the register record;
+// a test's driver sees every call in it.
+bool DirectDriver() { return fossil_detail::Direct; }
+uint16_t Port() { return uint16_t(Kit().ComPort - 1); }
+
+uint16_t Status() {
+    if (DirectDriver()) return FossilStatus(Port());
+    ClearRegisters();
+    Call(0x03);
+    return State.Registers.AX;
+}
+
 }  // namespace
+
+bool fossil_detail::Direct = true;
 
 void FossilReset() {
     FossilInterrupt interrupt = State.Interrupt;
@@ -38,6 +52,7 @@ void FossilReset() {
 
 void SetFossilInterrupt(FossilInterrupt interrupt) {
     State.Interrupt = interrupt ? interrupt : LinuxFossilInterrupt;
+    fossil_detail::Direct = State.Interrupt == LinuxFossilInterrupt;
 }
 
 bool FossilInit() {
@@ -76,16 +91,12 @@ void SetLine(uint16_t speed, uint8_t dataBits, char parity, uint8_t stopBits) {
 
 bool CarrierPresent() {
     if (!Kit().RemoteMode) return true;
-    ClearRegisters();
-    Call(0x03);
-    return (State.Registers.AX & 0x80) != 0;
+    return (Status() & 0x80) != 0;
 }
 
 bool CharWaiting() {
     if (!Kit().RemoteMode) return false;
-    ClearRegisters();
-    Call(0x03);
-    bool ready = (State.Registers.AX & 0x0100) != 0;
+    bool ready = (Status() & 0x0100) != 0;
     if (!CarrierPresent()) {
         if (Kit().SetupBuild) HaltWithLevel(LostCarrierCode);
         Halt(LostCarrierCode);
@@ -100,8 +111,7 @@ uint8_t ReceiveChar() {
     return uint8_t(State.Registers.AX & 0xFF);
 }
 
-void SendChar(uint8_t ch) {
-    if (!Kit().RemoteMode) return;
+void fossil_detail::SendThroughInterrupt(uint8_t ch) {
     ClearRegisters();
     Call(0x01, ch);
 }

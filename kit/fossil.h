@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kit/settings.h"
 #include "platform/fossil_driver.h"
 
 using FossilInterrupt = void (*)(FossilRegisters& regs);
@@ -18,7 +19,20 @@ void SetLine(uint16_t speed, uint8_t dataBits, char parity, uint8_t stopBits);
 bool CarrierPresent();
 bool CharWaiting();  // ends the program with exit code 10 when the carrier is gone
 uint8_t ReceiveChar();
-void SendChar(uint8_t ch);
+
+namespace fossil_detail {
+extern bool Direct;  // the interrupt is our own driver: transmit is called directly
+void SendThroughInterrupt(uint8_t ch);
+}  // namespace fossil_detail
+
+// Called for every character shown, so the common case is answered here.
+inline void SendChar(uint8_t ch) {
+    if (!Kit().RemoteMode) return;
+    if (fossil_detail::Direct)
+        FossilTransmit(uint16_t(Kit().ComPort - 1), ch);
+    else
+        fossil_detail::SendThroughInterrupt(ch);
+}
 void SendString(std::string_view s);
 void PurgeInput();
 

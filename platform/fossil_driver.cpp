@@ -35,12 +35,15 @@ bool Open(int port) {
     return true;
 }
 
-// A status call per character of a display must cost neither a system call
-// nor a clock read: the line is looked at every few milliseconds.
-void PumpSometimes() {
-    if (++State.StatusCalls < StatusCallsPerClockRead) return;
+[[gnu::noinline]] void PumpIfDue() {
     State.StatusCalls = 0;
     if (ClockMonotonicMs() - State.LastPumpMs >= PumpIntervalMs) FossilDriverPump();
+}
+
+// A status call per character of a display must cost neither a system call
+// nor a clock read: the line is looked at every few milliseconds.
+inline void PumpSometimes() {
+    if (++State.StatusCalls >= StatusCallsPerClockRead) PumpIfDue();
 }
 
 }  // namespace
@@ -76,20 +79,30 @@ void FossilDriverFlush() {
 
 void FossilDriverReset() { State = DriverState{}; }
 
-void FossilSlowCall(FossilRegisters& regs);
+// Kept out of line, so that the two hot calls stay a small leaf.
+[[gnu::noinline]] void FossilSlowCall(FossilRegisters& regs);
+
+void FossilTransmit(uint16_t port, uint8_t byte) {
+    if (State.Line && State.Port == port) State.Line->SendByte(byte);
+}
+
+uint16_t FossilStatus(uint16_t port) {
+    LineDriver* line = State.Port == port ? State.Line.get() : nullptr;
+    if (!line) return 0;
+    if (!line->Waiting()) PumpSometimes();
+    return uint16_t((line->Waiting() ? 0x0100 : 0) | (line->Carrier() ? 0x80 : 0));
+}
 
 // Transmit and status are called for every character shown: they are
 // answered first, without the dispatch of the rest.
 void LinuxFossilInterrupt(FossilRegisters& regs) {
     int function = regs.AX >> 8;
-    LineDriver* hot = State.Port == regs.DX ? State.Line.get() : nullptr;
-    if (hot && function == 0x01) {
-        hot->SendByte(uint8_t(regs.AX & 0xFF));
+    if (function == 0x01) {
+        FossilTransmit(regs.DX, uint8_t(regs.AX & 0xFF));
         return;
     }
-    if (hot && function == 0x03) {
-        if (!hot->Waiting()) PumpSometimes();
-        regs.AX = uint16_t((hot->Waiting() ? 0x0100 : 0) | (hot->Carrier() ? 0x80 : 0));
+    if (function == 0x03) {
+        regs.AX = FossilStatus(regs.DX);
         return;
     }
     FossilSlowCall(regs);

@@ -14,6 +14,12 @@ constexpr uint16_t FossilSignature = 0x1954;
 
 void LinuxFossilInterrupt(FossilRegisters& regs);
 
+// Functions 01h and 03h without the register record, for the kit to call for
+// every character it shows when the interrupt is ours: the same effect and the
+// same AX as through LinuxFossilInterrupt.
+void FossilTransmit(uint16_t port, uint8_t byte);
+uint16_t FossilStatus(uint16_t port);
+
 // Moves what has arrived on the line into the driver's queue now.
 void FossilDriverPump();
 // Hands every buffered byte to the line.
