@@ -25,12 +25,17 @@ int64_t NowMs() {
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+// A node folder with the three start-up files.
+void Node(const TempDir& dir, const std::string& doorSys, const std::string& config) {
+    dir.Write("DOOR.SYS", doorSys);
+    dir.Write("TARNWICK.CFG", config);
+    dir.Write("MLOGON.ASC", Logon);
+}
+
 class DoorE2E : public ::testing::Test {
 protected:
     void Files(const std::string& doorSys, const std::string& config = MakeConfig("Test BBS", "HELLO3.BBS")) {
-        Dir.Write("DOOR.SYS", doorSys);
-        Dir.Write("TARNWICK.CFG", config);
-        Dir.Write("MLOGON.ASC", Logon);
+        Node(Dir, doorSys, config);
     }
     std::unique_ptr<DoorRun> Start(RunOptions options = {}) { return std::make_unique<DoorRun>(Dir.Path(), options); }
     // From the start to the opening question, as the caller.
@@ -190,9 +195,8 @@ TEST_F(DoorE2E, TheLineIsSetFromTheConfiguration) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        dir.Write("DOOR.SYS", MakeDoorSys("COM1:", c.DoorSpeed, "Sam", 30));
-        dir.Write("TARNWICK.CFG", MakeConfig("B", "M", c.Data, c.Parity, c.Stop, c.Locked, c.LockedByte));
-        dir.Write("MLOGON.ASC", Logon);
+        Node(dir, MakeDoorSys("COM1:", c.DoorSpeed, "Sam", 30),
+             MakeConfig("B", "M", c.Data, c.Parity, c.Stop, c.Locked, c.LockedByte));
         DoorRun run(dir.Path());
         ASSERT_TRUE(run.WaitForCaller("Press a key")) << c.Name;
         int probe = open(run.LineSlave().c_str(), O_RDWR | O_NOCTTY);
@@ -213,9 +217,7 @@ TEST_F(DoorE2E, TheLineIsSetFromTheConfiguration) {
 TEST_F(DoorE2E, HangingUpAtAWaitEndsWithTen) {
     for (bool atQuestion : {false, true}) {
         TempDir dir;
-        dir.Write("DOOR.SYS", MakeDoorSys("COM1:", 2400, "Sam", 30));
-        dir.Write("TARNWICK.CFG", MakeConfig("B", "M"));
-        dir.Write("MLOGON.ASC", Logon);
+        Node(dir, MakeDoorSys("COM1:", 2400, "Sam", 30), MakeConfig("B", "M"));
         DoorRun run(dir.Path());
         ASSERT_TRUE(run.WaitForCaller("Press a key"));
         if (atQuestion) {
@@ -230,9 +232,7 @@ TEST_F(DoorE2E, HangingUpAtAWaitEndsWithTen) {
 TEST_F(DoorE2E, EndingSignalsAreALostCarrier) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         TempDir dir;
-        dir.Write("DOOR.SYS", MakeDoorSys("COM1:", 2400, "Sam", 30));
-        dir.Write("TARNWICK.CFG", MakeConfig("B", "M"));
-        dir.Write("MLOGON.ASC", Logon);
+        Node(dir, MakeDoorSys("COM1:", 2400, "Sam", 30), MakeConfig("B", "M"));
         DoorRun run(dir.Path());
         ASSERT_TRUE(run.WaitForCaller("Press a key"));
         run.Signal(sig);
