@@ -226,19 +226,22 @@ void Load(int count) {
             DoorRun& run = *c.Run;
             run.Pump(0);
             const std::string& got = run.CallerBytes;
+            // The prompts answered with one key: what to wait for, the key, the next step.
+            static const struct {
+                int Step;
+                const char* Wait;
+                const char* Key;
+                int Next;
+            } answers[] = {{0, "Press a key", "k", 1}, {1, "next caller? :", "y", 2},
+                           {4, "Command?", "s", 5}, {5, "(Y/N):", "n", 6}};
+            for (const auto& a : answers) {
+                if (c.Step == a.Step && got.find(a.Wait) != std::string::npos) {
+                    run.Caller(a.Key);
+                    c.Step = a.Next;
+                    break;
+                }
+            }
             switch (c.Step) {
-                case 0:
-                    if (got.find("Press a key") != std::string::npos) {
-                        run.Caller("k");
-                        c.Step = 1;
-                    }
-                    break;
-                case 1:
-                    if (got.find("next caller? :") != std::string::npos) {
-                        run.Caller("y");
-                        c.Step = 2;
-                    }
-                    break;
                 case 2:
                     // The first line's prompt is the last thing sent: "01", ": ", then white.
                     if (got.find("CTRL-Q to quote") != std::string::npos && got.size() > 6 &&
@@ -265,18 +268,6 @@ void Load(int count) {
                         c.SentAt = NowUs();
                         run.Caller(c.Text.substr(c.Typed, n));
                         c.Typed += n;
-                    }
-                    break;
-                case 4:
-                    if (got.find("Command?") != std::string::npos) {
-                        run.Caller("s");
-                        c.Step = 5;
-                    }
-                    break;
-                case 5:
-                    if (got.find("(Y/N):") != std::string::npos) {
-                        run.Caller("n");
-                        c.Step = 6;
                     }
                     break;
                 case 6:
