@@ -1,11 +1,10 @@
 // The door program's frame: start-up, the door run, the status bars and the
-// ordinary end. Exit codes: 0 an ordinary end, 1 the caller's port cannot be
-// opened, 3 the sysop threw the caller out (ALT-P), 10 carrier lost or time
-// used up, any other the DOS number of a failed file operation.
+// ordinary end. The exit codes are in platform/exitcodes.h.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/exitcodes.h"
 #include "support/bstring.h"
 
 struct DoorSettings {
@@ -21,10 +20,6 @@ struct DoorSettings {
 
 DoorSettings& Door();
 
-constexpr int ExitOrdinary = 0;
-constexpr int ExitNoPort = 1;
-constexpr int ExitPunted = 3;
-constexpr int ExitLostCarrier = 10;
 constexpr int MaxAuthorLength = 30;
 
 // The program name and version, 20 characters ("α" is code page 437 224).

@@ -3,12 +3,11 @@
 #include "console/console.h"
 #include "kit/kit.h"
 #include "kit/keys.h"
+#include "platform/exitcodes.h"
 #include "platform/halt.h"
 #include "platform/wait.h"
 
 namespace {
-
-constexpr int LostCarrierCode = 10;
 
 struct FossilState {
     FossilRegisters Registers = {};
@@ -98,8 +97,8 @@ bool CharWaiting() {
     if (!Kit().RemoteMode) return false;
     bool ready = (Status() & 0x0100) != 0;
     if (!CarrierPresent()) {
-        if (Kit().SetupBuild) HaltWithLevel(LostCarrierCode);
-        Halt(LostCarrierCode);
+        if (Kit().SetupBuild) HaltWithLevel(ExitLostCarrier);
+        Halt(ExitLostCarrier);
     }
     return ready;
 }

@@ -7,11 +7,10 @@
 #include "kit/kit.h"
 #include "kit/output.h"
 #include "platform/clock.h"
+#include "platform/exitcodes.h"
 #include "platform/halt.h"
 
 namespace {
-
-constexpr int LostCarrierCode = 10;
 
 struct KeysState {
     uint8_t LastKey = ' ';
@@ -25,9 +24,9 @@ void WatchClockAndCarrier() {
     if (now.Minute != Kit().LastMinute) {
         Kit().LastMinute = now.Minute;
         --Kit().MinutesLeft;
-        if (Kit().MinutesLeft == 0) Halt(LostCarrierCode);
+        if (Kit().MinutesLeft == 0) Halt(ExitLostCarrier);
     }
-    if (!CarrierPresent()) Halt(LostCarrierCode);
+    if (!CarrierPresent()) Halt(ExitLostCarrier);
 }
 
 // One wait; purge false keeps keys that are already waiting.

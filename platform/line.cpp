@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/exitcodes.h"
 #include "platform/halt.h"
 
 LineDriver::~LineDriver() = default;
@@ -104,7 +105,7 @@ void LineDriver::WriteRaw(const uint8_t* data, size_t size) {
             sigset_t open;
             sigemptyset(&open);
             ppoll(&pfd, 1, nullptr, &open);
-            if (PendingSignal()) Halt(10);
+            if (PendingSignal()) Halt(ExitLostCarrier);
             if (pfd.revents & (POLLERR | POLLHUP)) LoseCarrier();
             continue;
         }

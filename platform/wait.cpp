@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/exitcodes.h"
 #include "platform/halt.h"
 
 namespace {
 
 constexpr int MaxFlushes = 8;
-constexpr int LostCarrierCode = 10;
 
 struct WaitState {
     int Fds[WaitSourceCount] = {-1, -1, -1};
@@ -40,7 +40,7 @@ bool PollOnce(pollfd* fds, int count, int timeoutMs) {
         tsp = &ts;
     }
     int rc = ppoll(fds, nfds_t(count), tsp, &open);
-    if (PendingSignal()) Halt(LostCarrierCode);
+    if (PendingSignal()) Halt(ExitLostCarrier);
     return rc > 0;
 }
 

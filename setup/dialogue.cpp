@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/runerror.h"
 #include "kit/kit.h"
+#include "platform/exitcodes.h"
 #include "platform/halt.h"
 #include "setup/configrecord.h"
 #include "support/number.h"
@@ -213,5 +214,5 @@ void RunSetupDialogue() {
     SetForeground(7);
     SetBackground(0);
     ClearWindow();
-    Halt(0);
+    Halt(ExitOrdinary);
 }
