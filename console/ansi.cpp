@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "console/screen.h"
-#include "support/bstring.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "platform/console_socket.h"
 #include "platform/keymap.h"
+#include "platform/runerror.h"
 #include "platform/terminal.h"
 #include "platform/wait.h"
 
@@ -52,6 +53,14 @@ void DrawNow() {
                  CursorScreenRow());
     ScreenClearDirty();
     State.LastDrawMs = ClockMonotonicMs();
+}
+
+// The run-time error report on the local screen, which is then given back
+// to the sysop's terminal.
+void ReportOnScreen(const char* text) {
+    WriteConsole(text);
+    WriteConsole("\r\n");
+    ConsoleStop();
 }
 
 // A sysop attaches: the screen as it is now, then live. A second is turned away.
@@ -100,6 +109,7 @@ void ConsoleReset() {
     console_detail::ChecksToClock = 0;
     ScreenReset();
     KeyMapReset();
+    SetRunTimeErrorScreen(ReportOnScreen);
 }
 
 void ConsoleStart(ConsoleTarget target) {

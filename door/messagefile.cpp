@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/runerror.h"
+#include "platform/runerror.h"
 #include "door/editor.h"
 #include "door/recall.h"
 #include "door/run.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/runerror.h"
+#include "platform/runerror.h"
 #include "door/editor.h"
 #include "platform/dosfile.h"
 #include "support/colourstr.h"

@@ -8,7 +8,7 @@
 #include "console/ansi.h"
 #include "console/console.h"
 #include "platform/wait.h"
-#include "console/runerror.h"
+#include "platform/runerror.h"
 #include "door/editor.h"
 #include "door/opening.h"
 #include "kit/kit.h"

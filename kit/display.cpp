@@ -4,11 +4,11 @@
 
 #include "console/ansi.h"
 #include "console/console.h"
-#include "console/runerror.h"
 #include "kit/fossil.h"
-#include "kit/kit.h"
 #include "kit/output.h"
+#include "kit/settings.h"
 #include "platform/dosfile.h"
+#include "platform/runerror.h"
 
 namespace {
 

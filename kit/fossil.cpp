@@ -1,8 +1,8 @@
 #include "kit/fossil.h"
 
 #include "console/console.h"
-#include "kit/kit.h"
 #include "kit/keys.h"
+#include "kit/settings.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
 #include "platform/wait.h"

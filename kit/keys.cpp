@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "kit/fossil.h"
-#include "kit/kit.h"
 #include "kit/output.h"
+#include "kit/settings.h"
 #include "platform/clock.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"

@@ -2,9 +2,9 @@
 
 #include "console/console.h"
 #include "kit/fossil.h"
-#include "kit/kit.h"
 #include "kit/keys.h"
 #include "kit/output.h"
+#include "kit/settings.h"
 #include "support/colourstr.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "console/ansi.h"
 #include "console/console.h"
 #include "kit/fossil.h"
-#include "kit/kit.h"
+#include "kit/settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/runerror.h"
+#include "platform/runerror.h"
 #include "platform/dosfile.h"
 
 const uint16_t LockedRates[LockedRateCount] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400};

@@ -4,7 +4,7 @@
 
 #include "console/ansi.h"
 #include "console/console.h"
-#include "console/runerror.h"
+#include "platform/runerror.h"
 #include "kit/kit.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"

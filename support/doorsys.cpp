@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/runerror.h"
+#include "platform/runerror.h"
 #include "platform/dosfile.h"
 #include "support/number.h"
 

@@ -1,15 +1,15 @@
-#include "console/runerror.h"
-
-#include <unistd.h>
+#include "platform/runerror.h"
 
 #include <cstdio>
 
-#include "console/console.h"
 #include "platform/halt.h"
 
 namespace {
 bool ToStderr = true;
-}
+RunTimeErrorScreenFn Screen = nullptr;
+}  // namespace
+
+void SetRunTimeErrorScreen(RunTimeErrorScreenFn fn) { Screen = fn; }
 
 void SetRunTimeErrorToStderr(bool toStderr) { ToStderr = toStderr; }
 
@@ -22,11 +22,9 @@ void FormatRunTimeError(int code, std::string_view operation, std::string_view f
 void RunTimeError(int code, std::string_view operation, std::string_view file) {
     char text[600];
     FormatRunTimeError(code, operation, file, text, sizeof text);
-    WriteConsole(text);
-    WriteConsole("\r\n");
     // The sysop's terminal gets its own screen back at exit, which would take
     // the report with it: it is repeated on standard error once that is done.
-    ConsoleStop();
+    if (Screen) Screen(text);
     if (ToStderr) std::fprintf(stderr, "%s\n", text);
     Halt(code);
 }

@@ -1,9 +1,15 @@
 // The run-time error report: "Runtime error NNN at <location>." on the local
 // screen (and on standard error where the sysop would otherwise not see it),
-// then the program ends with the error number as its exit code.
+// then the program ends with the error number as its exit code. It lives at
+// the bottom so that every layer can raise it; the console hands down how the
+// report reaches the local screen.
 #pragma once
 
 #include <string_view>
+
+// Writes the report's line on the local screen and gives the terminal back.
+using RunTimeErrorScreenFn = void (*)(const char* text);
+void SetRunTimeErrorScreen(RunTimeErrorScreenFn fn);
 
 // Whether the report also goes to standard error: when there is no local screen
 // and standard error is not the caller's terminal.
