@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/console_socket.h"
+#include "platform/halt.h"
 #include "platform/keymap.h"
 #include "platform/runerror.h"
 #include "platform/terminal.h"
@@ -15,15 +16,12 @@ static_assert(sizeof(ScreenCell) == sizeof(TerminalCell), "the terminal shows sc
 
 namespace {
 
-constexpr int PumpIntervalMs = 4;
 constexpr int RedrawIntervalMs = 30;
-constexpr int ChecksPerClockRead = 64;
 
 struct ConsoleState {
     bool HasScreen = false;
     uint8_t Keys[KeyQueueSize] = {};
     int KeyHead = 0;
-    int64_t LastPumpMs = -1000;
     int64_t LastByteMs = 0;
     int64_t LastDrawMs = 0;
     bool Listening = false;  // on a Unix socket for a sysop to attach
@@ -106,7 +104,7 @@ ConsoleTarget ChooseConsole(bool callerOnStdio) {
 void ConsoleReset() {
     State = ConsoleState{};
     console_detail::QueuedKeys = 0;
-    console_detail::ChecksToClock = 0;
+    console_detail::Throttle = PumpThrottle{};
     ScreenReset();
     KeyMapReset();
     SetRunTimeErrorScreen(ReportOnScreen);
@@ -119,6 +117,7 @@ void ConsoleStart(ConsoleTarget target) {
             State.Listening = true;
             WaitSetFd(WaitConsoleListener, ConsoleSocketListenFd());
             WaitAddFlush(ConsoleFlush);
+            AtHalt(ConsoleStop);
         }
         return;
     }
@@ -127,6 +126,9 @@ void ConsoleStart(ConsoleTarget target) {
     if (!State.HasScreen) return;
     WaitSetFd(WaitConsole, TerminalInputFd());
     WaitAddFlush(ConsoleFlush);
+    // Registered after the terminal's own clean-up, so it runs first: every
+    // way out draws the last screen and gives the sysop's terminal back.
+    AtHalt(ConsoleStop);
     // The first flush draws the whole screen; nothing is shown before there is something to see.
 }
 
@@ -153,7 +155,8 @@ void ConsoleFlush() {
 void ConsolePump() {
     if (State.Listening) AttachWaitingSysop();
     if (!State.HasScreen) return;
-    State.LastPumpMs = ClockMonotonicMs();
+    int64_t now = ClockMonotonicMs();
+    console_detail::Throttle.Pumped(now);
     uint8_t buf[256];
     PcKey keys[KeyMapMaxOut];
     int n = TerminalReadBytes(buf, sizeof buf);
@@ -162,8 +165,8 @@ void ConsolePump() {
         for (int k = 0; k < count; ++k) PushKey(keys[k]);
     }
     if (n > 0) {
-        State.LastByteMs = State.LastPumpMs;
-    } else if (KeyMapPending() && State.LastPumpMs - State.LastByteMs >= KeyMapEscDelayMs) {
+        State.LastByteMs = now;
+    } else if (KeyMapPending() && now - State.LastByteMs >= KeyMapEscDelayMs) {
         int count = KeyMapExpire(keys);
         for (int k = 0; k < count; ++k) PushKey(keys[k]);
     }
@@ -177,15 +180,13 @@ void ConsolePump() {
 int ConsoleWaitLimitMs() { return KeyMapPending() ? KeyMapEscDelayMs : -1; }
 
 int console_detail::QueuedKeys = 0;
-int console_detail::ChecksToClock = 0;
+PumpThrottle console_detail::Throttle;
 
-// The terminal is looked at every few milliseconds, and the clock read only
-// every ChecksPerClockRead key checks.
+// The terminal is looked at every few milliseconds (platform/throttle.h).
 bool console_detail::KeyWaitingSlow() {
-    console_detail::ChecksToClock = ChecksPerClockRead;
     if (QueuedKeys == 0 && (State.HasScreen || State.Listening)) {
+        if (Throttle.Due()) ConsolePump();
         int64_t now = ClockMonotonicMs();
-        if (now - State.LastPumpMs >= PumpIntervalMs) ConsolePump();
         // Long runs of output without a wait still reach the sysop's screen.
         if (ScreenDirty() && now - State.LastDrawMs >= RedrawIntervalMs) DrawNow();
     }

@@ -7,6 +7,7 @@
 
 #include "console/screen.h"
 #include "platform/clock.h"
+#include "platform/throttle.h"
 
 // Where the local screen is: a terminal device, standard input and output, a
 // Unix socket that a sysop attaches to, or none.
@@ -32,7 +33,7 @@ constexpr int KeyQueueSize = 64;
 
 namespace console_detail {
 extern int QueuedKeys;      // keys in the queue
-extern int ChecksToClock;   // key checks left before the terminal is looked at
+extern PumpThrottle Throttle;  // how often the terminal is looked at
 bool KeyWaitingSlow();
 }  // namespace console_detail
 
@@ -40,7 +41,7 @@ bool KeyWaitingSlow();
 // terminal is looked at only every so many checks.
 inline bool KeyWaiting() {
     if (console_detail::QueuedKeys > 0) return true;
-    if (--console_detail::ChecksToClock > 0) return false;
+    if (!console_detail::Throttle.CountCheck()) return false;
     return console_detail::KeyWaitingSlow();
 }
 // Waits for a key; an extended key gives 0 and then its scan code.

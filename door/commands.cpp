@@ -13,10 +13,6 @@
 
 namespace {
 
-void Colour(int foreground) { SetColour(foreground, 0); }
-
-char Upper(uint8_t key) { return key >= 'a' && key <= 'z' ? char(key - 'a' + 'A') : char(key); }
-
 void SendLetter(char letter) {
     char text[2] = {letter, 0};
     PrintString(text);
@@ -24,7 +20,7 @@ void SendLetter(char letter) {
 
 char WaitForOneOf(const char* letters) {
     for (;;) {
-        char key = Upper(WaitKey());
+        char key = UpperCase(char(WaitKey()));
         for (const char* p = letters; *p; ++p)
             if (key == *p) return key;
     }

@@ -14,8 +14,6 @@ namespace {
 
 EditorState State;
 
-void Colour(int foreground) { SetColour(foreground, 0); }
-
 void Spaces(int n) { PrintString(Repeat(' ', n).View()); }
 
 void SendKey(uint8_t key) {

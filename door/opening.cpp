@@ -4,13 +4,10 @@
 #include "kit/kit.h"
 #include "platform/halt.h"
 #include "setup/configrecord.h"
+#include "support/colourstr.h"
 #include "support/doorsys.h"
 
 namespace {
-
-void Colour(int foreground) { SetColour(foreground, 0); }
-
-char Upper(uint8_t key) { return key >= 'a' && key <= 'z' ? char(key - 'a' + 'A') : char(key); }
 
 }  // namespace
 
@@ -53,7 +50,7 @@ bool AskToLeaveMessage() {
     DrawStatusBars();
     char answer;
     do {
-        answer = Upper(WaitKey());
+        answer = UpperCase(char(WaitKey()));
     } while (answer != 'Y' && answer != 'N');
     char text[2] = {answer, 0};
     PrintString(text);

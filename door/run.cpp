@@ -39,8 +39,6 @@ void DrawBar(int row, std::string_view text) {
     WriteConsole(text);
 }
 
-void StopConsoleAtHalt() { ConsoleStop(); }
-
 // Whether standard error reaches the caller: the caller is on standard output
 // and standard error is the same file.
 bool StderrIsCallersTerminal(bool callerOnStdio) {
@@ -179,7 +177,6 @@ void DoorMain() {
     bool callerOnStdio = Kit().ComPort != 0 && LineSpecUsesStdio(FossilPortSpec(Kit().ComPort));
     SetRunTimeErrorToStderr(!StderrIsCallersTerminal(callerOnStdio));
     ConsoleStart(ChooseConsole(callerOnStdio));
-    AtHalt(StopConsoleAtHalt);
     LoadConfiguration();
     SetWindow(1, 1, ScreenColumns, ScreenRows);
     ClearWindow();

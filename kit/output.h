@@ -12,6 +12,8 @@ enum ColourCodeState { CodeNone, CodeOpen };
 void OutChar(uint8_t ch);
 void PrintString(std::string_view s);
 void SetColour(int foreground, int background);
+// A foreground on black, as the door's own texts are written.
+inline void Colour(int foreground) { SetColour(foreground, 0); }
 void ClearScreen();
 void KitInit();
 

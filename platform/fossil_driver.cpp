@@ -7,18 +7,15 @@
 #include "platform/clock.h"
 #include "platform/halt.h"
 #include "platform/line.h"
+#include "platform/throttle.h"
 #include "platform/wait.h"
 
 namespace {
 
-constexpr int PumpIntervalMs = 4;
-constexpr int StatusCallsPerClockRead = 64;
-
 struct DriverState {
     std::unique_ptr<LineDriver> Line;
     int Port = -1;
-    int64_t LastPumpMs = -1000;
-    int StatusCalls = 0;
+    PumpThrottle Throttle;
 };
 DriverState State;
 
@@ -36,14 +33,13 @@ bool Open(int port) {
 }
 
 [[gnu::noinline]] void PumpIfDue() {
-    State.StatusCalls = 0;
-    if (ClockMonotonicMs() - State.LastPumpMs >= PumpIntervalMs) FossilDriverPump();
+    if (State.Throttle.Due()) FossilDriverPump();
 }
 
 // A status call per character of a display must cost neither a system call
 // nor a clock read: the line is looked at every few milliseconds.
 inline void PumpSometimes() {
-    if (++State.StatusCalls >= StatusCallsPerClockRead) PumpIfDue();
+    if (State.Throttle.CountCheck()) PumpIfDue();
 }
 
 }  // namespace
@@ -68,8 +64,7 @@ FossilLineSettings DecodeLineByte(uint8_t byte) {
 
 void FossilDriverPump() {
     if (!State.Line) return;
-    State.LastPumpMs = ClockMonotonicMs();
-    State.StatusCalls = 0;
+    State.Throttle.Pumped(ClockMonotonicMs());
     State.Line->Pump();
 }
 

@@ -4,11 +4,12 @@
 
 #include "console/ansi.h"
 #include "console/console.h"
-#include "platform/runerror.h"
 #include "kit/kit.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
+#include "platform/runerror.h"
 #include "setup/configrecord.h"
+#include "support/colourstr.h"
 #include "support/number.h"
 
 namespace {
@@ -21,8 +22,6 @@ void Write(int colour, std::string_view text) {
     SetBackground(0);
     PrintString(text);
 }
-
-void StopConsoleAtHalt() { ConsoleStop(); }
 
 // A key from the keyboard, extended keys counting as NUL.
 uint8_t ReadOneKey() {
@@ -114,7 +113,6 @@ void RunSetupDialogue() {
     KitResetAll();
     Kit().SetupBuild = true;
     ConsoleStart(ChooseConsole(false));
-    AtHalt(StopConsoleAtHalt);
     AnsiReset();
     KitInit();
     Kit().RemoteMode = false;
@@ -173,7 +171,7 @@ void RunSetupDialogue() {
     Write(14, "): ");
     SetForeground(5);
     uint8_t parity = ReadOneKey();
-    if (parity >= 'a' && parity <= 'z') parity = uint8_t(parity - 'a' + 'A');
+    parity = uint8_t(UpperCase(char(parity)));
     record.Parity = char(parity);
     char parityText[4] = {char(parity), '\r', '\n', 0};
     PrintString(std::string_view(parityText, 3));
@@ -194,7 +192,7 @@ void RunSetupDialogue() {
     uint8_t answer;
     do {
         answer = ReadOneKey();
-        if (answer >= 'a' && answer <= 'z') answer = uint8_t(answer - 'a' + 'A');
+        answer = uint8_t(UpperCase(char(answer)));
     } while (answer != 'Y' && answer != 'N');
     char answerText[4] = {char(answer), '\r', '\n', 0};
     Write(5, answerText);

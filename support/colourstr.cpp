@@ -25,7 +25,7 @@ String255 Initials(std::string_view name) {
     for (size_t i = 0; i < name.size(); ++i) {
         if (i != 0 && name[i - 1] != ' ') continue;
         char c = name[i];
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        c = UpperCase(c);
         out.Append(c);
     }
     return out;
