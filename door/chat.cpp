@@ -1,9 +1,10 @@
-// Sysop chat (ALT-C in the editor): both sides type into the work window, the
-// sysop in magenta, the caller in yellow; CTRL-A at the local keyboard ends it.
+#include "door/chat.h"
+
 #include "console/console.h"
-#include "door/editor.h"
-#include "door/run.h"
-#include "kit/kit.h"
+#include "door/editlines.h"
+#include "door/statusbar.h"
+#include "kit/fossil.h"
+#include "kit/output.h"
 
 namespace {
 
@@ -15,17 +16,6 @@ struct ChatState {
 };
 ChatState State;
 
-void DrawBanner(std::string_view text) {
-    int column = CursorColumn(), row = CursorRow();
-    SetWindow(1, 1, ScreenColumns, 1);
-    SetBackground(7);
-    SetForeground(8);
-    ClearWindow();
-    WriteConsole(text);
-    SetWindow(1, 2, ScreenColumns, ScreenRows - 1);
-    MoveCursor(column, row);
-}
-
 void SendChatKey(uint8_t key) {
     if (key == 13) OutChar(10);
     if (key == 8) PrintString("\b ");
@@ -33,6 +23,8 @@ void SendChatKey(uint8_t key) {
 }
 
 }  // namespace
+
+void ChatReset() { State = ChatState{}; }
 
 void SysopChat() {
     DrawBanner(ChatBannerLine().View());
@@ -69,7 +61,7 @@ void SysopChat() {
     }
     RedrawEditor();
     ShowCurrentLine();
-    Editor().EditState = KeyUsed;
+    KeyHandled();
     DrawBanner(BannerLine().View());
     SetColour(15, 0);
 }

@@ -1,13 +1,14 @@
-// The command prompt of the editor: Save, Abort, Redo, Edit, Continue; and the
-// end of the message once the editor has returned.
+#include "door/commands.h"
+
 #include <cstdio>
 
 #include "console/console.h"
-#include "door/editor.h"
+#include "door/editlines.h"
 #include "door/messagefile.h"
-#include "door/recall.h"
-#include "door/run.h"
-#include "kit/kit.h"
+#include "door/statusbar.h"
+#include "kit/keys.h"
+#include "kit/lineinput.h"
+#include "kit/output.h"
 #include "support/colourstr.h"
 #include "support/doorsys.h"
 
@@ -26,16 +27,20 @@ char WaitForOneOf(const char* letters) {
     }
 }
 
-void PlaceEndMark(const char* mark) {
-    EditorState& ed = Editor();
-    if (!Line(ed.CurrentLine).Empty() && ed.LastLine < MessageLineCount) ++ed.LastLine;
-    Line(ed.LastLine) = mark;
+// "Thanks for using ..." and "Now returning to <BBS>...", with the line ends
+// each farewell has always had around them.
+void Farewell(const char* before, const char* between, const char* after) {
+    PrintString(before);
+    PrintString("Thanks for using Vizuruz ad ive Ziru Vurove by Kestrix!");
+    PrintString(between);
+    PrintString("Now returning to ");
+    PrintString(Door().BbsName.View());
+    PrintString("...");
+    PrintString(after);
 }
 
 void Save() {
-    EditorState& ed = Editor();
-    PlaceEndMark(SaveMark);
-    ed.MessageFinished = true;
+    FinishMessage(SaveMark);
     PrintString("\n\n\r");
     Colour(8);
     PrintString("Post this message as Anonymous? (Y/N):");
@@ -43,26 +48,19 @@ void Save() {
     Colour(15);
     SendLetter(answer);
     if (answer == 'Y') DropInfo().UserName = "ANONYMOUS";
-    ed.EditState = Leave;
+    LeaveEditor();
     PrintString("\n\r\n");
     WaitMs(10);
     PrintString("\n\r");
     Colour(14);
     PrintString("Zidorez az ovar uverad saved!\r\n");
     Colour(15);
-    PrintString("\r\n");
-    PrintString("Thanks for using Vizuruz ad ive Ziru Vurove by Kestrix!\r\n");
-    PrintString("\r\n");
-    PrintString("Now returning to ");
-    PrintString(Door().BbsName.View());
-    PrintString("...");
-    PrintString("\n\r");
+    Farewell("\r\n", "\r\n\r\n", "\n\r");
 }
 
 void Abort() {
-    PlaceEndMark(AbortMark);
-    Editor().MessageFinished = true;
-    Editor().EditState = Leave;
+    FinishMessage(AbortMark);
+    LeaveEditor();
 }
 
 int ParseLineNumber(std::string_view text) {
@@ -76,7 +74,7 @@ int ParseLineNumber(std::string_view text) {
 }
 
 void Edit() {
-    EditorState& ed = Editor();
+    const EditorState& ed = Editor();
     EraseToLineStart();
     Colour(8);
     PrintString("Enter the line #: ");
@@ -104,7 +102,7 @@ bool MarkedWith(const char* mark) {
 }  // namespace
 
 void CommandPrompt() {
-    EditorState& ed = Editor();
+    const EditorState& ed = Editor();
     EraseToLineStart();
     Colour(15);
     PrintString("Command? @09@[@0E@S@09@]@03@ave@0F@, @09@[@0E@A@09@]@03@bort@0F@, ");
@@ -115,14 +113,14 @@ void CommandPrompt() {
     switch (command) {
         case 'S': Save(); break;
         case 'A': Abort(); break;
-        case 'R': ed.EditState = Leave; break;
+        case 'R': LeaveEditor(); break;
         case 'E': Edit(); break;
         default: break;  // Continue
     }
     if (ed.EditState != Leave && ed.EditState != ForceCommand) {
         EraseToLineStart();
         ShowCurrentLine();
-        ed.EditState = KeyUsed;
+        KeyHandled();
     }
 }
 
@@ -134,11 +132,7 @@ void EndOfMessage() {
         Colour(13);
         PrintString("Message aborted!\r\n");
         Colour(15);
-        PrintString("\n\rThanks for using Vizuruz ad ive Ziru Vurove by Kestrix!\n");
-        PrintString("\n\r");
-        PrintString("Now returning to ");
-        PrintString(Door().BbsName.View());
-        PrintString("...");
+        Farewell("\n\r", "\n\n\r", "");
     } else if (MarkedWith(SaveMark)) {
         SaveMessage();
     }

@@ -3,18 +3,22 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "door/chat.h"
+#include "door/commands.h"
 #include "door/recall.h"
-#include "door/run.h"
-#include "kit/kit.h"
+#include "door/statusbar.h"
+#include "kit/keys.h"
+#include "kit/output.h"
+#include "kit/settings.h"
+#include "platform/exitcodes.h"
 #include "platform/halt.h"
 #include "platform/keymap.h"
 #include "support/colourstr.h"
 
 namespace {
 
-EditorState State;
-
-void Spaces(int n) { PrintString(Repeat(' ', n).View()); }
+// The editing loop works on the message of door/editlines.
+EditorState& State = Editor();
 
 void SendKey(uint8_t key) {
     char text[2] = {char(key), 0};
@@ -94,97 +98,6 @@ void UpdateTimeLeft() {
 }
 
 }  // namespace
-
-EditorState& Editor() { return State; }
-
-String255& Line(int n) {
-    if (n < 1) n = 1;
-    if (n > MessageLineCount) n = MessageLineCount;
-    return State.MessageLines[n];
-}
-
-void EditorReset() { State = EditorState{}; }
-
-void EditorHeader() {
-    Colour(9);
-    Spaces(17);
-    PrintString("\xDA");
-    PrintString(Repeat('\xC4', 45).View());
-    PrintString("\xBF\r\n");
-    Spaces(17);
-    PrintString("\xB3 ");
-    Colour(15);
-    PrintString("Zidorez az Ovar Uverad Door for Wildcat 3.x ");
-    Colour(9);
-    PrintString("\xB3\r\n");
-    Spaces(17);
-    PrintString("\xC0");
-    PrintString(Repeat('\xC4', 45).View());
-    PrintString("\xD9\r\n");
-    PrintString("\r\n");
-    Colour(5);
-    PrintString(" \xD5");
-    PrintString(Repeat('\xCD', 76).View());
-    PrintString("\xB8\r\n");
-    PrintString(" \xB3 ");
-    Colour(14);
-    PrintString("Enter your quote to the next caller, you have 99 lines, ESC for a command, ");
-    Colour(5);
-    PrintString("\xB3\n\r");
-    PrintString(" \xB3 ");
-    Colour(14);
-    PrintString("CTRL-Q to quote current Vizuruz ad ive Ziru Vurove:");
-    Spaces(24);
-    Colour(5);
-    PrintString("\xB3\r\n");
-    PrintString(" \xB3");
-    Spaces(76);
-    PrintString("\xB3\r\n");
-    PrintString(" \xD4\xCD\xCD");
-    for (int i = 0; i < 9; ++i) {
-        Colour(9);
-        PrintString("\xD8");
-        if (i < 8) {
-            Colour(5);
-            PrintString(Repeat('\xCD', 8).View());
-        }
-    }
-    Colour(5);
-    PrintString("\xCD\xBE\n\r\n");
-    Colour(15);
-}
-
-void LinePrompt(int n) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d", n);
-    Colour(9);
-    PrintString(number);
-    Colour(14);
-    PrintString(": ");
-    Colour(15);
-}
-
-void RedrawEditor() {
-    Colour(15);
-    ClearScreen();
-    EditorHeader();
-    for (int i = 1; i < State.CurrentLine; ++i) {
-        LinePrompt(i);
-        PrintString(Line(i).View());
-        PrintString("\r\n");
-    }
-}
-
-void ShowCurrentLine() {
-    LinePrompt(State.CurrentLine);
-    PrintString(Line(State.CurrentLine).View());
-}
-
-void EraseToLineStart() {
-    do {
-        PrintString("\b \b");
-    } while (CursorColumn() != 1);
-}
 
 void StartEditingPass() {
     State.LastLine = 1;

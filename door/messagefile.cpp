@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/runerror.h"
-#include "door/editor.h"
+#include "door/editlines.h"
 #include "door/recall.h"
-#include "door/run.h"
+#include "door/statusbar.h"
 #include "platform/dosfile.h"
+#include "platform/runerror.h"
 #include "support/doorsys.h"
 
 namespace {

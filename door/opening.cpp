@@ -1,7 +1,11 @@
 #include "door/opening.h"
 
-#include "door/run.h"
-#include "kit/kit.h"
+#include "door/statusbar.h"
+#include "kit/display.h"
+#include "kit/fossil.h"
+#include "kit/keys.h"
+#include "kit/output.h"
+#include "platform/exitcodes.h"
 #include "platform/halt.h"
 #include "setup/configrecord.h"
 #include "support/colourstr.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/runerror.h"
-#include "door/editor.h"
+#include "door/editlines.h"
 #include "platform/dosfile.h"
+#include "platform/runerror.h"
 #include "support/colourstr.h"
 
 namespace {
@@ -73,12 +73,11 @@ void WriteRecallFile(std::string_view author) {
 }
 
 void ApplyRecallRecord(const RecallRecord& record) {
-    EditorState& ed = Editor();
     int resume = ResumeLineOf(record);
     if (resume < 1) resume = 1;
     if (resume > MessageLinesTyped) resume = MessageLinesTyped;
     for (int i = 1; i <= MessageLinesTyped; ++i) Line(i) = record.QuoteLines[i - 1];
-    ed.CurrentLine = int16_t(resume);
+    ResumeAt(resume);
     for (int i = resume + 1; i <= MessageLinesTyped; ++i) Line(i).Clear();
     RedrawEditor();
     ShowCurrentLine();

@@ -7,37 +7,23 @@
 
 #include "console/ansi.h"
 #include "console/console.h"
-#include "platform/wait.h"
-#include "platform/runerror.h"
+#include "door/chat.h"
+#include "door/commands.h"
 #include "door/editor.h"
 #include "door/opening.h"
+#include "door/statusbar.h"
 #include "kit/kit.h"
+#include "platform/exitcodes.h"
 #include "platform/fossil_driver.h"
 #include "platform/halt.h"
 #include "platform/line.h"
 #include "platform/process.h"
+#include "platform/runerror.h"
+#include "platform/wait.h"
 #include "setup/configrecord.h"
 #include "support/doorsys.h"
 
 namespace {
-
-DoorSettings Settings;
-
-constexpr int StatusPadding = 21;
-constexpr int BarWidth = 79;  // a one-row window must never be written in its last column
-
-String255 PadTo(String255 text, int width) {
-    while (text.Size() < width) text.Append(' ');
-    return text;
-}
-
-void DrawBar(int row, std::string_view text) {
-    SetWindow(1, row, ScreenColumns, row);
-    SetBackground(7);
-    SetForeground(8);
-    ClearWindow();
-    WriteConsole(text);
-}
 
 // Whether standard error reaches the caller: the caller is on standard output
 // and standard error is the same file.
@@ -50,76 +36,11 @@ bool StderrIsCallersTerminal(bool callerOnStdio) {
 
 }  // namespace
 
-DoorSettings& Door() { return Settings; }
-
 void DoorResetAll() {
-    Settings = DoorSettings{};
     KitResetAll();
+    StatusBarReset();
     EditorReset();
-}
-
-String255 BannerLine() {
-    String255 line(" ");
-    line.Append(ProgramTitle);
-    line.Append(BannerCredit);
-    line = PadTo(line, 53);
-    line.Append("ALT-C = CHAT  ALT-P = PUNT");
-    return line;
-}
-
-String255 ChatBannerLine() {
-    String255 line(" ");
-    line.Append(ProgramTitle);
-    line.Append(BannerCredit);
-    line = PadTo(line, 65);
-    line.Append("CTRL-A = ABORT");
-    return line;
-}
-
-String255 StatusLine() {
-    String255 line(" USER: ");
-    line.Append(Settings.StatusText.View());
-    line.Append(" TL = ");
-    line.Append(Settings.TimeLeftText.View());
-    // Minutes of four or five digits would run into the last column and
-    // scroll the one-row window blank: the padding gives way instead.
-    int excess = line.Size() - BarWidth;
-    if (excess > 0) {
-        String255 fitted(line.View().substr(0, 7 + 30 + 12 + StatusPadding - excess));
-        fitted.Append(" TL = ");
-        fitted.Append(Settings.TimeLeftText.View());
-        line = fitted;
-    }
-    return line;
-}
-
-void BuildStatusText() {
-    DropFileInfo& drop = DropInfo();
-    char speed[16];
-    if (Kit().ComPort == 0)
-        std::snprintf(speed, sizeof speed, "LOCAL");
-    else
-        std::snprintf(speed, sizeof speed, drop.BaudRate < 10000 ? "%u " : "%u", unsigned(drop.BaudRate));
-    String255 name(drop.UserName.View());
-    if (name.Size() > MaxAuthorLength) {
-        name.Truncate(MaxAuthorLength);
-        drop.UserName.Assign(name.View());
-    }
-    name = PadTo(name, MaxAuthorLength);
-    Settings.StatusText = name;
-    Settings.StatusText.Append(" BAUD: ");
-    Settings.StatusText.Append(speed);
-    for (int i = 0; i < StatusPadding; ++i) Settings.StatusText.Append(' ');
-}
-
-void DrawStatusBars() {
-    int column = CursorColumn(), row = CursorRow();
-    DrawBar(1, BannerLine().View());
-    DrawBar(ScreenRows, StatusLine().View());
-    SetBackground(0);
-    SetWindow(1, 2, ScreenColumns, ScreenRows - 1);
-    SetForeground(15);
-    MoveCursor(column, row);
+    ChatReset();
 }
 
 void LoadDoorSettings() {
@@ -132,13 +53,13 @@ void LoadDoorSettings() {
 static void LoadConfiguration() {
     ConfigRecord record;
     ReadConfigRecord(&record);
-    Settings.BbsName = record.BbsName;
-    Settings.MessageFilePath = record.MessageFilePath;
-    Settings.DataBits = record.DataBits;
-    Settings.StopBits = record.StopBits;
-    Settings.Parity = record.Parity;
-    Settings.LockedSpeedFlag = record.LockedSpeedFlag;
-    Settings.LockedSpeed = record.LockedSpeed;
+    Door().BbsName = record.BbsName;
+    Door().MessageFilePath = record.MessageFilePath;
+    Door().DataBits = record.DataBits;
+    Door().StopBits = record.StopBits;
+    Door().Parity = record.Parity;
+    Door().LockedSpeedFlag = record.LockedSpeedFlag;
+    Door().LockedSpeed = record.LockedSpeed;
 }
 
 void EndDoorRun() {
@@ -154,11 +75,7 @@ void EndDoorRun() {
 
 void RunDoor() {
     OpenCallerLine();
-    DrawBar(1, BannerLine().View());
-    DrawBar(ScreenRows, StatusLine().View());
-    SetBackground(0);
-    SetWindow(1, 2, ScreenColumns, ScreenRows - 1);
-    SetForeground(15);
+    DrawStatusBars();
     ShowOpeningScreens();
     if (AskToLeaveMessage()) {
         PrintString("\n\n\r");
@@ -182,11 +99,11 @@ void DoorMain() {
     ClearWindow();
     const DropFileInfo& drop = DropInfo();
     Kit().MinutesLeft = drop.MinutesRemaining;
-    Settings.MinutesShown = drop.MinutesRemaining;
+    Door().MinutesShown = drop.MinutesRemaining;
     Kit().LastMinute = GetTimeOfDay().Minute;
     char minutes[8];
     std::snprintf(minutes, sizeof minutes, "%u", unsigned(drop.MinutesRemaining));
-    Settings.TimeLeftText = minutes;
+    Door().TimeLeftText = minutes;
     BuildStatusText();
     Kit().GraphicsMode.Assign(drop.GraphicsCode.View().substr(0, 2));
     Kit().RemoteMode = Kit().ComPort != 0;
