@@ -3,6 +3,7 @@
 // middle of a save. Nothing is lost: the files are the old ones or the new
 // ones, whole, and the sysop's terminal is given back.
 #include <signal.h>
+#include <termios.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +90,45 @@ TEST(FaultE2E, TheCallerGoneOrASignalAtEveryWait) {
             EXPECT_NE(run.SysopBytes.rfind("\x1b[?1049l"), std::string::npos)
                 << "the sysop's terminal is given back: " << wait.Name << ", " << end.Name;
         }
+    }
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
+}
+
+// A crash must not leave a terminal raw: the caller's (on standard input or a
+// serial device) and the sysop's are each put back as the door found them.
+// The settings of a pty's slave are read through its master.
+TEST(FaultE2E, AFatalSignalGivesBackEveryTerminal) {
+    struct Case {
+        const char* Name;
+        bool OnStdio;
+        int Signal;
+    } cases[] = {{"device, SIGSEGV", false, SIGSEGV},
+                 {"stdio, SIGSEGV", true, SIGSEGV},
+                 {"stdio, SIGABRT", true, SIGABRT},
+                 {"device, SIGBUS", false, SIGBUS}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        Prepare(dir);
+        RunOptions options;
+        options.CallerOnStdio = c.OnStdio;
+        DoorRun run(dir.Path(), options);
+        termios lineBefore{}, consoleBefore{};
+        ASSERT_EQ(tcgetattr(run.LineMaster(), &lineBefore), 0) << c.Name;
+        ASSERT_EQ(tcgetattr(run.ConsoleMaster(), &consoleBefore), 0) << c.Name;
+        ASSERT_TRUE(run.WaitForCaller("Press a key")) << c.Name;
+        termios lineDuring{};
+        ASSERT_EQ(tcgetattr(run.LineMaster(), &lineDuring), 0);
+        EXPECT_FALSE(SameSettings(lineBefore, lineDuring)) << c.Name << ": the door sets the line up";
+        run.Signal(c.Signal);
+        EXPECT_EQ(run.WaitExit(), 128 + c.Signal) << c.Name;
+        termios lineAfter{}, consoleAfter{};
+        ASSERT_EQ(tcgetattr(run.LineMaster(), &lineAfter), 0);
+        ASSERT_EQ(tcgetattr(run.ConsoleMaster(), &consoleAfter), 0);
+        EXPECT_TRUE(SameSettings(lineBefore, lineAfter)) << c.Name << ": the caller's terminal";
+        EXPECT_TRUE(SameSettings(consoleBefore, consoleAfter)) << c.Name << ": the sysop's terminal";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "platform/fossil_driver.h"
 #include "platform/halt.h"
+#include "platform/termsettings.h"
 #include "platform/wait.h"
 #include "support/doorsys.h"
 
@@ -12,6 +13,7 @@ KitSettings KitState;
 void KitResetAll() {
     KitState = KitSettings{};
     ResetHalt();
+    TermSettingsReset();
     ResetWait();
     ResetClock();
     ConsoleReset();

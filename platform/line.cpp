@@ -15,6 +15,7 @@
 
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
+#include "platform/termsettings.h"
 
 LineDriver::~LineDriver() = default;
 
@@ -131,13 +132,13 @@ public:
 class StdioLine : public LineDriver {
 public:
     StdioLine() : LineDriver(0, 1) {
-        if (tcgetattr(0, &Saved) == 0) {
+        termios raw;
+        if (tcgetattr(0, &raw) == 0 && TermSettingsSave(0)) {
             HaveSaved = true;
-            termios raw = Saved;
             cfmakeraw(&raw);
             raw.c_cc[VMIN] = 1;
             raw.c_cc[VTIME] = 0;
-            tcsetattr(0, TCSADRAIN, &raw);
+            TermSettingsApply(0, raw, TCSADRAIN);
             Instance = this;
             AtHalt(RestoreAtHalt);
         }
@@ -151,7 +152,7 @@ private:
     void Restore() {
         if (!HaveSaved) return;
         Flush();
-        tcsetattr(0, TCSADRAIN, &Saved);
+        TermSettingsRestore(0);
         HaveSaved = false;
         RemoveAtHalt(RestoreAtHalt);
         Instance = nullptr;
@@ -160,7 +161,6 @@ private:
         if (HaveSaved) tcflush(0, TCIFLUSH);
     }
     static StdioLine* Instance;
-    termios Saved = {};
     bool HaveSaved = false;
 };
 StdioLine* StdioLine::Instance = nullptr;

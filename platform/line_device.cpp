@@ -1,5 +1,6 @@
-// A serial port, USB modem or pseudo-terminal: the one place that sets a
-// line's termios. Opened without waiting for carrier and set raw; the door's
+// A serial port, USB modem or pseudo-terminal: the one place that decides a
+// line's termios (platform/termsettings applies them and puts the device's
+// own settings back at exit). Opened without waiting for carrier and set raw; the door's
 // SetLine becomes speed and framing; carrier is DCD where the device reports
 // modem lines, otherwise "the other side has not hung up".
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 
 #include "platform/line.h"
 #include "platform/line_termios.h"
+#include "platform/termsettings.h"
 
 namespace {
 
@@ -55,18 +57,19 @@ class DeviceLine : public LineDriver {
 public:
     explicit DeviceLine(int fd) : LineDriver(fd, fd) {
         termios tio;
-        if (tcgetattr(fd, &tio) == 0) {
+        if (tcgetattr(fd, &tio) == 0 && TermSettingsSave(fd)) {
             cfmakeraw(&tio);
             tio.c_cflag |= CREAD | CLOCAL;
             tio.c_cc[VMIN] = 1;
             tio.c_cc[VTIME] = 0;
-            tcsetattr(fd, TCSANOW, &tio);
+            TermSettingsApply(fd, tio, TCSANOW);
         }
         int lines = 0;
         HasModemLines = ioctl(fd, TIOCMGET, &lines) == 0;
     }
     ~DeviceLine() override {
         Flush();
+        TermSettingsRestore(InFd);
         close(InFd);
     }
 
@@ -75,7 +78,7 @@ public:
         termios tio;
         if (tcgetattr(InFd, &tio) != 0) return;
         StageLineSettings(&tio, speed, dataBits, parity, stopBits);
-        tcsetattr(InFd, TCSADRAIN, &tio);
+        TermSettingsApply(InFd, tio, TCSADRAIN);
     }
 
 protected:

@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/halt.h"
+#include "platform/termsettings.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -27,8 +28,6 @@ struct TerminalState {
     FILE* File = nullptr;  // the device we opened, when not standard I/O
     int InFd = -1;
     int OutFd = -1;
-    bool HaveSavedTermios = false;
-    termios SavedTermios = {};
     bool IsVirtualConsole = false;
     bool ToneSounding = false;
     bool WideColours = false;  // 16 foreground colours without bold
@@ -38,14 +37,9 @@ struct TerminalState {
 };
 TerminalState State;
 
-// Fatal signals: put the terminal back with async-signal-safe calls only.
-void EmergencyRestore() {
-    if (State.OutFd < 0) return;
-    static const char reset[] = "\033[0m\033[?1049l\033[?25h\r\n";
-    ssize_t ignored = write(State.OutFd, reset, sizeof reset - 1);
-    (void)ignored;
-    if (State.HaveSavedTermios) tcsetattr(State.OutFd, TCSANOW, &State.SavedTermios);
-}
+// Written before the settings are put back after a fatal signal: colours,
+// the normal screen and the cursor.
+constexpr const char* EmergencyResetText = "\033[0m\033[?1049l\033[?25h\r\n";
 
 void CleanupAtHalt() { TerminalClose(); }
 
@@ -102,9 +96,10 @@ bool StartCurses(FILE* in, FILE* out, const char* term, bool remote) {
         State = TerminalState{};
         return false;
     }
-    State.HaveSavedTermios = !remote && tcgetattr(State.OutFd, &State.SavedTermios) == 0;
+    if (!remote) TermSettingsSave(State.OutFd, EmergencyResetText);
     State.Screen = newterm(term, out, in);
     if (!State.Screen) {
+        TermSettingsForget(State.OutFd);
         std::fprintf(stderr, "tarnwick: the sysop console cannot be set up; running without a local screen\n");
         if (State.File) fclose(State.File);
         State = TerminalState{};
@@ -122,7 +117,6 @@ bool StartCurses(FILE* in, FILE* out, const char* term, bool remote) {
     State.IsVirtualConsole = !remote && ioctl(State.OutFd, KDGETMODE, &mode) == 0;
     State.ShadowValid = false;
     State.Remote = remote;
-    if (!remote) SetEmergencyRestore(EmergencyRestore);
     AtHalt(CleanupAtHalt);
     return true;
 }
@@ -172,9 +166,8 @@ void TerminalClose() {
     set_term(State.Screen);
     endwin();
     delscreen(State.Screen);
-    if (State.HaveSavedTermios) tcsetattr(State.OutFd, TCSADRAIN, &State.SavedTermios);
+    if (!State.Remote) TermSettingsRestore(State.OutFd);
     if (State.File) fclose(State.File);
-    if (!State.Remote) SetEmergencyRestore(nullptr);
     State = TerminalState{};
 }
 

@@ -82,6 +82,7 @@ public:
     pid_t Pid() const { return Child; }
     std::string LineSlave() const { return LineSlavePath; }
     int LineMaster() const { return LineMasterFd; }
+    int ConsoleMaster() const { return ConsoleMasterFd; }
 
     VtScreen CallerScreen;
     VtScreen SysopScreen;

@@ -1,0 +1,28 @@
+// The one owner of terminal settings. Every descriptor whose termios the
+// program changes (the caller's terminal on standard input, a serial device,
+// the sysop's terminal) is recorded here, with its settings as the program
+// found them, before the first change; every change goes through here; and
+// every way out puts each one back: Halt's clean-ups, the ordinary close of
+// each user, and fatal signals (with async-signal-safe calls only), so the BBS
+// gets its line and the sysop the terminal as they were handed over.
+#pragma once
+
+#include <termios.h>
+
+constexpr int MaxTerminalSettings = 4;
+
+// Records fd's present settings as the ones to restore (once: a second call
+// keeps the first record). resetText, when given, is written to the
+// terminal before a restore after a fatal signal (the sysop's screen needs its
+// colours and cursor back); it must outlive the record. False when fd is no
+// terminal or the table is full.
+bool TermSettingsSave(int fd, const char* resetText = nullptr);
+// Applies settings to a recorded descriptor (TCSANOW or TCSADRAIN).
+bool TermSettingsApply(int fd, const termios& settings, int when);
+// Puts fd back as it was recorded and forgets it; nothing when not recorded.
+void TermSettingsRestore(int fd);
+// Every recorded descriptor back, async-signal-safe.
+void TermSettingsRestoreAll();
+// Forgets a descriptor without restoring it (the program restored it itself).
+void TermSettingsForget(int fd);
+void TermSettingsReset();
