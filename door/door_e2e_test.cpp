@@ -259,6 +259,13 @@ TEST_F(DoorE2E, TheMinutesRunOut) {
     EXPECT_LT(NowMs() - start, 6000) << "ended at the change of the minute";
 }
 
+TEST_F(DoorE2E, NoMinutesLeftEndsTheCallAtTheFirstWait) {
+    Files(MakeDoorSys("COM1:", 2400, "Sam", 0));
+    auto run = Start();
+    EXPECT_EQ(run->WaitExit(), 10);
+    EXPECT_FALSE(run->CallerScreen.Contains(Question));
+}
+
 TEST_F(DoorE2E, CallerOnStandardIoLeftCookedByItsMaker) {
     Files(MakeDoorSys("COM1:", 38400, "Sam", 30));
     RunOptions options;

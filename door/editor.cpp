@@ -87,6 +87,12 @@ uint8_t ExtendedKey() {
     return scan;
 }
 
+// The control characters that are editor keys: Bell, Backspace, Enter (CR or
+// LF), CTRL-Q and ESC. Every other one (a form feed, SO, ENQ, SUB...) would act
+// on the next caller's terminal when the BBS shows the message: never stored.
+constexpr uint32_t Bit(int key) { return 1u << key; }
+constexpr uint32_t EditorControlKeys = Bit(7) | Bit(8) | Bit(10) | Bit(13) | Bit(17) | Bit(27);
+
 void UpdateTimeLeft() {
     char text[8];
     std::snprintf(text, sizeof text, "%u", unsigned(Kit().MinutesLeft));
@@ -114,7 +120,7 @@ void StartEditingPass() {
 
 void EditorStep() {
     uint8_t key = ' ';
-    if (State.EditState != ForceCommand) key = WaitTypingKeyEcho();
+    if (State.EditState != ForceCommand) key = WaitTypingKeyEcho(EditorControlKeys);
     if (key == 10) key = 13;
     uint8_t stored = key;
     if (State.EditState != ForceCommand) State.EditState = Typing;

@@ -51,6 +51,8 @@ TEST_F(EditorTest, Backspace) {
         {"then over a letter", "abc@0E@\b\b", "ab", "abc\x1b[0;1;33m\b \b"},
         {"on an empty line nothing", "\b", "", ""},
         {"over a plain letter", "ab\b", "a", "ab\b \b"},
+        {"DEL over a plain letter", "ab\x7f", "a", "ab\b \b"},
+        {"DEL over a colour code", "abc@0E@\x7f", "abc", "abc\x1b[0;1;33m"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -59,6 +61,26 @@ TEST_F(EditorTest, Backspace) {
         std::string sent = Line().Sent;
         std::string tail = sent.substr(sent.rfind(": ") + 2 + std::string("\x1b[0;1m").size());
         EXPECT_EQ(tail, c.SentAfter) << c.Name;
+    }
+}
+
+// Control characters that are no editor key would act on the next caller's
+// terminal when the BBS shows the message; code page 437 letters are text.
+TEST_F(EditorTest, ControlCharactersAreNeitherEchoedNorStored) {
+    struct Case {
+        const char* Name;
+        ScriptEvent Keys;
+    } cases[] = {
+        {"from the caller", Caller("a\x0c\x0e\x05\x1a\x01\x09\x0b\x1f\x82" "b")},
+        {"from the local keyboard", Local("a\x0c\x0e\x05\x1a\x01\x09\x0b\x1f\x82" "b")},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Edit({c.Keys});
+        EXPECT_EQ(Text(1), "a\x82" "b") << c.Name;
+        std::string sent = Line().Sent;
+        std::string tail = sent.substr(sent.rfind(": ") + 2 + std::string("\x1b[0;1m").size());
+        EXPECT_EQ(tail, "a\x82" "b") << c.Name << ": nothing else was echoed";
     }
 }
 

@@ -107,7 +107,10 @@ uint8_t ReceiveChar() {
     if (!Kit().RemoteMode) return 0;
     ClearRegisters();
     Call(0x02);
-    return uint8_t(State.Registers.AX & 0xFF);
+    uint8_t byte = uint8_t(State.Registers.AX & 0xFF);
+    // Most terminals send DEL for the Backspace key: to the door both are
+    // Backspace, and DEL never reaches a text.
+    return byte == 127 ? 8 : byte;
 }
 
 void fossil_detail::SendThroughInterrupt(uint8_t ch) {

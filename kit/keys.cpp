@@ -20,6 +20,8 @@ struct KeysState {
 KeysState State;
 
 void WatchClockAndCarrier() {
+    // A drop file with no minutes left: the call is over at its first wait.
+    if (Kit().MinutesLeft == 0) Halt(ExitLostCarrier);
     TimeOfDay now = GetTimeOfDay();
     if (now.Minute != Kit().LastMinute) {
         Kit().LastMinute = now.Minute;
@@ -29,8 +31,15 @@ void WatchClockAndCarrier() {
     if (!CarrierPresent()) Halt(ExitLostCarrier);
 }
 
-// One wait; purge false keeps keys that are already waiting.
-uint8_t Wait(bool echo, bool purge) {
+constexpr uint32_t AllControls = 0xFFFFFFFFu;
+
+// A control character that the wait does not take as a key: not echoed, not
+// returned, as if it had never been typed.
+bool Ignored(uint8_t key, uint32_t controlKeys) { return key >= 1 && key <= 31 && !(controlKeys >> key & 1); }
+
+// One wait; purge false keeps keys that are already waiting. controlKeys has
+// bit n set for each control character n (1 to 31) that counts as a key.
+uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls) {
     if (purge) {
         PurgeInput();
         State.CallerCrPending = false;
@@ -39,11 +48,15 @@ uint8_t Wait(bool echo, bool purge) {
     for (;;) {
         bool taken = false, read = false;
         if (KeyWaiting()) {
-            State.LastKey = ReadKey();
-            State.FromCaller = false;
+            uint8_t key = ReadKey();
+            read = true;
             State.CallerCrPending = false;
-            taken = true;
-            if (echo) EchoLocalKey();
+            if (!Ignored(key, controlKeys)) {
+                State.LastKey = key;
+                State.FromCaller = false;
+                taken = true;
+                if (echo) EchoLocalKey();
+            }
         }
         if (CharWaiting()) {
             uint8_t key = ReceiveChar();
@@ -52,6 +65,7 @@ uint8_t Wait(bool echo, bool purge) {
             // must not stand for a local extended key), and an LF right behind
             // a CR is part of that Enter.
             bool swallow = !purge && ((State.CallerCrPending && key == '\n') || key == 0);
+            swallow = swallow || Ignored(key, controlKeys);
             State.CallerCrPending = key == '\r';
             if (!swallow) {
                 State.LastKey = key;
@@ -72,7 +86,7 @@ void KeysReset() { State = KeysState{}; }
 
 uint8_t WaitKey() { return Wait(false, true); }
 uint8_t WaitKeyEcho() { return Wait(true, true); }
-uint8_t WaitTypingKeyEcho() { return Wait(true, false); }
+uint8_t WaitTypingKeyEcho(uint32_t controlKeys) { return Wait(true, false, controlKeys); }
 
 void EchoLocalKey() {
     if (State.LastKey != 0 && State.LastKey != 8) OutChar(State.LastKey);

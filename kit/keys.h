@@ -10,8 +10,11 @@ uint8_t WaitKey();
 uint8_t WaitKeyEcho();
 // The editor's typing wait: like WaitKeyEcho, but keys already waiting are
 // taken in order instead of being thrown away, and an LF right behind a
-// caller's CR is part of that Enter.
-uint8_t WaitTypingKeyEcho();
+// caller's CR is part of that Enter. Of the control characters 1 to 31, only
+// those whose bit is set in controlKeys are keys; the rest, from either side,
+// are neither echoed nor returned (the local keyboard's NUL of an extended
+// key always is).
+uint8_t WaitTypingKeyEcho(uint32_t controlKeys = 0xFFFFFFFFu);
 
 void EchoLocalKey();
 void EchoCallerKey();

@@ -81,6 +81,12 @@ TEST_F(KeysTest, TheLastMinuteEndsTheRunEvenWithAKeyWaiting) {
     EXPECT_EQ(HaltCode(WaitKey), 10);
 }
 
+TEST_F(KeysTest, NoMinutesLeftEndsTheFirstWaitEvenWithAKeyWaiting) {
+    Kit().MinutesLeft = 0;
+    Script({Caller("k")});
+    EXPECT_EQ(HaltCode(WaitKey), 10);
+}
+
 TEST_F(KeysTest, LostCarrierEndsTheWait) {
     Script({HangUp()});
     EXPECT_EQ(HaltCode(WaitKeyEcho), 10);

@@ -38,6 +38,7 @@ TEST_F(LineInputTest, EchoAndStoreRules) {
         {"a caller's NUL is no key", Caller(std::string("a\0b\r", 4)), "ab", "ab\r\r\n"},
         {"backspace over one character", Caller("ab\b\r"), "a", "ab\b \b\r\r\n"},
         {"backspace on an empty text", Caller("\b\r"), "", "\r\r\n"},
+        {"DEL is backspace", Caller("ab\x7f\r"), "a", "ab\b \b\r\r\n"},
         {"a local cursor key counts as its scan code", Local(std::string("\0K\r", 3)), "K", "K\r\n"},
     };
     for (const auto& c : cases) {

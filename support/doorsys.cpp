@@ -97,7 +97,12 @@ int ParseDoorSys(const uint8_t* data, size_t size, DropFileInfo* out) {
             case 16: number(&out->TimesOn); break;
             case 17: r.Text(&out->LastCallDate); break;
             case 18: number(&out->SecondsLeft); break;
-            case 19: number(&out->MinutesRemaining); break;
+            case 19:
+                // Less than a minute left is no time at all; more than the
+                // field holds is as much as it holds, never a wrapped count.
+                if (!err) err = r.Number(&n);
+                out->MinutesRemaining = uint16_t(n < 0 ? 0 : n > 65535 ? 65535 : n);
+                break;
             case 20: r.Text(&out->GraphicsCode); break;
             case 21: number(&out->PageLength); break;
             case 22: out->ExpertMode = r.Character(); break;

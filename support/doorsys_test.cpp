@@ -47,6 +47,8 @@ TEST(DoorSys, LineEndsOfRealDropFiles) {
         {"LF only, port without colon", Join(Lines("COM1", "38400", "256", 31), "\n"), "COM1", 38400, 256},
         {"CR only", Join(Lines("COM2:", "2400", "60", 31), "\r"), "COM2:", 2400, 60},
         {"hexadecimal minutes", Join(Lines("COM1:", "9600", "$3C", 31), "\r\n"), "COM1:", 9600, 60},
+        {"negative minutes are none", Join(Lines("COM1:", "9600", "-5", 31), "\r\n"), "COM1:", 9600, 0},
+        {"minutes past the field", Join(Lines("COM1:", "9600", "70000", 31), "\r\n"), "COM1:", 9600, 65535},
     };
     for (const auto& c : cases) {
         DropFileInfo info = Parse(c.Bytes);
