@@ -58,8 +58,10 @@ void DrawNow() {
 void ReportOnScreen(const char* text) {
     WriteConsole(text);
     WriteConsole("\r\n");
-    ConsoleStop();
+    ConsoleStop(text);
 }
+
+void StopAtHalt() { ConsoleStop(); }
 
 // A sysop attaches: the screen as it is now, then live. A second is turned away.
 void AttachWaitingSysop() {
@@ -117,7 +119,7 @@ void ConsoleStart(ConsoleTarget target) {
             State.Listening = true;
             WaitSetFd(WaitConsoleListener, ConsoleSocketListenFd());
             WaitAddFlush(ConsoleFlush);
-            AtHalt(ConsoleStop);
+            AtHalt(StopAtHalt);
         }
         return;
     }
@@ -128,18 +130,18 @@ void ConsoleStart(ConsoleTarget target) {
     WaitAddFlush(ConsoleFlush);
     // Registered after the terminal's own clean-up, so it runs first: every
     // way out draws the last screen and gives the sysop's terminal back.
-    AtHalt(ConsoleStop);
+    AtHalt(StopAtHalt);
     // The first flush draws the whole screen; nothing is shown before there is something to see.
 }
 
-void ConsoleStop() {
+void ConsoleStop(const char* parting) {
     if (State.Listening) {
         ConsoleSocketClose();
         State.Listening = false;
     }
     if (!State.HasScreen) return;
     DrawNow();
-    TerminalClose();
+    TerminalClose(parting);
     WaitSetFd(WaitConsole, -1);
     State.HasScreen = false;
 }

@@ -21,7 +21,8 @@ struct ConsoleTarget {
 ConsoleTarget ChooseConsole(bool callerOnStdio);
 
 void ConsoleStart(ConsoleTarget target);
-void ConsoleStop();  // restores the sysop's terminal
+// Restores the sysop's terminal; a parting line, when given, stays on it.
+void ConsoleStop(const char* parting = nullptr);
 bool ConsoleHasScreen();
 int ConsoleOutputFd();  // the sysop's terminal for a started program; -1 without one
 void ConsoleReset();

@@ -4,6 +4,7 @@
 #include "door/editlines.h"
 #include "door/statusbar.h"
 #include "kit/fossil.h"
+#include "kit/keys.h"
 #include "kit/output.h"
 
 namespace {
@@ -59,6 +60,7 @@ void SysopChat() {
         }
         if (!any) KitIdle(-1);
     }
+    IdleKeySeen();  // the sysop was with the caller: the idle count starts again
     RedrawEditor();
     ShowCurrentLine();
     KeyHandled();

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "platform/keymap.h"
+#include "door/idlewarning.h"
 #include "testing/door_fixture.h"
 
 namespace {
@@ -82,6 +83,27 @@ TEST_F(EditorTest, ControlCharactersAreNeitherEchoedNorStored) {
         std::string tail = sent.substr(sent.rfind(": ") + 2 + std::string("\x1b[0;1m").size());
         EXPECT_EQ(tail, "a\x82" "b") << c.Name << ": nothing else was echoed";
     }
+}
+
+// The idle warning in the editor: a row of its own, then the line typed so
+// far again, so that typing goes on where it was and wraps where it should.
+TEST_F(EditorTest, TheIdleWarningShowsTheLineAgain) {
+    std::string start(60, 'a'), rest = " world wraps";
+    Edit({Caller(start + " hello" + rest)});
+    std::string line1 = Text(1), line2 = Text(2);
+    ASSERT_EQ(line2, "world wraps");
+
+    SetUp();
+    Kit().IdleMinutes = 2;
+    SetIdleWarning(ShowIdleWarning);
+    EXPECT_EQ(Edit({Caller(start + " hello"), Quiet(), Caller(rest)}), -1);
+    EXPECT_EQ(Text(1), line1) << "the wrap is where it was without the warning";
+    EXPECT_EQ(Text(2), line2);
+    std::string sent = Line().Sent;
+    size_t warning = sent.find("Are you still there?");
+    ASSERT_NE(warning, std::string::npos);
+    EXPECT_NE(sent.find("the call ends in a minute.\a\r\n", warning), std::string::npos);
+    EXPECT_NE(sent.find(": \x1b[0;1m" + start + " hello world", warning), std::string::npos) << sent.substr(warning);
 }
 
 TEST_F(EditorTest, EnterAndLineFeedOpenOneLineEach) {

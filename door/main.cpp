@@ -1,3 +1,3 @@
 #include "door/run.h"
 
-int main() { DoorMain(); }
+int main(int argc, char** argv) { DoorMain(argc, argv); }

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/ansi.h"
 #include "console/console.h"
 #include "door/chat.h"
 #include "door/commands.h"
 #include "door/editor.h"
+#include "door/idlewarning.h"
+#include "door/options.h"
 #include "door/opening.h"
 #include "door/statusbar.h"
 #include "kit/kit.h"
@@ -85,12 +88,39 @@ void RunDoor() {
     EndDoorRun();
 }
 
-void DoorMain() {
+namespace {
+
+// --help and --version answer on standard output; a command line that cannot
+// be used gets its reason on standard error.
+void HandleCommandLine(int argc, char** argv, DoorOptions* options) {
+    char error[200];
+    switch (ParseDoorOptions(argc, argv, options, error, sizeof error)) {
+        case OptionsResult::Run: return;
+        case OptionsResult::Help:
+            std::fputs(DoorUsage, stdout);
+            std::exit(ExitOrdinary);
+        case OptionsResult::Version:
+            std::printf("tarnwick %s\n", ProgramVersion);
+            std::exit(ExitOrdinary);
+        case OptionsResult::Error:
+            std::fprintf(stderr, "tarnwick: %s\nTry 'tarnwick --help'.\n", error);
+            std::exit(ExitBadCommandLine);
+    }
+}
+
+}  // namespace
+
+void DoorMain(int argc, char** argv) {
+    DoorOptions options;
+    HandleCommandLine(argc, argv, &options);
     InstallSignalHandlers();
     ConsoleReset();
     AnsiReset();
     KitInit();
     LoadDoorSettings();
+    SetFossilLineEncoding(options.Encoding);
+    Kit().IdleMinutes = uint16_t(options.IdleMinutes);
+    SetIdleWarning(ShowIdleWarning);
     bool callerOnStdio = Kit().ComPort != 0 && LineSpecUsesStdio(FossilPortSpec(Kit().ComPort));
     SetRunTimeErrorToStderr(!StderrIsCallersTerminal(callerOnStdio));
     ConsoleStart(ChooseConsole(callerOnStdio));

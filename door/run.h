@@ -5,7 +5,9 @@
 // door/statusbar.h.
 #pragma once
 
-[[noreturn]] void DoorMain();
+// Parses the command line (a usage error, --help or --version ends here)
+// and runs the door.
+[[noreturn]] void DoorMain(int argc, char** argv);
 void LoadDoorSettings();
 void RunDoor();
 void EndDoorRun();

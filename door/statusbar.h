@@ -29,6 +29,7 @@ constexpr int MaxAuthorLength = 30;
 
 // The program name and version, 20 characters ("α" is code page 437 224).
 constexpr const char* ProgramTitle = "Tarnwick v1.08 \xE0lpha";
+constexpr const char* ProgramVersion = "1.08";
 // Nine characters behind the title on the banner lines.
 constexpr const char* BannerCredit = " on Linux";
 

@@ -9,10 +9,14 @@
 #include "platform/clock.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
+#include "platform/runerror.h"
 
 namespace {
 
 struct KeysState {
+    int64_t IdleSinceMs = -1;  // -1: the count has not started
+    bool IdleWarned = false;
+    IdleWarningFn ShowIdleWarning = nullptr;
     uint8_t LastKey = ' ';
     bool FromCaller = false;
     bool CallerCrPending = false;  // the last caller key was CR: a following LF belongs to it
@@ -37,6 +41,15 @@ constexpr uint32_t AllControls = 0xFFFFFFFFu;
 // returned, as if it had never been typed.
 bool Ignored(uint8_t key, uint32_t controlKeys) { return key >= 1 && key <= 31 && !(controlKeys >> key & 1); }
 
+int64_t IdleLimitMs() { return int64_t(Kit().IdleMinutes) * 60000; }
+int64_t IdleWarningMs() { return Kit().IdleMinutes == 1 ? 30000 : IdleLimitMs() - 60000; }
+
+// The shortest sleep among the minute's change and the idle time-out.
+int WaitLimitMs() {
+    int minute = MsUntilNextMinute(), idle = MsUntilIdleDue();
+    return idle >= 0 && idle < minute ? idle : minute;
+}
+
 // One wait; purge false keeps keys that are already waiting. controlKeys has
 // bit n set for each control character n (1 to 31) that counts as a key.
 uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls) {
@@ -55,12 +68,14 @@ uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls) {
                 State.LastKey = key;
                 State.FromCaller = false;
                 taken = true;
+                if (!Kit().RemoteMode) IdleKeySeen();
                 if (echo) EchoLocalKey();
             }
         }
         if (CharWaiting()) {
             uint8_t key = ReceiveChar();
             read = true;
+            IdleKeySeen();
             // In the editor's typing wait a caller's NUL is nothing at all (it
             // must not stand for a local extended key), and an LF right behind
             // a CR is part of that Enter.
@@ -76,13 +91,49 @@ uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls) {
         }
         WatchClockAndCarrier();
         if (taken) return State.LastKey;
-        if (!read) KitIdle(MsUntilNextMinute());
+        WatchIdle(purge ? IdleWait::Prompt : IdleWait::Typing);
+        if (!read) KitIdle(WaitLimitMs());
     }
 }
 
 }  // namespace
 
 void KeysReset() { State = KeysState{}; }
+
+void SetIdleWarning(IdleWarningFn show) { State.ShowIdleWarning = show; }
+
+void IdleRestart() {
+    State.IdleSinceMs = ClockMonotonicMs();
+    State.IdleWarned = false;
+}
+
+void IdleKeySeen() {
+    if (Kit().IdleMinutes) IdleRestart();
+}
+
+int MsUntilIdleDue() {
+    if (!Kit().IdleMinutes || State.IdleSinceMs < 0) return -1;
+    int64_t due = State.IdleSinceMs + (State.IdleWarned ? IdleLimitMs() : IdleWarningMs());
+    int64_t left = due - ClockMonotonicMs();
+    return left < 0 ? 0 : int(left);
+}
+
+bool WatchIdle(IdleWait where) {
+    if (!Kit().IdleMinutes) return false;
+    int64_t now = ClockMonotonicMs();
+    if (State.IdleSinceMs < 0) State.IdleSinceMs = now;
+    int64_t idle = now - State.IdleSinceMs;
+    if (idle >= IdleLimitMs()) {
+        char text[100];
+        std::snprintf(text, sizeof text, "The caller was idle for %u minute%s: the call has been ended.",
+                      unsigned(Kit().IdleMinutes), Kit().IdleMinutes == 1 ? "" : "s");
+        EndWithNotice(ExitLostCarrier, text);
+    }
+    if (State.IdleWarned || idle < IdleWarningMs()) return false;
+    State.IdleWarned = true;
+    if (State.ShowIdleWarning) State.ShowIdleWarning(where, int((IdleLimitMs() - idle + 999) / 1000));
+    return true;
+}
 
 uint8_t WaitKey() { return Wait(false, true); }
 uint8_t WaitKeyEcho() { return Wait(true, true); }

@@ -16,6 +16,24 @@ uint8_t WaitKeyEcho();
 // key always is).
 uint8_t WaitTypingKeyEcho(uint32_t controlKeys = 0xFFFFFFFFu);
 
+// The inactivity time-out (Kit().IdleMinutes): the count runs from the first
+// wait and starts again at each key from the caller (from the keyboard on a
+// local call). A minute before the end (half-way for a limit of one minute)
+// the warning is shown; at the end the call ends with exit code 10, and the
+// sysop is told why. The waits for the caller watch it and wake for it.
+enum class IdleWait : uint8_t { Prompt, Typing, LineEntry };
+// Shows the warning to the caller; seconds: how long before the call ends.
+using IdleWarningFn = void (*)(IdleWait where, int seconds);
+void SetIdleWarning(IdleWarningFn show);
+void IdleRestart();
+// For a wait loop: ends the call when the time is up; true when the warning
+// has just been shown.
+bool WatchIdle(IdleWait where);
+// How long a wait may sleep before the time-out needs a look; -1: for ever.
+int MsUntilIdleDue();
+// A key from the caller (or, on a local call, the keyboard) was read.
+void IdleKeySeen();
+
 void EchoLocalKey();
 void EchoCallerKey();
 uint8_t LastKey();

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "console/console.h"
 #include "kit/kit.h"
+#include "platform/clock.h"
 #include "testing/fakes.h"
 
 namespace {
@@ -85,6 +88,85 @@ TEST_F(KeysTest, NoMinutesLeftEndsTheFirstWaitEvenWithAKeyWaiting) {
     Kit().MinutesLeft = 0;
     Script({Caller("k")});
     EXPECT_EQ(HaltCode(WaitKey), 10);
+}
+
+// What the idle warning was shown with, and when.
+struct Warning {
+    IdleWait Where;
+    int Seconds;
+    int64_t AtMs;
+};
+std::vector<Warning> Warnings;
+void RecordWarning(IdleWait where, int seconds) { Warnings.push_back({where, seconds, ClockMonotonicMs()}); }
+
+class IdleTest : public KeysTest {
+protected:
+    void SetUp() override {
+        KeysTest::SetUp();
+        Warnings.clear();
+        SetIdleWarning(RecordWarning);
+    }
+    // Runs waits until one ends the call; the time it ended at.
+    int64_t EndOfCall(uint8_t (*wait)()) {
+        for (int i = 0; i < 50; ++i) AddScript(Quiet());
+        EXPECT_EQ(HaltCode(wait), 10);
+        return ClockMonotonicMs();
+    }
+};
+
+TEST_F(IdleTest, WarnedAMinuteBeforeAndEndedAtTheLimit) {
+    struct Case {
+        int Minutes;
+        int64_t WarnMs, EndMs;
+        int Seconds;
+    } cases[] = {{5, 240000, 300000, 60}, {2, 60000, 120000, 60}, {1, 30000, 60000, 30}};
+    for (const auto& c : cases) {
+        SetUp();
+        Kit().IdleMinutes = uint16_t(c.Minutes);
+        int64_t start = ClockMonotonicMs();
+        EXPECT_EQ(EndOfCall(WaitKey) - start, c.EndMs) << c.Minutes;
+        ASSERT_EQ(Warnings.size(), 1u) << c.Minutes;
+        EXPECT_EQ(Warnings[0].AtMs - start, c.WarnMs) << c.Minutes;
+        EXPECT_EQ(Warnings[0].Seconds, c.Seconds) << c.Minutes;
+        EXPECT_EQ(Warnings[0].Where, IdleWait::Prompt);
+    }
+}
+
+TEST_F(IdleTest, AKeyFromTheCallerStartsTheCountAgain) {
+    Kit().IdleMinutes = 2;
+    int64_t start = ClockMonotonicMs();
+    Script({Quiet(), Caller("k")});  // to the warning, then a key
+    EXPECT_EQ(WaitTypingKeyEcho(), 'k');
+    ASSERT_EQ(Warnings.size(), 1u);
+    EXPECT_EQ(Warnings[0].Where, IdleWait::Typing);
+    int64_t keyAt = ClockMonotonicMs();
+    EXPECT_EQ(EndOfCall(WaitKey) - keyAt, 120000) << "two whole minutes from the key";
+    EXPECT_EQ(Warnings.size(), 2u) << "and a second warning";
+    EXPECT_GT(keyAt, start);
+}
+
+TEST_F(IdleTest, OnARemoteCallTheSysopsKeysAreNoCallersKeys) {
+    Kit().IdleMinutes = 2;
+    int64_t start = ClockMonotonicMs();
+    Script({Quiet(), Local("s")});
+    EXPECT_EQ(WaitKey(), 's');
+    EXPECT_EQ(EndOfCall(WaitKey) - start, 120000);
+
+    SetUp();
+    Kit().IdleMinutes = 2;
+    Kit().ComPort = 0;
+    Kit().RemoteMode = false;
+    Script({Quiet(), Local("s")});
+    EXPECT_EQ(WaitKey(), 's');
+    int64_t keyAt = ClockMonotonicMs();
+    EXPECT_EQ(EndOfCall(WaitKey) - keyAt, 120000) << "on a local call the keyboard is the caller";
+}
+
+TEST_F(KeysTest, WithoutAnIdleLimitAQuietCallerWaitsForTheMinutes) {
+    Kit().MinutesLeft = 3;
+    for (int i = 0; i < 10; ++i) AddScript(Quiet());
+    EXPECT_EQ(HaltCode(WaitKey), 10);
+    EXPECT_EQ(Kit().MinutesLeft, 0);
 }
 
 TEST_F(KeysTest, LostCarrierEndsTheWait) {

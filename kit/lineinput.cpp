@@ -44,11 +44,13 @@ String255 LineInput(int maxLength, int foreground, int background, std::string_v
             if (key == 0) key = ReadKey();  // an extended key counts as its scan code
             SetLastKey(key);
             taken = true;
+            if (!Kit().RemoteMode) IdleKeySeen();
             if (Printable(key) && !FieldFull(text, maxLength)) OutChar(key);
         }
         if (CharWaiting()) {
             uint8_t key = ReceiveChar();
             read = true;
+            IdleKeySeen();
             if (key != 0) {
                 SetLastKey(key);
                 taken = true;
@@ -60,7 +62,12 @@ String255 LineInput(int maxLength, int foreground, int background, std::string_v
             Backspace(text);
             SetLastKey(' ');
         }
-        if (!taken && !read) KitIdle(-1);
+        if (WatchIdle(IdleWait::LineEntry)) {
+            // The warning took a row of its own: the field again, as typed.
+            SetColour(foreground, background);
+            PrintString(text.View());
+        }
+        if (!taken && !read) KitIdle(MsUntilIdleDue());
     }
     PurgeInput();
     PrintString("\r\n");

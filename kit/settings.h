@@ -11,6 +11,7 @@ struct KitSettings {
     bool RemoteMode = false;  // ComPort is not 0; off: no driver call at all
     BoundedString<2> GraphicsMode;
     uint16_t MinutesLeft = 0;
+    uint16_t IdleMinutes = 0;  // the call ends after this long without a caller's key; 0: never
     int LastMinute = 0;
     bool SetupBuild = false;
 };

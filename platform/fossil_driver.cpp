@@ -15,6 +15,7 @@ namespace {
 struct DriverState {
     std::unique_ptr<LineDriver> Line;
     int Port = -1;
+    LineEncoding Encoding = LineEncoding::Cp437;
     PumpThrottle Throttle;
 };
 DriverState State;
@@ -25,6 +26,7 @@ bool Open(int port) {
     if (State.Line && State.Port == port) return true;
     State.Line = OpenLineDriver(FossilPortSpec(port + 1));
     if (!State.Line) return false;
+    State.Line->SetEncoding(State.Encoding);
     State.Port = port;
     WaitSetFd(WaitLine, State.Line->InputFd());
     WaitAddFlush(FossilDriverFlush);
@@ -73,6 +75,8 @@ void FossilDriverFlush() {
 }
 
 void FossilDriverReset() { State = DriverState{}; }
+
+void SetFossilLineEncoding(LineEncoding encoding) { State.Encoding = encoding; }
 
 // Kept out of line, so that the two hot calls stay a small leaf.
 [[gnu::noinline]] void FossilSlowCall(FossilRegisters& regs);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/line.h"
+
 struct FossilRegisters {
     uint16_t AX, BX, CX, DX, BP, SI, DI, DS, ES, Flags;
 };
@@ -27,6 +29,8 @@ void FossilDriverFlush();
 // The line spec for a 1-based port, from TARNWICK_COM<n>; "stdio" when unset.
 const char* FossilPortSpec(int port);
 void FossilDriverReset();
+// What the caller's terminal speaks; set before the port is initialised.
+void SetFossilLineEncoding(LineEncoding encoding);
 
 // The line parameter byte of function 00h, taken apart.
 struct FossilLineSettings {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
 #include "platform/termsettings.h"
@@ -27,10 +28,106 @@ void LineDriver::Encode(const uint8_t* data, size_t size) { WriteRaw(data, size)
 
 void LineDriver::SetLine(unsigned, int, char, int) {}
 
+namespace {
+
+// The bytes that the door sends to the caller as controls, not as glyphs:
+// NUL, Bell, Backspace, LF, form feed (the clear screen), CR and ESC, which
+// starts every colour and cursor sequence.
+bool SentAsControl(uint8_t byte) {
+    return byte == 0 || byte == 7 || byte == 8 || byte == 10 || byte == 12 || byte == 13 || byte == 27;
+}
+
+// Each code page 437 byte as the caller's UTF-8 terminal needs it. The form
+// feed that clears a BBS terminal's screen is only a line feed to the
+// terminals that speak UTF-8: they get the ANSI clear instead.
+struct Utf8Table {
+    static constexpr char Clear[] = "\x1b[H\x1b[2J";
+    uint8_t Bytes[256][8];
+    uint8_t Length[256];
+    Utf8Table() {
+        for (int b = 0; b < 256; ++b) {
+            char out[8];
+            int n;
+            if (b == 12) {
+                n = int(sizeof Clear - 1);
+                std::memcpy(out, Clear, size_t(n));
+            } else if (SentAsControl(uint8_t(b))) {
+                out[0] = char(b);
+                n = 1;
+            } else {
+                n = EncodeUtf8(Cp437ToUnicode[b], out);
+            }
+            std::memcpy(Bytes[b], out, size_t(n));
+            Length[b] = uint8_t(n);
+        }
+    }
+};
+const Utf8Table& Utf8Of() {
+    static const Utf8Table table;
+    return table;
+}
+
+}  // namespace
+
 void LineDriver::Queue(uint8_t byte) {
+    if (Utf8)
+        QueueDecoded(byte);
+    else
+        Enqueue(byte);
+}
+
+void LineDriver::Enqueue(uint8_t byte) {
     if (QueueCount == LineInputQueueSize) return;  // the oldest input is kept
     Input[(QueueHead + QueueCount) % LineInputQueueSize] = byte;
     ++QueueCount;
+}
+
+// A UTF-8 decoder as a small state machine: a lead byte says how many
+// continuation bytes follow; a complete character goes in as its code page 437
+// byte, or not at all where it has none. A broken sequence (a lead without
+// its continuations, a stray continuation, an overlong form) is dropped, so
+// no byte of UTF-8 ever reaches a text. The glyphs of the control codes (a
+// typed smiley) are dropped too: as their codes they would be keys.
+void LineDriver::QueueDecoded(uint8_t byte) {
+    if (byte < 0x80) {
+        PartNeed = 0;
+        Enqueue(byte);
+    } else if (byte < 0xC0) {
+        if (PartNeed > 0) {
+            PartCode = PartCode << 6 | (byte & 0x3F);
+            if (--PartNeed == 0) {
+                static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+                int cp437 = PartCode >= least[PartLength] ? UnicodeToCp437(PartCode) : -1;
+                if (cp437 >= 0x80) Enqueue(uint8_t(cp437));
+            }
+        }
+    } else if (byte < 0xF8) {
+        PartLength = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        PartNeed = PartLength - 1;
+        PartCode = byte & (0x7F >> PartLength);
+    } else {
+        PartNeed = 0;
+    }
+}
+
+void LineDriver::EncodeUtf8Output(const uint8_t* data, size_t size) {
+    const Utf8Table& table = Utf8Of();
+    uint8_t out[4096 * 7];
+    while (size > 0) {
+        size_t n = size < 4096 ? size : 4096, used = 0;
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t b = data[i];
+            if (b < 0x7F && b >= 0x20) {
+                out[used++] = b;
+                continue;
+            }
+            for (int k = 0; k < table.Length[b]; ++k) out[used++] = table.Bytes[b][k];
+        }
+        Encode(out, used);
+        if (Lost) return;
+        data += n;
+        size -= n;
+    }
 }
 
 uint8_t LineDriver::Take() {
@@ -87,7 +184,11 @@ void LineDriver::Flush() {
     if (OutputCount == 0) return;
     size_t count = OutputCount;
     OutputCount = 0;
-    if (!Lost) Encode(Output, count);
+    if (Lost) return;
+    if (Utf8)
+        EncodeUtf8Output(Output, count);
+    else
+        Encode(Output, count);
 }
 
 void LineDriver::WriteRaw(const uint8_t* data, size_t size) {
@@ -118,6 +219,7 @@ void LineDriver::Purge() {
     DiscardPending();
     Pump();
     QueueHead = QueueCount = 0;
+    PartNeed = 0;
 }
 
 namespace {

@@ -6,6 +6,11 @@
 //   <device path>         a serial port, modem or pseudo-terminal
 // Every driver queues what it receives and buffers what it sends; Flush hands
 // all buffered output to the system and returns only when it has been taken.
+//
+// The door speaks code page 437. A caller whose terminal speaks UTF-8 gets
+// each byte as its glyph in UTF-8 (but the controls that the door sends as
+// controls), and what such a caller types is decoded back to code page 437,
+// after any protocol of the line and before the queue.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +19,8 @@
 
 constexpr size_t LineInputQueueSize = 4096;
 constexpr size_t LineOutputBufferSize = 65536;
+
+enum class LineEncoding : uint8_t { Cp437, Utf8 };
 
 class LineDriver {
 public:
@@ -37,6 +44,7 @@ public:
     // Drops everything received and not yet taken.
     void Purge();
     virtual void SetLine(unsigned speed, int dataBits, char parity, int stopBits);
+    void SetEncoding(LineEncoding encoding) { Utf8 = encoding == LineEncoding::Utf8; }
 
 protected:
     LineDriver(int inFd, int outFd) : InFd(inFd), OutFd(outFd) {}
@@ -56,7 +64,15 @@ protected:
     int OutFd;
 
 private:
+    void Enqueue(uint8_t byte);
+    void QueueDecoded(uint8_t byte);
+    void EncodeUtf8Output(const uint8_t* data, size_t size);
+
     bool Lost = false;
+    bool Utf8 = false;
+    // A UTF-8 character in the making: its bits so far and the bytes to come.
+    uint32_t PartCode = 0;
+    int PartNeed = 0, PartLength = 0;
     uint8_t Input[LineInputQueueSize] = {};
     size_t QueueHead = 0, QueueCount = 0;
     uint8_t Output[LineOutputBufferSize] = {};

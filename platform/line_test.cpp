@@ -95,6 +95,59 @@ TEST(RawFdLine, BytesPassUnchangedAndAClosedPeerIsALostCarrier) {
     close(sv[0]);
 }
 
+// A caller on a UTF-8 terminal: glyphs out as UTF-8, the door's controls as
+// controls; typed UTF-8 in as code page 437, whatever the reads cut it into.
+TEST(Utf8Line, CodePage437OutAndInOnRawAndTelnetLines) {
+    for (bool telnet : {false, true}) {
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        auto line = telnet ? OpenTelnetLine(sv[0]) : OpenRawFdLine(sv[0]);
+        line->SetEncoding(LineEncoding::Utf8);
+        line->Flush();
+        ReadPeer(sv[1]);  // a telnet line's offers
+        const char* name = telnet ? "telnet" : "raw";
+
+        // A double-line box corner, shade, e-acute, a smiley and house glyph, the
+        // controls the door sends, a colour sequence and 255 (a no-break space).
+        std::string out = "\xc9\xcd\xbb\xb0\x82\x01\x7f\r\n\b\a\x0c\x1b[1;33mA\xff";
+        line->Send(reinterpret_cast<const uint8_t*>(out.data()), out.size());
+        line->Flush();
+        EXPECT_EQ(ReadPeer(sv[1]),
+                  "\u2554\u2550\u2557\u2591\u00e9\u263a\u2302\r\n\b\a\x1b[H\x1b[2J\x1b[1;33mA\u00a0")
+            << name;
+
+        struct Case {
+            const char* Name;
+            std::vector<std::string> Reads;
+            std::string Queued;
+        } cases[] = {
+            {"e-acute, u-umlaut, one half", {"\u00e9\u00fc\u00bd"}, "\x82\x81\xab"},
+            {"a sequence split across reads", {"a\xc3", "\xa9" "b"}, "a\x82" "b"},
+            {"a three-byte box split twice", {"\xe2", "\x95", "\x94"}, "\xc9"},
+            {"no code page 437 form: dropped", {"x\u20acy\U0001F600z"}, "xyz"},
+            {"a broken sequence is dropped", {"a\xc3" "b\xa9" "c"}, "abc"},
+            {"an overlong NUL is no NUL", {"a\xc0\x80" "b"}, "ab"},
+            {"a control's glyph is no control", {"a\u263a\u2302" "b"}, "ab"},
+            {"DEL and controls pass", {"a\x7f\x1b\r"}, "a\x7f\x1b\r"},
+        };
+        for (const auto& c : cases) {
+            std::string got;
+            for (const auto& r : c.Reads) {
+                Send(sv[1], r);
+                got += Drain(*line);
+            }
+            EXPECT_EQ(got, c.Queued) << name << ": " << c.Name;
+        }
+        // A hang-up in the middle of a character: nothing of it arrives.
+        Send(sv[1], "q\xe2\x95");
+        close(sv[1]);
+        std::string rest = Drain(*line);
+        rest += Drain(*line);  // the end of input shows at the next look
+        EXPECT_EQ(rest, "q") << name;
+        EXPECT_FALSE(line->Carrier()) << name;
+    }
+}
+
 struct LineCase {
     unsigned Speed;
     int Data;

@@ -19,12 +19,14 @@ void FormatRunTimeError(int code, std::string_view operation, std::string_view f
                   operation.data(), file.empty() ? "" : " ", int(file.size()), file.data());
 }
 
-void RunTimeError(int code, std::string_view operation, std::string_view file) {
-    char text[600];
-    FormatRunTimeError(code, operation, file, text, sizeof text);
-    // The sysop's terminal gets its own screen back at exit, which would take
-    // the report with it: it is repeated on standard error once that is done.
+void EndWithNotice(int code, const char* text) {
     if (Screen) Screen(text);
     if (ToStderr) std::fprintf(stderr, "%s\n", text);
     Halt(code);
+}
+
+void RunTimeError(int code, std::string_view operation, std::string_view file) {
+    char text[600];
+    FormatRunTimeError(code, operation, file, text, sizeof text);
+    EndWithNotice(code, text);
 }

@@ -18,6 +18,11 @@ void SetRunTimeErrorToStderr(bool toStderr);
 // location: what was being done and to which file, such as "opening DOOR.SYS".
 [[noreturn]] void RunTimeError(int code, std::string_view operation, std::string_view file);
 
+// Ends the program with code after telling the sysop why, the way the report
+// does: on the local screen (where the line stays once the terminal is given
+// back) and on standard error where the sysop would otherwise not see it.
+[[noreturn]] void EndWithNotice(int code, const char* text);
+
 // The report's text, without a line end.
 void FormatRunTimeError(int code, std::string_view operation, std::string_view file, char* out,
                         int size);

@@ -16,7 +16,9 @@ constexpr int TerminalRows = 25;
 // Returns false (after one line on standard error) when the terminal cannot be
 // used: no TERM, an unknown TERM, a device that cannot be opened.
 bool TerminalOpen(const char* device);
-void TerminalClose();  // restores the terminal as it was before TerminalOpen
+// Restores the terminal as it was before TerminalOpen; a parting line, when
+// given, is then written on the terminal's own screen, where it stays.
+void TerminalClose(const char* parting = nullptr);
 bool TerminalActive();
 // A sysop attached over a connected socket: the terminal type is TERM's, or
 // xterm-256color; the screen is drawn 80 x 25 whatever the far end's size.

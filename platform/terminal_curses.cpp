@@ -159,7 +159,7 @@ bool TerminalOpen(const char* device) {
     return StartCurses(in, out, std::getenv("TERM"), false);
 }
 
-void TerminalClose() {
+void TerminalClose(const char* parting) {
     if (!State.Screen) return;
     RemoveAtHalt(CleanupAtHalt);
     if (State.ToneSounding) TerminalTone(0);
@@ -167,6 +167,12 @@ void TerminalClose() {
     endwin();
     delscreen(State.Screen);
     if (!State.Remote) TermSettingsRestore(State.OutFd);
+    if (parting) {
+        size_t length = std::strlen(parting);
+        if (write(State.OutFd, parting, length) < 0 || write(State.OutFd, "\r\n", 2) < 0) {
+            // The terminal is gone: nobody is there to read it.
+        }
+    }
     if (State.File) fclose(State.File);
     State = TerminalState{};
 }

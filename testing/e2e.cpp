@@ -195,6 +195,8 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
         argv.push_back(BinaryPath(options.Program));
     else
         argv.insert(argv.end(), options.Command.begin(), options.Command.end());
+    argv.insert(argv.end(), options.Args.begin(), options.Args.end());
+    CallerUtf8 = options.CallerSpeaksUtf8;
 
     Child = fork();
     if (Child == 0) {
@@ -244,7 +246,10 @@ void DoorRun::Pump(int ms) {
     if (LineMasterFd >= 0) {
         std::string got = ReadAvailable(LineMasterFd);
         CallerBytes += got;
-        CallerScreen.FeedCp437(got);
+        if (CallerUtf8)
+            CallerScreen.Feed(got);
+        else
+            CallerScreen.FeedCp437(got);
     }
     if (ConsoleMasterFd >= 0) {
         std::string got = ReadAvailable(ConsoleMasterFd);

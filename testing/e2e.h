@@ -57,6 +57,8 @@ struct RunOptions {
     bool CallerOnStdio = false;        // the caller is a pty on standard input and output
     int InheritFd = -1;                // becomes descriptor 3 of the program
     int CallerFd = -1;                 // the caller's end of a socket: read and typed into
+    std::vector<std::string> Args;     // the program's arguments
+    bool CallerSpeaksUtf8 = false;     // the caller's terminal reads UTF-8, not code page 437
 };
 
 class DoorRun {
@@ -97,6 +99,7 @@ private:
     std::string LineSlavePath, ConsoleSlavePath;
     pid_t Child = -1;
     int ExitCode = -1;
+    bool CallerUtf8 = false;
 };
 
 // A scratch folder for one run, removed afterwards.

@@ -73,6 +73,7 @@ void Apply(const ScriptEvent& e) {
             break;
         case ScriptEvent::NextMinute: AdvanceMs(MsUntilNextMinute()); break;
         case ScriptEvent::DropCarrier: TheLine.Carrier = false; break;
+        case ScriptEvent::WaitTimesOut: break;
     }
     for (char c : e.CallerToo) TheLine.Incoming.push_back(uint8_t(c));
 }
@@ -89,6 +90,11 @@ void OnWait(int timeoutMs, bool forInput) {
     if (Events.empty()) throw ScriptExhausted{};
     ScriptEvent e = Events.front();
     Events.pop_front();
+    if (e.What == ScriptEvent::WaitTimesOut) {
+        if (timeoutMs < 0) throw ScriptExhausted{};
+        AdvanceMs(timeoutMs);
+        Slept += timeoutMs;
+    }
     Apply(e);
 }
 
@@ -107,6 +113,7 @@ ScriptEvent LocalScan(uint8_t scan) { return ScriptEvent{ScriptEvent::LocalExten
 ScriptEvent Caller(std::string bytes) { return ScriptEvent{ScriptEvent::CallerBytes, std::move(bytes), {}}; }
 ScriptEvent MinutePasses() { return ScriptEvent{ScriptEvent::NextMinute, {}, {}}; }
 ScriptEvent HangUp() { return ScriptEvent{ScriptEvent::DropCarrier, {}, {}}; }
+ScriptEvent Quiet() { return ScriptEvent{ScriptEvent::WaitTimesOut, {}, {}}; }
 ScriptEvent LocalAndCaller(std::string keys, std::string bytes) {
     return ScriptEvent{ScriptEvent::LocalKeys, std::move(keys), std::move(bytes)};
 }

@@ -32,7 +32,7 @@ FakeLine& Line();
 
 // One thing that happens while the program sleeps.
 struct ScriptEvent {
-    enum Kind { LocalKeys, LocalExtended, CallerBytes, NextMinute, DropCarrier } What;
+    enum Kind { LocalKeys, LocalExtended, CallerBytes, NextMinute, DropCarrier, WaitTimesOut } What;
     std::string Bytes;  // keys or bytes; the scan code for LocalExtended
     std::string CallerToo;  // caller bytes that arrive at the same moment
 };
@@ -42,6 +42,9 @@ ScriptEvent LocalScan(uint8_t scan);
 ScriptEvent Caller(std::string bytes);
 ScriptEvent MinutePasses();
 ScriptEvent HangUp();
+// Nothing arrives: the wait sleeps its whole time-out (one with none would
+// sleep for ever, which ends the test).
+ScriptEvent Quiet();
 ScriptEvent LocalAndCaller(std::string keys, std::string bytes);
 
 // Installs all fakes: every module reset, the recording line, the scripted

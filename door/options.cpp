@@ -1,0 +1,102 @@
+#include "door/options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const char* const DoorUsage =
+    "Usage: tarnwick [OPTIONS]\n"
+    "A message for the next caller: shows MLOGON.ASC, asks the caller to leave a\n"
+    "message and saves it where the BBS shows it to the next caller.\n"
+    "\n"
+    "  --encoding cp437|utf8   what the caller's terminal speaks (default cp437);\n"
+    "                          utf8 translates output and decodes typed text\n"
+    "  --idle MINUTES          end the call after MINUTES without a key from the\n"
+    "                          caller, with a warning a minute before (default 0:\n"
+    "                          never)\n"
+    "  --help                  this text\n"
+    "  --version               the program's version\n"
+    "\n"
+    "Exit codes: 0 ordinary end, 1 the caller's line cannot be used, 3 the sysop\n"
+    "ended the call, 10 carrier lost or time used up; a failed file operation\n"
+    "ends with its DOS error number.\n";
+
+namespace {
+
+enum class Option : uint8_t { Encoding, Idle, Help, Version };
+
+struct OptionSpec {
+    const char* Name;
+    Option Which;
+    bool TakesValue;
+};
+
+const OptionSpec Options[] = {
+    {"encoding", Option::Encoding, true},
+    {"idle", Option::Idle, true},
+    {"help", Option::Help, false},
+    {"version", Option::Version, false},
+};
+
+bool ParseMinutes(const char* text, int* out) {
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || value < 0 || value > 1440) return false;
+    *out = int(value);
+    return true;
+}
+
+}  // namespace
+
+OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char* error, int errorSize) {
+    *options = DoorOptions{};
+    auto fail = [&](const char* format, const char* what) {
+        std::snprintf(error, size_t(errorSize), format, what);
+        return OptionsResult::Error;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--") == 0) {
+            if (i + 1 < argc) return fail("unexpected argument '%s'", argv[i + 1]);
+            break;
+        }
+        if (std::strncmp(arg, "--", 2) != 0) return fail("unexpected argument '%s'", arg);
+        const char* name = arg + 2;
+        const char* equals = std::strchr(name, '=');
+        size_t nameLength = equals ? size_t(equals - name) : std::strlen(name);
+        const OptionSpec* spec = nullptr;
+        for (const auto& o : Options)
+            if (std::strlen(o.Name) == nameLength && std::strncmp(o.Name, name, nameLength) == 0) spec = &o;
+        if (!spec) return fail("unknown option '%s'", arg);
+        const char* value = nullptr;
+        if (spec->TakesValue) {
+            if (equals)
+                value = equals + 1;
+            else if (i + 1 < argc)
+                value = argv[++i];
+            else
+                return fail("option '%s' needs a value", arg);
+        } else if (equals) {
+            return fail("option '--%s' takes no value", spec->Name);
+        }
+        switch (spec->Which) {
+            case Option::Encoding:
+                if (std::strcmp(value, "cp437") == 0)
+                    options->Encoding = LineEncoding::Cp437;
+                else if (std::strcmp(value, "utf8") == 0 || std::strcmp(value, "utf-8") == 0)
+                    options->Encoding = LineEncoding::Utf8;
+                else
+                    return fail("--encoding is cp437 or utf8, not '%s'", value);
+                break;
+            case Option::Idle:
+                if (!ParseMinutes(value, &options->IdleMinutes))
+                    return fail("--idle takes whole minutes from 0 to 1440, not '%s'", value);
+                break;
+            case Option::Help: return OptionsResult::Help;
+            case Option::Version: return OptionsResult::Version;
+        }
+    }
+    return OptionsResult::Run;
+}

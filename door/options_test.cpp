@@ -1,0 +1,65 @@
+#include "door/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    OptionsResult Result;
+    DoorOptions Options;
+    std::string Error;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "tarnwick");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Parsed p;
+    char error[200] = "";
+    p.Result = ParseDoorOptions(int(args.size()), argv.data(), &p.Options, error, sizeof error);
+    p.Error = error;
+    return p;
+}
+
+TEST(DoorOptions, CommandLines) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        OptionsResult Result;
+        LineEncoding Encoding;
+        int Idle;
+        const char* Error;  // a part of the reason
+    } cases[] = {
+        {"none: as ever", {}, OptionsResult::Run, LineEncoding::Cp437, 0, ""},
+        {"utf8, separate value", {"--encoding", "utf8"}, OptionsResult::Run, LineEncoding::Utf8, 0, ""},
+        {"utf-8 with =", {"--encoding=utf-8"}, OptionsResult::Run, LineEncoding::Utf8, 0, ""},
+        {"cp437", {"--encoding=cp437", "--idle", "5"}, OptionsResult::Run, LineEncoding::Cp437, 5, ""},
+        {"idle 0 is none", {"--idle=0"}, OptionsResult::Run, LineEncoding::Cp437, 0, ""},
+        {"help wins", {"--idle", "3", "--help"}, OptionsResult::Help, LineEncoding::Cp437, 3, ""},
+        {"version", {"--version"}, OptionsResult::Version, LineEncoding::Cp437, 0, ""},
+        {"an unknown option", {"--colour"}, OptionsResult::Error, LineEncoding::Cp437, 0, "unknown option '--colour'"},
+        {"a prefix is no option", {"--enc=utf8"}, OptionsResult::Error, LineEncoding::Cp437, 0, "unknown option"},
+        {"an unknown encoding", {"--encoding", "latin1"}, OptionsResult::Error, LineEncoding::Cp437, 0, "'latin1'"},
+        {"a missing value", {"--idle"}, OptionsResult::Error, LineEncoding::Cp437, 0, "needs a value"},
+        {"minutes that are no number", {"--idle", "5m"}, OptionsResult::Error, LineEncoding::Cp437, 0, "'5m'"},
+        {"negative minutes", {"--idle=-1"}, OptionsResult::Error, LineEncoding::Cp437, 0, "'-1'"},
+        {"more than a day", {"--idle=1441"}, OptionsResult::Error, LineEncoding::Cp437, 0, "'1441'"},
+        {"a value for a flag", {"--help=yes"}, OptionsResult::Error, LineEncoding::Cp437, 0, "takes no value"},
+    };
+    for (const auto& c : cases) {
+        Parsed p = Parse(c.Args);
+        EXPECT_EQ(p.Result, c.Result) << c.Name;
+        if (c.Result == OptionsResult::Error) {
+            EXPECT_NE(p.Error.find(c.Error), std::string::npos) << c.Name << ": " << p.Error;
+            continue;
+        }
+        EXPECT_EQ(p.Options.Encoding, c.Encoding) << c.Name;
+        EXPECT_EQ(p.Options.IdleMinutes, c.Idle) << c.Name;
+    }
+}
+
+}  // namespace
