@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "door/commands.h"
 #include "door/editor.h"
 #include "door/run.h"
 #include "door/statusbar.h"
