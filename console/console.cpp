@@ -206,6 +206,15 @@ uint8_t ReadKey() {
     return code;
 }
 
+bool ConsoleExtendedQueued(uint8_t scan) {
+    for (int i = 0; i + 1 < console_detail::QueuedKeys; ++i) {
+        if (State.Keys[(State.KeyHead + i) % KeyQueueSize] != 0) continue;
+        if (State.Keys[(State.KeyHead + i + 1) % KeyQueueSize] == scan) return true;
+        ++i;  // a scan code is no key of its own
+    }
+    return false;
+}
+
 void ConsolePushKey(uint8_t code) { PushKey(PcKey{code, false}); }
 void ConsolePushExtended(uint8_t scan) { PushKey(PcKey{scan, true}); }
 

@@ -47,6 +47,8 @@ inline bool KeyWaiting() {
 }
 // Waits for a key; an extended key gives 0 and then its scan code.
 uint8_t ReadKey();
+// Whether the queue holds the extended key with this scan code.
+bool ConsoleExtendedQueued(uint8_t scan);
 // Reads what the terminal has for us now (KeyWaiting does this, at most every few ms).
 void ConsolePump();
 // How long a wait may sleep before a lone ESC must be settled; -1 for no limit.

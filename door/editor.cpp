@@ -151,9 +151,11 @@ void EditorStep() {
 }
 
 void EditMessage() {
+    SetPuntKey(ScanAltP, ExitPunted);
     State.MessageFinished = false;
     do {
         StartEditingPass();
         while (State.EditState != Leave) EditorStep();
     } while (!State.MessageFinished);
+    SetPuntKey(0, 0);
 }

@@ -4,7 +4,9 @@
 // ones, whole, and the sysop's terminal is given back.
 #include <signal.h>
 #include <termios.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +15,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <time.h>
 
 #include "testing/e2e.h"
 
@@ -235,6 +239,123 @@ TEST(FaultE2E, KilledInTheMiddleOfASaveEachFileIsOldOrNew) {
     }
     RecordProperty("old", oldSeen);
     RecordProperty("new", newSeen);
+}
+
+// A caller who types but never reads fills the line: the door must still
+// end on time, on the sysop's ALT-P, and when the line takes nothing for a
+// minute. The clock runs ten times as fast (libfaketime), the pty or socket
+// of the caller is never read, and the caller types as fast as it can.
+const char* FakeTimeLibrary() {
+    const char* faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+    return access(faketime, R_OK) == 0 ? faketime : nullptr;
+}
+
+enum class LineKind { Device, Stdio, Telnet };
+enum class Ending { TimeRunsOut, AltP, Stalled };
+
+void NeverReads(Ending how, int code, std::initializer_list<LineKind> lines) {
+    const char* faketime = FakeTimeLibrary();
+    if (!faketime) GTEST_SKIP() << "libfaketime is not installed";
+    signal(SIGPIPE, SIG_IGN);  // the caller's socket outlives the door
+    for (LineKind line : lines) {
+        const char* name = line == LineKind::Device ? "device pty" : line == LineKind::Stdio ? "stdio pty" : "telnet";
+        TempDir dir;
+        Prepare(dir);
+        // One minute left that ends 30 s (3 s real) in; or plenty of time.
+        int minutes = how == Ending::TimeRunsOut ? 1 : 60;
+        dir.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Sam Sysop", minutes));
+        RunOptions options;
+        options.Env = {std::string("LD_PRELOAD=") + faketime,
+                       how == Ending::TimeRunsOut ? "FAKETIME=@2026-12-22 12:00:30 x10" : "FAKETIME=+0 x10"};
+        int sv[2] = {-1, -1};
+        if (line == LineKind::Stdio) options.CallerOnStdio = true;
+        if (line == LineKind::Telnet) {
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+            options.InheritFd = sv[0];
+            options.CallerFd = sv[1];
+            options.Env.push_back("TARNWICK_COM1=telnet:3");
+        }
+        DoorRun run(dir.Path(), options);
+        ASSERT_TRUE(ToEditor(run)) << name;
+        run.StopReadingCaller();
+        int fd = run.LineMaster();
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        // Letters and Backspaces: the editor stays on its first line, echoing
+        // for ever, however much arrives.
+        std::string flood;
+        while (flood.size() < 4096) flood += "ab\b\b";
+        bool punted = false;
+        for (int i = 0; i < 4000 && run.Running(); ++i) {
+            if (how != Ending::Stalled || i < 300) {
+                ssize_t n = write(fd, flood.data(), flood.size());
+                (void)n;
+            }
+            run.Pump(5);
+            if (how == Ending::AltP && i == 200) {
+                run.Sysop("\x1bp");
+                punted = true;
+            }
+        }
+        EXPECT_EQ(run.WaitExit(2000), code) << name;
+        if (how == Ending::AltP) EXPECT_TRUE(punted) << name << ": ended before ALT-P";
+        EXPECT_EQ(dir.Read("HELLO3.BBS"), OldMessage) << name;
+        if (sv[1] >= 0) close(sv[1]);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_WITHOUT_FAKETIME() GTEST_SKIP() << "libfaketime cannot be preloaded under AddressSanitizer"
+#else
+#define SKIP_WITHOUT_FAKETIME() (void)0
+#endif
+
+TEST(FaultE2E, ACallerWhoNeverReadsStillRunsOutOfTime) {
+    SKIP_WITHOUT_FAKETIME();
+    NeverReads(Ending::TimeRunsOut, 10, {LineKind::Device, LineKind::Stdio, LineKind::Telnet});
+}
+
+TEST(FaultE2E, ACallerWhoNeverReadsIsStillPuntedByAltP) {
+    SKIP_WITHOUT_FAKETIME();
+    NeverReads(Ending::AltP, 3, {LineKind::Device, LineKind::Stdio, LineKind::Telnet});
+}
+
+TEST(FaultE2E, ALineThatTakesNothingForAMinuteIsALostCarrier) {
+    SKIP_WITHOUT_FAKETIME();
+    NeverReads(Ending::Stalled, 10, {LineKind::Stdio, LineKind::Telnet});
+}
+
+// The sysop's ALT-P is never lost to a caller who types a megabyte a second.
+TEST(FaultE2E, AltPDuringACallerFloodEndsTheCallAtOnce) {
+    TempDir dir;
+    Prepare(dir);
+    DoorRun run(dir.Path());
+    ASSERT_TRUE(ToEditor(run));
+    int fd = run.LineMaster();
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::string flood;
+    while (flood.size() < 4096) flood += "ab\b\b";
+    int64_t sent = 0, punt = -1;
+    timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    auto ms = [&] {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return int64_t(now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    };
+    while (run.Running() && ms() < 10000) {
+        ssize_t n = write(fd, flood.data(), flood.size());
+        if (n > 0) sent += n;
+        run.Pump(4);  // about 1 MB/s at most, and the echo read back
+        if (punt < 0 && ms() >= 1000) {
+            run.Sysop("\x1bp");
+            punt = ms();
+        }
+    }
+    EXPECT_EQ(run.WaitExit(2000), 3);
+    ASSERT_GE(punt, 0);
+    RecordProperty("caller_bytes_per_second", int(sent * 1000 / (ms() > 0 ? ms() : 1)));
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(ms() - punt, 1000) << "ALT-P took effect within a second";
+#endif
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "door/options.h"
 #include "door/opening.h"
 #include "door/statusbar.h"
+#include "kit/keys.h"
 #include "kit/kit.h"
 #include "platform/exitcodes.h"
 #include "platform/fossil_driver.h"
@@ -119,6 +120,7 @@ void DoorMain(int argc, char** argv) {
     KitInit();
     LoadDoorSettings();
     SetFossilLineEncoding(options.Encoding);
+    SetFossilStallWatch(WatchWhileOutputWaits);
     Kit().IdleMinutes = uint16_t(options.IdleMinutes);
     SetIdleWarning(ShowIdleWarning);
     bool callerOnStdio = Kit().ComPort != 0 && LineSpecUsesStdio(FossilPortSpec(Kit().ComPort));

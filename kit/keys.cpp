@@ -17,6 +17,8 @@ struct KeysState {
     int64_t IdleSinceMs = -1;  // -1: the count has not started
     bool IdleWarned = false;
     IdleWarningFn ShowIdleWarning = nullptr;
+    uint8_t PuntScan = 0;
+    int PuntCode = 0;
     uint8_t LastKey = ' ';
     bool FromCaller = false;
     bool CallerCrPending = false;  // the last caller key was CR: a following LF belongs to it
@@ -70,6 +72,13 @@ uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls) {
                 taken = true;
                 if (!Kit().RemoteMode) IdleKeySeen();
                 if (echo) EchoLocalKey();
+                // An extended key (ALT-P, ALT-C) is the sysop's command: it is
+                // answered before the caller's next key, which would otherwise
+                // take its place in this pass and leave its scan code behind.
+                if (key == 0) {
+                    WatchClockAndCarrier();
+                    return key;
+                }
             }
         }
         if (CharWaiting()) {
@@ -101,6 +110,17 @@ uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls) {
 void KeysReset() { State = KeysState{}; }
 
 void SetIdleWarning(IdleWarningFn show) { State.ShowIdleWarning = show; }
+
+void SetPuntKey(uint8_t scan, int code) {
+    State.PuntScan = scan;
+    State.PuntCode = code;
+}
+
+void WatchWhileOutputWaits() {
+    ConsolePump();
+    if (State.PuntScan && ConsoleExtendedQueued(State.PuntScan)) Halt(State.PuntCode);
+    WatchClockAndCarrier();
+}
 
 void IdleRestart() {
     State.IdleSinceMs = ClockMonotonicMs();

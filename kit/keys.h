@@ -34,6 +34,13 @@ int MsUntilIdleDue();
 // A key from the caller (or, on a local call, the keyboard) was read.
 void IdleKeySeen();
 
+// While output waits for a caller who does not read: the clock, the carrier
+// and the sysop's keyboard are still watched (for the line driver to call).
+void WatchWhileOutputWaits();
+// A local extended key that ends the call with code at once, also while
+// output waits; scan 0: none.
+void SetPuntKey(uint8_t scan, int code);
+
 void EchoLocalKey();
 void EchoCallerKey();
 uint8_t LastKey();

@@ -11,6 +11,8 @@
 
 namespace {
 
+uint8_t WaitTypingKeyEchoAll() { return WaitTypingKeyEcho(); }
+
 class KeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -65,6 +67,18 @@ TEST_F(KeysTest, BothSidesInOnePassReturnTheCallersKey) {
     Script({LocalAndCaller("l", "c")});
     EXPECT_EQ(WaitKeyEcho(), 'c');
     EXPECT_EQ(Line().Sent, "lc") << "both are echoed";
+}
+
+// A local extended key read in the same pass as a caller's key is answered
+// first, whole; the caller's key waits for the next pass.
+TEST_F(KeysTest, ASysopsExtendedKeyIsNeverLostToTheCaller) {
+    for (auto wait : {WaitKey, WaitKeyEcho, WaitTypingKeyEchoAll}) {
+        SetUp();
+        Script({ScriptEvent{ScriptEvent::LocalExtended, std::string(1, char(25)), "c"}});
+        EXPECT_EQ(wait(), 0);
+        EXPECT_EQ(ReadKey(), 25) << "its scan code follows";
+        if (wait == WaitTypingKeyEchoAll) EXPECT_EQ(wait(), 'c') << "and the caller's key is kept";
+    }
 }
 
 TEST_F(KeysTest, MinutesCountDownByTheClocksMinute) {

@@ -16,6 +16,7 @@ struct DriverState {
     std::unique_ptr<LineDriver> Line;
     int Port = -1;
     LineEncoding Encoding = LineEncoding::Cp437;
+    LineDriver::StallWatchFn StallWatch = nullptr;
     PumpThrottle Throttle;
 };
 DriverState State;
@@ -27,6 +28,7 @@ bool Open(int port) {
     State.Line = OpenLineDriver(FossilPortSpec(port + 1));
     if (!State.Line) return false;
     State.Line->SetEncoding(State.Encoding);
+    State.Line->SetStallWatch(State.StallWatch);
     State.Port = port;
     WaitSetFd(WaitLine, State.Line->InputFd());
     WaitAddFlush(FossilDriverFlush);
@@ -77,6 +79,11 @@ void FossilDriverFlush() {
 void FossilDriverReset() { State = DriverState{}; }
 
 void SetFossilLineEncoding(LineEncoding encoding) { State.Encoding = encoding; }
+
+void SetFossilStallWatch(LineDriver::StallWatchFn watch) {
+    State.StallWatch = watch;
+    if (State.Line) State.Line->SetStallWatch(watch);
+}
 
 // Kept out of line, so that the two hot calls stay a small leaf.
 [[gnu::noinline]] void FossilSlowCall(FossilRegisters& regs);

@@ -31,6 +31,8 @@ const char* FossilPortSpec(int port);
 void FossilDriverReset();
 // What the caller's terminal speaks; set before the port is initialised.
 void SetFossilLineEncoding(LineEncoding encoding);
+// What the line calls while its output waits (LineDriver::SetStallWatch).
+void SetFossilStallWatch(LineDriver::StallWatchFn watch);
 
 // The line parameter byte of function 00h, taken apart.
 struct FossilLineSettings {

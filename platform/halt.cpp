@@ -13,6 +13,7 @@ struct HaltState {
     HaltHook Hook = nullptr;
     CleanupFn Cleanups[MaxCleanups] = {};
     int CleanupCount = 0;
+    bool Halting = false;
 };
 HaltState State;
 
@@ -51,7 +52,10 @@ void RemoveAtHalt(CleanupFn fn) {
     }
 }
 
+bool Halting() { return State.Halting; }
+
 void Halt(int code) {
+    State.Halting = true;
     // Each clean-up is taken off the list before it runs, so one that halts
     // again cannot loop.
     while (State.CleanupCount > 0) {

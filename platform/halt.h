@@ -7,6 +7,8 @@ using HaltHook = void (*)(int code);
 using CleanupFn = void (*)();
 
 [[noreturn]] void Halt(int code);
+// Whether Halt is running its clean-ups: what they do must not halt again.
+bool Halting();
 
 // Tests replace the process exit with a hook that throws; the hook must not return.
 void SetHaltHook(HaltHook hook);

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
 #include "platform/termsettings.h"
+#include "platform/wait.h"
 
 LineDriver::~LineDriver() = default;
 
@@ -192,23 +194,29 @@ void LineDriver::Flush() {
 }
 
 void LineDriver::WriteRaw(const uint8_t* data, size_t size) {
+    int64_t stalledSince = -1;
     while (size > 0 && !Lost) {
         ssize_t n = write(OutFd, data, size);
         if (n > 0) {
             data += n;
             size -= size_t(n);
+            stalledSince = -1;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            // The line is slower than we are: wait until it takes more, but let
-            // an ending signal through.
-            pollfd pfd = {OutFd, POLLOUT, 0};
-            sigset_t open;
-            sigemptyset(&open);
-            ppoll(&pfd, 1, nullptr, &open);
-            if (PendingSignal()) Halt(ExitLostCarrier);
-            if (pfd.revents & (POLLERR | POLLHUP)) LoseCarrier();
+            // The line is slower than we are: wait until it takes more, never
+            // for ever, and keep watching the clock and the sysop meanwhile.
+            int64_t now = ClockMonotonicMs();
+            if (stalledSince < 0) stalledSince = now;
+            int64_t left = stalledSince + (Halting() ? LineStallLimitAtExitMs : LineStallLimitMs) - now;
+            if (left <= 0) {
+                LoseCarrier();  // a caller who takes nothing is as good as gone
+                return;
+            }
+            int events = IoWaitWritable(OutFd, left < 1000 ? int(left) : 1000);
+            if (events & (POLLERR | POLLHUP)) LoseCarrier();
+            if (StallWatch && !Halting()) StallWatch();
             continue;
         }
         LoseCarrier();  // EPIPE, ECONNRESET, EIO
@@ -234,6 +242,15 @@ public:
 class StdioLine : public LineDriver {
 public:
     StdioLine() : LineDriver(0, 1) {
+        // Output that waits for the caller must never block without bound:
+        // writes to standard output do not block, for as long as we run.
+        if (TermSettingsSaveFlags(1)) {
+            FlagsSaved = true;
+            int flags = fcntl(1, F_GETFL);
+            if (flags >= 0) fcntl(1, F_SETFL, flags | O_NONBLOCK);
+            Instance = this;
+            AtHalt(RestoreAtHalt);
+        }
         termios raw;
         if (tcgetattr(0, &raw) == 0 && TermSettingsSave(0)) {
             HaveSaved = true;
@@ -252,10 +269,11 @@ private:
         if (Instance) Instance->Restore();
     }
     void Restore() {
-        if (!HaveSaved) return;
+        if (!HaveSaved && !FlagsSaved) return;
         Flush();
-        TermSettingsRestore(0);
-        HaveSaved = false;
+        if (HaveSaved) TermSettingsRestore(0);
+        if (FlagsSaved) TermSettingsRestoreFlags(1);
+        HaveSaved = FlagsSaved = false;
         RemoveAtHalt(RestoreAtHalt);
         Instance = nullptr;
     }
@@ -264,6 +282,7 @@ private:
     }
     static StdioLine* Instance;
     bool HaveSaved = false;
+    bool FlagsSaved = false;
 };
 StdioLine* StdioLine::Instance = nullptr;
 

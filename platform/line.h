@@ -19,6 +19,10 @@
 
 constexpr size_t LineInputQueueSize = 4096;
 constexpr size_t LineOutputBufferSize = 65536;
+// A line that takes no byte of output for this long is a lost carrier; at exit,
+// when nothing but the last flush waits for it, a shorter time will do.
+constexpr int LineStallLimitMs = 60000;
+constexpr int LineStallLimitAtExitMs = 2000;
 
 enum class LineEncoding : uint8_t { Cp437, Utf8 };
 
@@ -45,6 +49,11 @@ public:
     void Purge();
     virtual void SetLine(unsigned speed, int dataBits, char parity, int stopBits);
     void SetEncoding(LineEncoding encoding) { Utf8 = encoding == LineEncoding::Utf8; }
+    // Called at least once a second while output waits for the line, so that
+    // the program keeps watching its clock and the sysop's keyboard; it may
+    // halt. Not called while Halt runs its clean-ups.
+    using StallWatchFn = void (*)();
+    void SetStallWatch(StallWatchFn watch) { StallWatch = watch; }
 
 protected:
     LineDriver(int inFd, int outFd) : InFd(inFd), OutFd(outFd) {}
@@ -70,6 +79,7 @@ private:
 
     bool Lost = false;
     bool Utf8 = false;
+    StallWatchFn StallWatch = nullptr;
     // A UTF-8 character in the making: its bits so far and the bytes to come.
     uint32_t PartCode = 0;
     int PartNeed = 0, PartLength = 0;

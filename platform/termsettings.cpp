@@ -1,5 +1,6 @@
 #include "platform/termsettings.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -14,8 +15,14 @@ struct SavedTerminal {
     const char* ResetText = nullptr;
 };
 
+struct SavedFlags {
+    int Fd = -1;
+    int Flags = 0;
+};
+
 struct TermSettingsState {
     SavedTerminal Saved[MaxTerminalSettings];
+    SavedFlags Flags[MaxTerminalSettings];
 };
 TermSettingsState State;
 
@@ -35,10 +42,22 @@ void RestoreOne(SavedTerminal& s, bool fatal) {
     s.Fd = -1;
 }
 
+void RestoreFlags(SavedFlags& f) {
+    if (f.Fd < 0) return;
+    fcntl(f.Fd, F_SETFL, f.Flags);
+    f.Fd = -1;
+}
+
 void RestoreAllAtHalt() { TermSettingsRestoreAll(); }
 
 void RestoreAllAfterFatalSignal() {
+    for (auto& f : State.Flags) RestoreFlags(f);
     for (auto& s : State.Saved) RestoreOne(s, true);
+}
+
+void Register() {
+    AtHalt(RestoreAllAtHalt);
+    SetEmergencyRestore(RestoreAllAfterFatalSignal);
 }
 
 }  // namespace
@@ -52,8 +71,7 @@ bool TermSettingsSave(int fd, const char* resetText) {
         s.Settings = now;
         s.ResetText = resetText;
         s.Fd = fd;  // last, so that a signal never sees a half-made record
-        AtHalt(RestoreAllAtHalt);
-        SetEmergencyRestore(RestoreAllAfterFatalSignal);
+        Register();
         return true;
     }
     return false;
@@ -69,7 +87,28 @@ void TermSettingsRestore(int fd) {
 }
 
 void TermSettingsRestoreAll() {
+    for (auto& f : State.Flags) RestoreFlags(f);
     for (auto& s : State.Saved) RestoreOne(s, false);
+}
+
+bool TermSettingsSaveFlags(int fd) {
+    for (auto& f : State.Flags)
+        if (f.Fd == fd && fd >= 0) return true;
+    int flags = fd < 0 ? -1 : fcntl(fd, F_GETFL);
+    if (flags < 0) return false;
+    for (auto& f : State.Flags) {
+        if (f.Fd >= 0) continue;
+        f.Flags = flags;
+        f.Fd = fd;
+        Register();
+        return true;
+    }
+    return false;
+}
+
+void TermSettingsRestoreFlags(int fd) {
+    for (auto& f : State.Flags)
+        if (f.Fd == fd && fd >= 0) RestoreFlags(f);
 }
 
 void TermSettingsForget(int fd) {

@@ -25,4 +25,11 @@ void TermSettingsRestore(int fd);
 void TermSettingsRestoreAll();
 // Forgets a descriptor without restoring it (the program restored it itself).
 void TermSettingsForget(int fd);
+
+// The same for a descriptor's file status flags (O_NONBLOCK), which belong to
+// the open file that the BBS shares with us: recorded before the first change,
+// put back by TermSettingsRestoreFlags, TermSettingsRestoreAll and the
+// fatal-signal path. Works on any descriptor, not only terminals.
+bool TermSettingsSaveFlags(int fd);
+void TermSettingsRestoreFlags(int fd);
 void TermSettingsReset();

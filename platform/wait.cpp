@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
@@ -29,7 +30,7 @@ int64_t NowMs() {
 }
 
 // Sleeps in ppoll with the ending signals unblocked; returns false on timeout.
-bool PollOnce(pollfd* fds, int count, int timeoutMs) {
+bool PollOnce(pollfd* fds, int count, int timeoutMs, bool haltOnSignal = true) {
     sigset_t open;
     sigemptyset(&open);
     timespec ts;
@@ -40,7 +41,7 @@ bool PollOnce(pollfd* fds, int count, int timeoutMs) {
         tsp = &ts;
     }
     int rc = ppoll(fds, nfds_t(count), tsp, &open);
-    if (PendingSignal()) Halt(ExitLostCarrier);
+    if (PendingSignal() && haltOnSignal) Halt(ExitLostCarrier);
     return rc > 0;
 }
 
@@ -78,6 +79,24 @@ void IoWait(int timeoutMs) {
         ++count;
     }
     PollOnce(fds, count, timeoutMs);
+}
+
+int IoWaitWritable(int fd, int timeoutMs) {
+    if (State.Hook) {
+        State.Hook(timeoutMs, true);
+        return POLLOUT;
+    }
+    pollfd fds[WaitSourceCount + 1];
+    fds[0] = {fd, POLLOUT, 0};
+    int count = 1;
+    for (int source : {WaitConsole, WaitConsoleListener}) {
+        if (State.Fds[source] < 0) continue;
+        fds[count++] = {State.Fds[source], POLLIN, 0};
+    }
+    bool halting = Halting();
+    PollOnce(fds, count, timeoutMs, !halting);
+    if (halting && PendingSignal()) return POLLERR;
+    return fds[0].revents;
 }
 
 void SleepMs(int ms) {

@@ -18,6 +18,12 @@ void FlushAll();
 // exit code 10, the code of a lost carrier.
 void IoWait(int timeoutMs);
 
+// Blocks up to timeoutMs until fd can take output or the sysop types (the
+// caller's line is not watched: its input waits until the output has gone).
+// Returns fd's poll events (0 on time-out). An ending signal halts with exit
+// code 10, but while Halt runs its clean-ups it gives POLLERR instead.
+int IoWaitWritable(int fd, int timeoutMs);
+
 // Sleeps for ms milliseconds without regard to input (still ends on a signal).
 void SleepMs(int ms);
 

@@ -239,11 +239,12 @@ DoorRun::~DoorRun() {
 void DoorRun::Pump(int ms) {
     pollfd fds[3];
     int n = 0;
-    if (LineMasterFd >= 0) fds[n++] = {LineMasterFd, POLLIN, 0};
+    bool readLine = LineMasterFd >= 0 && !CallerStopped;
+    if (readLine) fds[n++] = {LineMasterFd, POLLIN, 0};
     if (ConsoleMasterFd >= 0) fds[n++] = {ConsoleMasterFd, POLLIN, 0};
     if (StderrFd >= 0) fds[n++] = {StderrFd, POLLIN, 0};
     poll(fds, nfds_t(n), ms);
-    if (LineMasterFd >= 0) {
+    if (readLine) {
         std::string got = ReadAvailable(LineMasterFd);
         CallerBytes += got;
         if (CallerUtf8)

@@ -75,6 +75,8 @@ public:
     void Caller(const std::string& bytes);
     void Sysop(const std::string& bytes);
     void HangUp();  // the caller's side closes
+    // The caller stops reading (a client with a full receive buffer) or starts again.
+    void StopReadingCaller(bool stopped = true) { CallerStopped = stopped; }
     void Signal(int sig);
 
     // The exit code, or 128 + signal; -1 when it did not end in time.
@@ -100,6 +102,7 @@ private:
     pid_t Child = -1;
     int ExitCode = -1;
     bool CallerUtf8 = false;
+    bool CallerStopped = false;
 };
 
 // A scratch folder for one run, removed afterwards.
