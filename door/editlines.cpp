@@ -29,7 +29,10 @@ void KeyHandled() { State.EditState = KeyUsed; }
 void LeaveEditor() { State.EditState = Leave; }
 
 void FinishMessage(const char* mark) {
-    if (!Line(State.CurrentLine).Empty() && State.LastLine < MessageLineCount) ++State.LastLine;
+    // The mark goes below the last line that holds text, never over it: the
+    // line being typed may be past LastLine, which the step updates last.
+    if (State.CurrentLine > State.LastLine) State.LastLine = State.CurrentLine;
+    if (!Line(State.LastLine).Empty() && State.LastLine < MessageLineCount) ++State.LastLine;
     Line(State.LastLine) = mark;
     State.MessageFinished = true;
 }

@@ -124,7 +124,12 @@ void EditorStep() {
     if (key == 10) key = 13;
     uint8_t stored = key;
     if (State.EditState != ForceCommand) State.EditState = Typing;
-    if (CursorColumn() == WrapColumn) WordWrap(key);
+    // Only a key that was echoed as text can have reached the margin: ESC,
+    // Backspace and the other keys that show nothing never wrap. A broken
+    // colour code ("@h") is shown two or three letters at once and may pass
+    // the margin column without stopping on it.
+    bool shown = key >= 32 && State.EditState != ForceCommand;
+    if (shown && CursorColumn() >= WrapColumn) WordWrap(key);
     if (key == 27 || State.EditState == ForceCommand) CommandPrompt();
     if (key == 8) Backspace();
     if (State.EditState == Typing && key == 13) {

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "platform/keymap.h"
 #include "door/idlewarning.h"
+#include "support/colourstr.h"
 #include "testing/door_fixture.h"
 
 namespace {
@@ -39,6 +40,42 @@ TEST_F(EditorTest, WrapCases) {
         EXPECT_EQ(Text(1), c.Line1) << c.Name;
         EXPECT_EQ(Text(2), c.Line2) << c.Name;
     }
+}
+
+// At the right margin nothing typed is lost and no line grows past it. Each
+// case types its text, then ESC, Save and not anonymous.
+TEST_F(EditorTest, TheMarginKeepsEveryLetter) {
+    std::string a60(60, 'a'), b11(11, 'b'), b73(73, 'b'), c72(72, 'c');
+    struct Case {
+        const char* Name;
+        std::string Keys;
+        std::vector<std::string> Lines;  // then the save mark
+    } cases[] = {
+        {"a 73-letter word", b73, {"", b73}},
+        {"72 letters and a colour code, then a letter", c72 + "@0E@b", {"", c72 + "@0E@b"}},
+        {"an @ in the last column wraps like a letter", a60 + " " + b11 + "@home is where",
+         {a60 + " ", b11 + "@home is where"}},
+        {"Backspace at the margin wraps nothing, the next letter does", b73 + "\bx",
+         {"", std::string(72, 'b'), "x"}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        EXPECT_EQ(Edit({Caller(c.Keys), Caller("\x1b"), Caller("s"), Caller("n")}), 0) << c.Name;
+        size_t n = c.Lines.size();
+        for (size_t i = 0; i < n; ++i) EXPECT_EQ(Text(int(i + 1)), c.Lines[i]) << c.Name << ", line " << i + 1;
+        EXPECT_EQ(Text(int(n + 1)), SaveMark) << c.Name;
+    }
+}
+
+TEST_F(EditorTest, NoLineHoldsMoreThan73VisibleCharacters) {
+    const char* words[] = {"@", "@x", "@0", "@0E", "@@", "word", "@0E@", "x@"};
+    std::string keys;
+    for (int i = 0; i < 400; ++i) keys += std::string(words[i * 7 % 8]) + (i % 5 ? "" : " ");
+    Edit({Caller(keys)});
+    for (int n = 1; n <= Editor().CurrentLine; ++n) EXPECT_LE(VisibleLength(Line(n).View()), 73) << n << ": " << Text(n);
+    std::string joined;
+    for (int n = 1; n <= Editor().CurrentLine; ++n) joined += Text(n);
+    EXPECT_EQ(joined, keys) << "every key kept, in order";
 }
 
 TEST_F(EditorTest, Backspace) {
