@@ -2,6 +2,10 @@
 // negotiation, commands and subnegotiation taken out of the data wherever a
 // read splits them, IAC IAC in and out. What is left to us is the data: a
 // telnet client ends a line with CR LF or CR NUL, which is one Enter.
+//
+// A subnegotiation is cut short at SubnegotiationCap bytes before libtelnet
+// sees it: one that never ends would otherwise fill libtelnet's buffer, and
+// past that libtelnet hands the rest on as data, the caller's keys.
 #include <cstddef>
 
 #include <libtelnet.h>
@@ -9,6 +13,9 @@
 #include "platform/line.h"
 
 namespace {
+
+constexpr size_t SubnegotiationCap = 4096;
+constexpr uint8_t Iac = 255, Sb = 250, Will = 251, Dont = 254;
 
 // The door echoes and wants single characters, in 8 bits (code page 437).
 const telnet_telopt_t Options[] = {
@@ -37,7 +44,14 @@ protected:
     // entry each, and a peer asking much could fill the buffer.
     void Received(const uint8_t* data, size_t size) override {
         Receiving = true;
-        telnet_recv(Telnet, reinterpret_cast<const char*>(data), size);
+        char kept[2048];
+        while (size > 0) {
+            size_t n = size < 1024 ? size : 1024, count = 0;
+            for (size_t i = 0; i < n; ++i) count += CapSubnegotiation(data[i], reinterpret_cast<uint8_t*>(kept + count));
+            telnet_recv(Telnet, kept, count);
+            data += n;
+            size -= n;
+        }
         Receiving = false;
     }
     void FlushProtocol() override {
@@ -51,6 +65,46 @@ protected:
     }
 
 private:
+    // The protocol's framing, as far as needed to find subnegotiations: the
+    // bytes to pass on for one received byte go to out (0 to 2 of them).
+    enum class Frame : uint8_t { Data, Command, Option, Sub, SubCommand };
+    size_t CapSubnegotiation(uint8_t byte, uint8_t* out) {
+        switch (FrameState) {
+            case Frame::Data:
+                if (byte == Iac) FrameState = Frame::Command;
+                break;
+            case Frame::Command:
+                if (byte == Sb) {
+                    FrameState = Frame::Sub;
+                    SubLength = 0;
+                } else {
+                    FrameState = byte >= Will && byte <= Dont ? Frame::Option : Frame::Data;
+                }
+                break;
+            case Frame::Option: FrameState = Frame::Data; break;
+            case Frame::Sub:
+                if (byte == Iac) {
+                    FrameState = Frame::SubCommand;
+                    return 0;  // held until the next byte says what it is
+                }
+                return ++SubLength <= SubnegotiationCap ? (out[0] = byte, 1) : 0;
+            case Frame::SubCommand:
+                if (byte == Iac) {  // a 255 of the subnegotiation's own
+                    FrameState = Frame::Sub;
+                    if (++SubLength > SubnegotiationCap) return 0;
+                } else {
+                    // IAC SE ends it; any other command ends it as well, as
+                    // libtelnet takes it.
+                    FrameState = Frame::Data;
+                }
+                out[0] = Iac;
+                out[1] = byte;
+                return 2;
+        }
+        out[0] = byte;
+        return 1;
+    }
+
     static void OnEvent(telnet_t*, telnet_event_t* ev, void* self) {
         auto* line = static_cast<TelnetLine*>(self);
         switch (ev->type) {
@@ -88,6 +142,8 @@ private:
         }
     }
     telnet_t* Telnet = nullptr;
+    Frame FrameState = Frame::Data;
+    size_t SubLength = 0;
     bool LastWasCr = false;
     bool Receiving = false;
     uint8_t Pending[4096] = {};

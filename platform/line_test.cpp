@@ -80,6 +80,32 @@ TEST(TelnetLine, NegotiationAndCommandsAreTakenOutOfTheData) {
     EXPECT_FALSE(line->Carrier());
 }
 
+// A subnegotiation that goes on and on is cut short and never becomes keys,
+// ended or not; the data after its end still arrives.
+TEST(TelnetLine, AnEndlessSubnegotiationIsNoKeys) {
+    for (bool ended : {true, false}) {
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        auto line = OpenTelnetLine(sv[0]);
+        line->Flush();
+        ReadPeer(sv[1]);
+        std::string got;
+        Send(sv[1], "a\xff\xfa\x18");
+        std::string text(65536, 'k');
+        text[100] = '\xff';  // an escaped 255 inside
+        text.insert(101, "\xff");
+        for (int i = 0; i < 16; ++i) {  // a megabyte
+            Send(sv[1], text);
+            got += Drain(*line);
+            got += Drain(*line);
+        }
+        if (ended) Send(sv[1], "\xff\xf0" "b");
+        got += Drain(*line);
+        EXPECT_EQ(got, ended ? "ab" : "a") << (ended ? "ended" : "endless");
+        close(sv[1]);
+    }
+}
+
 TEST(RawFdLine, BytesPassUnchangedAndAClosedPeerIsALostCarrier) {
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
