@@ -25,6 +25,7 @@ struct ConsoleState {
     int64_t LastByteMs = 0;
     int64_t LastDrawMs = 0;
     bool Listening = false;  // on a Unix socket for a sysop to attach
+    KeyboardGoneFn KeyboardGone = nullptr;
 };
 ConsoleState State;
 
@@ -148,6 +149,10 @@ void ConsoleStop(const char* parting) {
 
 bool ConsoleHasScreen() { return State.HasScreen; }
 
+bool ConsoleCanTakeKeys() { return State.HasScreen || State.Listening; }
+
+void SetKeyboardGone(KeyboardGoneFn fn) { State.KeyboardGone = fn; }
+
 int ConsoleOutputFd() { return State.HasScreen && !TerminalRemote() ? TerminalOutputFd() : -1; }
 
 void ConsoleFlush() {
@@ -172,8 +177,13 @@ void ConsolePump() {
         int count = KeyMapExpire(keys);
         for (int k = 0; k < count; ++k) PushKey(keys[k]);
     }
-    if (TerminalInputFd() < 0 && TerminalRemote()) {
-        DetachSysop();
+    if (TerminalInputFd() < 0) {
+        if (TerminalRemote()) {
+            DetachSysop();
+            return;
+        }
+        ConsoleStop();
+        if (State.KeyboardGone) State.KeyboardGone();
         return;
     }
     WaitSetFd(WaitConsole, TerminalInputFd());

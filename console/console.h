@@ -24,6 +24,14 @@ void ConsoleStart(ConsoleTarget target);
 // Restores the sysop's terminal; a parting line, when given, stays on it.
 void ConsoleStop(const char* parting = nullptr);
 bool ConsoleHasScreen();
+// Whether keys can come from the sysop's side: a terminal, or a socket that a
+// sysop may attach to.
+bool ConsoleCanTakeKeys();
+// Called once when the sysop's own terminal is gone for good (end of file,
+// a hang-up, EIO), after it has been let go. An attached sysop who leaves is
+// no such thing: the call goes on and another may attach.
+using KeyboardGoneFn = void (*)();
+void SetKeyboardGone(KeyboardGoneFn fn);
 int ConsoleOutputFd();  // the sysop's terminal for a started program; -1 without one
 void ConsoleReset();
 

@@ -259,6 +259,42 @@ TEST_F(DoorE2E, TheMinutesRunOut) {
     EXPECT_LT(NowMs() - start, 6000) << "ended at the change of the minute";
 }
 
+// A local call takes its keys from the sysop's terminal: with none, it ends at
+// once and says why, instead of waiting out its minutes.
+TEST_F(DoorE2E, ALocalCallWithoutATerminalEndsAtOnce) {
+    Files(MakeDoorSys("COM0:", 0, "Sam Sysop", 60));
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Env;
+        bool Console;
+    } cases[] = {{"TARNWICK_CONSOLE=none", {}, false},
+                 {"TERM unset", {"-TERM"}, true},
+                 {"TERM unknown", {"TERM=no-such-terminal"}, true}};
+    for (const auto& c : cases) {
+        RunOptions options;
+        options.CallerLine = false;
+        options.SysopConsole = c.Console;
+        options.Env = c.Env;
+        auto run = Start(options);
+        EXPECT_EQ(run->WaitExit(), 1) << c.Name;
+        EXPECT_NE(run->Stderr.find("a local call needs a terminal"), std::string::npos) << c.Name << ": " << run->Stderr;
+    }
+}
+
+TEST_F(DoorE2E, ALocalCallEndsWhenItsTerminalGoesAway) {
+    Files(MakeDoorSys("COM0:", 0, "Sam Sysop", 60));
+    Dir.Write("HELLO3.BBS", "old");
+    RunOptions options;
+    options.CallerLine = false;
+    auto run = Start(options);
+    ASSERT_TRUE(run->WaitForSysop("Press a key"));
+    run->Sysop("k");
+    ASSERT_TRUE(run->WaitForSysop(Question));
+    run->CloseSysopTerminal();
+    EXPECT_EQ(run->WaitExit(), 10);
+    EXPECT_EQ(Dir.Read("HELLO3.BBS"), "old");
+}
+
 TEST_F(DoorE2E, NoMinutesLeftEndsTheCallAtTheFirstWait) {
     Files(MakeDoorSys("COM1:", 2400, "Sam", 0));
     auto run = Start();

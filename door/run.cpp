@@ -109,6 +109,12 @@ void HandleCommandLine(int argc, char** argv, DoorOptions* options) {
     }
 }
 
+// On a local call the sysop's terminal is the caller's keyboard: when it goes
+// away, so has the caller. On a remote call the call goes on without a screen.
+void LocalTerminalGone() {
+    if (!Kit().RemoteMode) EndWithNotice(ExitLostCarrier, "tarnwick: the local terminal has gone away: the call has been ended.");
+}
+
 }  // namespace
 
 void DoorMain(int argc, char** argv) {
@@ -126,6 +132,15 @@ void DoorMain(int argc, char** argv) {
     bool callerOnStdio = Kit().ComPort != 0 && LineSpecUsesStdio(FossilPortSpec(Kit().ComPort));
     SetRunTimeErrorToStderr(!StderrIsCallersTerminal(callerOnStdio));
     ConsoleStart(ChooseConsole(callerOnStdio));
+    SetKeyboardGone(LocalTerminalGone);
+    if (Kit().ComPort == 0 && !ConsoleCanTakeKeys()) {
+        // A local call takes its keys from the sysop's terminal: without one
+        // it could only wait for its minutes to run out.
+        std::fprintf(stderr,
+                     "tarnwick: a local call needs a terminal for its keys, and there is none (is TERM set to a known "
+                     "terminal, and TARNWICK_CONSOLE not none?)\n");
+        Halt(ExitNoPort);
+    }
     LoadConfiguration();
     SetWindow(1, 1, ScreenColumns, ScreenRows);
     ClearWindow();

@@ -4,6 +4,12 @@
 # the sysop's keys.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A local call takes its keys from this terminal.
+if [ ! -t 0 ] || [ ! -t 1 ] || [ -z "${TERM:-}" ] || ! tput -T "$TERM" longname >/dev/null 2>&1; then
+    echo "scripts/try.sh needs a terminal: run it in a terminal window, with TERM set to a known terminal type" \
+        "(for example TERM=xterm-256color)." >&2
+    exit 1
+fi
 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target tarnwick tarnwick-setup

@@ -113,6 +113,13 @@ void RunSetupDialogue() {
     KitResetAll();
     Kit().SetupBuild = true;
     ConsoleStart(ChooseConsole(false));
+    // The sysop's terminal is the only keyboard: without it, or once it is
+    // gone, nobody can answer, as after a hang-up.
+    SetKeyboardGone([] { Halt(ExitLostCarrier); });
+    if (!ConsoleCanTakeKeys()) {
+        std::fprintf(stderr, "tarnwick-setup: it needs a terminal to ask its questions on (is TERM set to a known terminal?)\n");
+        Halt(ExitLostCarrier);
+    }
     AnsiReset();
     KitInit();
     Kit().RemoteMode = false;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "testing/e2e.h"
 
 namespace {
@@ -177,6 +179,46 @@ TEST_F(SetupE2E, AFileThatCannotBeReadEndsItRightAfterTheClear) {
         EXPECT_FALSE(run.SysopScreen.Contains("CONFIGURATION")) << "no title screen: " << c.Name;
         EXPECT_EQ(dir.Read("TARNWICK.CFG"), c.Bytes) << c.Name;
         EXPECT_EQ(dir.Exists("TARNWICK.CFG"), !c.Bytes.empty()) << c.Name;
+    }
+}
+
+// The sysop's terminal going away is a hang-up: at every question the
+// program ends with 10 and leaves the file as it was.
+TEST_F(SetupE2E, TheTerminalGoneAtAnyQuestionIsAHangUp) {
+    const char* stages[] = {"Press a key", "Enter file to store the message in.", "Enter the name of your BBS",
+                            "How many databits?", "Parity?", "Stopbits?", "modem speed locked"};
+    const char* answers[] = {" ", "\r", "\r", "\r", "\r", "\r", ""};
+    for (size_t stage = 0; stage < std::size(stages); ++stage) {
+        TempDir dir;
+        dir.Write("TARNWICK.CFG", StoredRecord());
+        RunOptions options;
+        options.Program = "tarnwick-setup";
+        options.CallerLine = false;
+        DoorRun run(dir.Path(), options);
+        for (size_t i = 0; i <= stage; ++i) {
+            ASSERT_TRUE(run.WaitForSysop(stages[i])) << stages[stage] << ": " << run.SysopScreen.Text();
+            if (i < stage) run.Sysop(answers[i]);
+        }
+        run.CloseSysopTerminal();
+        EXPECT_EQ(run.WaitExit(), 10) << stages[stage];
+        EXPECT_EQ(dir.Read("TARNWICK.CFG"), StoredRecord()) << stages[stage];
+    }
+}
+
+TEST_F(SetupE2E, NoTerminalAtAllEndsAtOnceWithTheReason) {
+    Dir.Write("TARNWICK.CFG", StoredRecord());
+    for (const char* env : {"TARNWICK_CONSOLE=none", "-TERM"}) {
+        RunOptions options;
+        options.Program = "tarnwick-setup";
+        options.CallerLine = false;
+        if (env[0] == '-')
+            options.Env = {env};
+        else
+            options.SysopConsole = false;  // TARNWICK_CONSOLE=none
+        DoorRun run(Dir.Path(), options);
+        EXPECT_EQ(run.WaitExit(), 10) << env;
+        EXPECT_NE(run.Stderr.find("needs a terminal"), std::string::npos) << env << ": " << run.Stderr;
+        EXPECT_EQ(Dir.Read("TARNWICK.CFG"), StoredRecord()) << env;
     }
 }
 

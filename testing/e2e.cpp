@@ -165,7 +165,9 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
             continue;
         env.push_back(entry);
     }
-    env.push_back("TERM=xterm-256color");
+    bool ownTerm = false;
+    for (auto& e : options.Env) ownTerm = ownTerm || e.rfind("TERM=", 0) == 0 || e == "-TERM";
+    if (!ownTerm) env.push_back("TERM=xterm-256color");
     env.push_back("LANG=C.UTF-8");
     int stdioSlave = -1;
     if (options.CallerOnStdio) {
@@ -185,7 +187,8 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
     } else {
         env.push_back("TARNWICK_CONSOLE=none");
     }
-    for (auto& e : options.Env) env.push_back(e);
+    for (auto& e : options.Env)
+        if (e[0] != '-') env.push_back(e);
 
     int errPipe[2];
     if (pipe2(errPipe, O_CLOEXEC) != 0) return;
@@ -281,6 +284,11 @@ void DoorRun::Caller(const std::string& bytes) {
     if (LineMasterFd < 0) return;
     ssize_t n = write(LineMasterFd, bytes.data(), bytes.size());
     (void)n;
+}
+
+void DoorRun::CloseSysopTerminal() {
+    if (ConsoleMasterFd >= 0) close(ConsoleMasterFd);
+    ConsoleMasterFd = -1;
 }
 
 void DoorRun::Sysop(const std::string& bytes) {

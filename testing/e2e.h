@@ -49,7 +49,7 @@ struct RunOptions {
     bool CallerLine = true;            // a pty as COM1
     bool SysopConsole = true;          // a pty as TARNWICK_CONSOLE
     std::string ConsoleSetting;        // TARNWICK_CONSOLE as given, instead of a pty
-    std::vector<std::string> Env;      // extra NAME=value
+    std::vector<std::string> Env;      // extra NAME=value; "-TERM" leaves TERM unset
     std::vector<std::string> Wrapper;  // put in front of the program, e.g. faketime
     int StdinFd = -1;                  // default /dev/null
     int StdoutFd = -1;
@@ -75,6 +75,7 @@ public:
     void Caller(const std::string& bytes);
     void Sysop(const std::string& bytes);
     void HangUp();  // the caller's side closes
+    void CloseSysopTerminal();  // the sysop's pty goes away under the program
     // The caller stops reading (a client with a full receive buffer) or starts again.
     void StopReadingCaller(bool stopped = true) { CallerStopped = stopped; }
     void Signal(int sig);
