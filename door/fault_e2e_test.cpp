@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 #include <time.h>
 
 #include "testing/e2e.h"
@@ -210,11 +212,31 @@ TEST(FaultE2E, ASaveThatCannotBeCompletedLeavesTheOldFilesWhole) {
     }
 }
 
+// Temporary files of saves in dir, by their names.
+std::vector<std::string> Temporaries(const TempDir& dir) {
+    std::vector<std::string> found;
+    for (auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(".HELLO3.BBS.", 0) == 0 || name.rfind(".RECALL.DAT.", 0) == 0) found.push_back(name);
+    }
+    return found;
+}
+
+void SaveOnce(const TempDir& dir, const std::string& text) {
+    DoorRun run(dir.Path());
+    ASSERT_TRUE(ToEditor(run));
+    ASSERT_TRUE(Step(run, text, text));
+    ASSERT_TRUE(Step(run, "\x1b", "ontinue"));
+    ASSERT_TRUE(Step(run, "s", "(Y/N):"));
+    run.Caller("n");
+    EXPECT_EQ(run.WaitExit(), 0);
+}
+
 TEST(FaultE2E, KilledInTheMiddleOfASaveEachFileIsOldOrNew) {
     std::string newMessage;
     int oldSeen = 0, newSeen = 0;
+    TempDir dir;  // one node folder for every kill, as on a board
     for (int delayUs = 0; delayUs <= 24000; delayUs += 1500) {
-        TempDir dir;
         Prepare(dir);
         DoorRun run(dir.Path());
         ASSERT_TRUE(ToEditor(run));
@@ -239,6 +261,34 @@ TEST(FaultE2E, KilledInTheMiddleOfASaveEachFileIsOldOrNew) {
     }
     RecordProperty("old", oldSeen);
     RecordProperty("new", newSeen);
+    RecordProperty("temporaries_left_by_kills", int(Temporaries(dir).size()));
+    // The next save clears what the killed ones left (a kill leaves one about
+    // once in two hundred; these two stand for the ones this run missed).
+    dir.Write(".HELLO3.BBS.Kx7Qp2", "half a message");
+    dir.Write(".RECALL.DAT.a9B8c7", "half a record");
+    SaveOnce(dir, "after the kills");
+    EXPECT_TRUE(Temporaries(dir).empty()) << Temporaries(dir).front();
+    EXPECT_NE(dir.Read("HELLO3.BBS").find("after the kills"), std::string::npos);
+}
+
+// Files that a sysop shares between nodes with symbolic links stay shared: a
+// save writes the link's target, and the link stays a link.
+TEST(FaultE2E, SavesWriteThroughSymbolicLinks) {
+    TempDir shared, node;
+    Prepare(node);
+    shared.Write("HELLO3.BBS", OldMessage);
+    shared.Write("RECALL.DAT", OldQuote);
+    shared.Write("TARNWICK.CFG", MakeConfig("Test BBS", node.File("MSGLINK")));
+    for (const char* name : {"RECALL.DAT", "TARNWICK.CFG"}) {
+        std::filesystem::remove(node.File(name));
+        std::filesystem::create_symlink(shared.File(name), node.File(name));
+    }
+    std::filesystem::create_symlink(shared.File("HELLO3.BBS"), node.File("MSGLINK"));
+    SaveOnce(node, "through the link");
+    for (const char* name : {"RECALL.DAT", "TARNWICK.CFG", "MSGLINK"})
+        EXPECT_TRUE(std::filesystem::is_symlink(node.File(name))) << name;
+    EXPECT_NE(shared.Read("HELLO3.BBS").find("through the link"), std::string::npos);
+    EXPECT_NE(shared.Read("RECALL.DAT").find("through the link"), std::string::npos);
 }
 
 // A caller who types but never reads fills the line: the door must still

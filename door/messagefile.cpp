@@ -56,11 +56,14 @@ void WriteMessageFile(std::string_view author) {
 }
 
 void SaveMessage() {
-    std::string path;
-    int lock = -1;
-    if (!ResolveDosPath(Door().MessageFilePath.View(), &path)) lock = DosLockFolderOf(path);
+    // Both files are written under the locks of the folders that really hold
+    // them, so that nodes saving at once leave whole files from one of them.
+    std::string message, recall;
+    DosFolderLocks locks;
+    if (!ResolveDosPath(Door().MessageFilePath.View(), &message) && !ResolveDosPath(RecallFileName, &recall))
+        locks = DosLockFoldersOf(message, recall);
     std::string_view author = DropInfo().UserName.View();
     WriteRecallFile(author);
     WriteMessageFile(author);
-    DosUnlock(lock);
+    DosUnlock(locks);
 }

@@ -151,7 +151,8 @@ bool WatchIdle(IdleWait where) {
     }
     if (State.IdleWarned || idle < IdleWarningMs()) return false;
     State.IdleWarned = true;
-    if (State.ShowIdleWarning) State.ShowIdleWarning(where, int((IdleLimitMs() - idle + 999) / 1000));
+    // The warning names the time that the rule gives, not a wake-up's lateness.
+    if (State.ShowIdleWarning) State.ShowIdleWarning(where, int((IdleLimitMs() - IdleWarningMs()) / 1000));
     return true;
 }
 

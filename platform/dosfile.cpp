@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -198,12 +200,77 @@ int DosClose(int fd) {
     return DosOk;
 }
 
-int DosReplaceFile(const std::string& path, const void* data, size_t size) {
+std::string DosLinkTarget(const std::string& path) {
+    std::string now = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(now.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return now;
+        char target[4096];
+        ssize_t n = readlink(now.c_str(), target, sizeof target - 1);
+        if (n <= 0) return now;
+        target[n] = '\0';
+        now = target[0] == '/' ? std::string(target) : FolderOf(now) + "/" + target;
+    }
+    return now;
+}
+
+namespace {
+
+// What mkstemp puts in place of XXXXXX.
+bool IsTempSuffix(const char* s) {
+    for (int i = 0; i < 6; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(s[i]))) return false;
+    return s[6] == '\0';
+}
+
+// The temporary files of earlier saves of this file, killed before their
+// rename: ".<name>.XXXXXX" in its folder, and nothing else.
+void RemoveStaleTemps(const std::string& folder, const std::string& base) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::string prefix = "." + base + ".";
+    while (dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        if (!IsTempSuffix(entry->d_name + prefix.size())) continue;
+        std::string stale = folder + "/" + entry->d_name;
+        struct stat st;
+        if (lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(stale.c_str());
+    }
+    closedir(dir);
+}
+
+std::string RealFolderOf(const std::string& path) {
+    std::string folder = FolderOf(DosLinkTarget(path));
+    char* real = realpath(folder.c_str(), nullptr);
+    if (!real) return folder;
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+}  // namespace
+
+bool DosCanReplace(const std::string& path) { return access(FolderOf(DosLinkTarget(path)).c_str(), W_OK) == 0; }
+
+int DosRewriteInPlace(const std::string& path, const void* data, size_t size) {
+    int fd = -1;
+    int err = DosOpenReadWrite(path, &fd);
+    if (err) return err;
+    err = WriteAll(fd, static_cast<const char*>(data), size, path);
+    if (!err && ftruncate(fd, off_t(size)) != 0) err = DosErrorFromErrno(errno, path, true);
+    if (!err && fsync(fd) != 0) err = DosErrorFromErrno(errno, path, true);
+    if (close(fd) != 0 && !err) err = DosWriteIncomplete;
+    return err;
+}
+
+int DosReplaceFile(const std::string& linkOrPath, const void* data, size_t size) {
+    std::string path = DosLinkTarget(linkOrPath);
     struct stat old;
     bool exists = stat(path.c_str(), &old) == 0;
     if (exists && (S_ISDIR(old.st_mode) || DosIsWriteProtected(path))) return DosAccessDenied;
     std::string folder = FolderOf(path);
     if (!IsFolder(folder)) return DosPathNotFound;
+    RemoveStaleTemps(folder, BaseOf(path));
 
     std::string temp = folder + "/." + BaseOf(path) + ".XXXXXX";
     int fd = mkstemp(temp.data());
@@ -236,7 +303,7 @@ int DosReplaceFile(const std::string& path, const void* data, size_t size) {
 }
 
 int DosLockFolderOf(const std::string& path) {
-    int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(RealFolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
@@ -245,4 +312,27 @@ int DosLockFolderOf(const std::string& path) {
 
 void DosUnlock(int lockFd) {
     if (lockFd >= 0) close(lockFd);
+}
+
+DosFolderLocks DosLockFoldersOf(const std::string& first, const std::string& second) {
+    DosFolderLocks locks;
+    std::string a = RealFolderOf(first), b = RealFolderOf(second);
+    if (b < a) std::swap(a, b);
+    auto lock = [](const std::string& folder) {
+        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        return fd;
+    };
+    locks.Fds[0] = lock(a);
+    if (b != a) locks.Fds[1] = lock(b);
+    return locks;
+}
+
+void DosUnlock(DosFolderLocks& locks) {
+    for (int& fd : locks.Fds) {
+        DosUnlock(fd);
+        fd = -1;
+    }
 }

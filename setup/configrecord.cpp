@@ -45,6 +45,13 @@ void ReadConfigRecord(ConfigRecord* out) {
 void WriteConfigRecord(const ConfigRecord& record) {
     std::string path;
     int err = ResolveDosPath(ConfigFileName, &path);
-    if (!err) err = DosReplaceFile(path, &record, ConfigRecordSize);
+    if (!err) {
+        int lock = DosLockFolderOf(path);
+        // A folder where no new file can be made, with the file itself
+        // writable: the record is rewritten where it is, as it always was.
+        err = DosCanReplace(path) ? DosReplaceFile(path, &record, ConfigRecordSize)
+                                  : DosRewriteInPlace(path, &record, ConfigRecordSize);
+        DosUnlock(lock);
+    }
     if (err) RunTimeError(err, "writing", ConfigFileName);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iterator>
 
 #include "testing/e2e.h"
@@ -220,6 +221,63 @@ TEST_F(SetupE2E, NoTerminalAtAllEndsAtOnceWithTheReason) {
         EXPECT_NE(run.Stderr.find("needs a terminal"), std::string::npos) << env << ": " << run.Stderr;
         EXPECT_EQ(Dir.Read("TARNWICK.CFG"), StoredRecord()) << env;
     }
+}
+
+// A TARNWICK.CFG shared with a symbolic link stays shared.
+TEST_F(SetupE2E, AnswersAreWrittenThroughALink) {
+    TempDir shared;
+    shared.Write("TARNWICK.CFG", StoredRecord());
+    std::filesystem::create_symlink(shared.File("TARNWICK.CFG"), Dir.File("TARNWICK.CFG"));
+    auto run = Start();
+    AnswerAll(*run, "\r", "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fNew Board\r", "8", "n", "1", "n");
+    EXPECT_EQ(run->WaitExit(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("TARNWICK.CFG")));
+    EXPECT_NE(shared.Read("TARNWICK.CFG").find("New Board"), std::string::npos);
+}
+
+// A folder in which no file can be made, with TARNWICK.CFG itself writable:
+// the record is rewritten in place. Run as an ordinary user, since root may
+// make files anywhere.
+TEST_F(SetupE2E, AReadOnlyFolderWithAWritableFileIsRewrittenInPlace) {
+    RunOptions options;
+    options.Program = "tarnwick-setup";
+    options.CallerLine = false;
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as an ordinary user";
+        options.Wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        options.PtyOwner = 65534;
+    }
+    Dir.Write("TARNWICK.CFG", StoredRecord());
+    chmod(Dir.File("TARNWICK.CFG").c_str(), 0666);
+    chmod(Dir.Path().c_str(), 0555);
+    DoorRun run(Dir.Path(), options);
+    AnswerAll(run, "\r", "\r", "7", "e", "2", "n");
+    EXPECT_EQ(run.WaitExit(), 0) << run.Stderr;
+    chmod(Dir.Path().c_str(), 0755);
+    std::string record = Dir.Read("TARNWICK.CFG");
+    ASSERT_EQ(record.size(), 775u);
+    EXPECT_NE(record, StoredRecord()) << "the new answers are in it";
+    EXPECT_EQ(record[300], 'Z') << "the bytes nobody asks for are kept";
+}
+
+// A file that cannot be written ends the program before the first question.
+TEST_F(SetupE2E, AFileThatCannotBeWrittenEndsItBeforeTheQuestions) {
+    RunOptions options;
+    options.Program = "tarnwick-setup";
+    options.CallerLine = false;
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as an ordinary user";
+        options.Wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        options.PtyOwner = 65534;
+    }
+    Dir.Write("TARNWICK.CFG", StoredRecord());
+    chmod(Dir.File("TARNWICK.CFG").c_str(), 0644);  // another user's file: readable, not writable
+    chmod(Dir.Path().c_str(), 0777);
+    DoorRun run(Dir.Path(), options);
+    EXPECT_EQ(run.WaitExit(), 5);
+    EXPECT_FALSE(run.SysopScreen.Contains("Enter file to store the message in."));
+    chmod(Dir.Path().c_str(), 0755);
+    EXPECT_EQ(Dir.Read("TARNWICK.CFG"), StoredRecord());
 }
 
 }  // namespace

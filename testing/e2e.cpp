@@ -189,6 +189,10 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
     }
     for (auto& e : options.Env)
         if (e[0] != '-') env.push_back(e);
+    if (options.PtyOwner >= 0)
+        for (const std::string* path : {&LineSlavePath, &ConsoleSlavePath})
+            if (!path->empty() && chown(path->c_str(), uid_t(options.PtyOwner), gid_t(options.PtyOwner)) != 0) {
+            }
 
     int errPipe[2];
     if (pipe2(errPipe, O_CLOEXEC) != 0) return;

@@ -59,6 +59,7 @@ struct RunOptions {
     int CallerFd = -1;                 // the caller's end of a socket: read and typed into
     std::vector<std::string> Args;     // the program's arguments
     bool CallerSpeaksUtf8 = false;     // the caller's terminal reads UTF-8, not code page 437
+    int PtyOwner = -1;                 // a uid (and gid) to give the ptys to, for a program run as that user
 };
 
 class DoorRun {
