@@ -29,5 +29,5 @@ void ShowIdleWarning(IdleWait where, int seconds) {
         return;
     }
     // Back to the colours of the prompt that the caller was answering.
-    SetColour(attribute & 0x0F | (attribute & 0x80 ? 16 : 0), (attribute >> 4) & 7);
+    SetColour((attribute & 0x0F) | (attribute & 0x80 ? 16 : 0), (attribute >> 4) & 7);
 }
