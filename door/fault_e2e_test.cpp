@@ -347,7 +347,9 @@ void NeverReads(Ending how, int code, std::initializer_list<LineKind> lines) {
             }
         }
         EXPECT_EQ(run.WaitExit(2000), code) << name;
-        if (how == Ending::AltP) EXPECT_TRUE(punted) << name << ": ended before ALT-P";
+        if (how == Ending::AltP) {
+            EXPECT_TRUE(punted) << name << ": ended before ALT-P";
+        }
         EXPECT_EQ(dir.Read("HELLO3.BBS"), OldMessage) << name;
         if (sv[1] >= 0) close(sv[1]);
     }

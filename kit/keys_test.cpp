@@ -77,7 +77,9 @@ TEST_F(KeysTest, ASysopsExtendedKeyIsNeverLostToTheCaller) {
         Script({ScriptEvent{ScriptEvent::LocalExtended, std::string(1, char(25)), "c"}});
         EXPECT_EQ(wait(), 0);
         EXPECT_EQ(ReadKey(), 25) << "its scan code follows";
-        if (wait == WaitTypingKeyEchoAll) EXPECT_EQ(wait(), 'c') << "and the caller's key is kept";
+        if (wait == WaitTypingKeyEchoAll) {
+            EXPECT_EQ(wait(), 'c') << "and the caller's key is kept";
+        }
     }
 }
 
