@@ -30,7 +30,10 @@ struct TerminalState {
     int OutFd = -1;
     bool IsVirtualConsole = false;
     bool ToneSounding = false;
-    bool WideColours = false;  // 16 foreground colours without bold
+    // How PC colours become curses colour pairs (see ColourPair).
+    enum class Colours : uint8_t { Mono, Few, Eight, Sixteen } Palette = Colours::Mono;
+    short FewPairs[16][8] = {};  // Few: the pair of each colour, once given one
+    short FewUsed = 0;
     bool ShadowValid = false;
     bool Remote = false;  // a sysop attached over a socket
     TerminalCell Shadow[CellCount] = {};
@@ -49,28 +52,70 @@ short CursesColour(int pc) {
     return short(map[pc & 7] + ((pc & 8) ? 8 : 0));
 }
 
+// The PC has 16 foregrounds on 8 backgrounds. A terminal with 16 colours and
+// pairs enough gets all 128 as pairs 1 to 128. One with 8 colours gets the 64
+// of 8 on 8, bright foregrounds as bold; it usually has exactly 64 pairs, of
+// which pair 0 cannot be set, so pair 0 is made white on black (the colour of
+// most text) and the rest are numbered around it. With fewer pairs than that,
+// each colour gets a pair when it is first drawn, while there are pairs left.
+// A monochrome terminal draws a coloured background in reverse video (the
+// status bars stay readable) and bright text in bold.
 void InitColours() {
+    State.Palette = TerminalState::Colours::Mono;
     if (!has_colors()) return;
     start_color();
-    State.WideColours = COLORS >= 16 && COLOR_PAIRS >= 129;
-    for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 16; ++fg) {
-            if (!State.WideColours && fg >= 8) continue;
-            init_pair(short(bg * 16 + fg + 1), CursesColour(fg), CursesColour(bg));
+    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+        State.Palette = TerminalState::Colours::Sixteen;
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 16; ++fg) init_pair(short(bg * 16 + fg + 1), CursesColour(fg), CursesColour(bg));
+        return;
+    }
+    if (COLORS < 8) return;
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    if (COLOR_PAIRS >= 64) {
+        State.Palette = TerminalState::Colours::Eight;
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 8; ++fg)
+                if (fg != 7 || bg != 0) init_pair(short(bg * 8 + (fg ^ 7)), CursesColour(fg), CursesColour(bg));
+        return;
+    }
+    State.Palette = TerminalState::Colours::Few;
+    for (auto& row : State.FewPairs)
+        for (short& pair : row) pair = -1;
+    State.FewPairs[7][0] = 0;
+    State.FewUsed = 1;
+}
+
+// The pair for a foreground (0 to 7 unless Sixteen) and background.
+short ColourPair(int fg, int bg) {
+    switch (State.Palette) {
+        case TerminalState::Colours::Sixteen: return short(bg * 16 + fg + 1);
+        case TerminalState::Colours::Eight: return short(bg * 8 + (fg ^ 7));
+        case TerminalState::Colours::Few: {
+            short& pair = State.FewPairs[fg][bg];
+            if (pair < 0 && State.FewUsed < COLOR_PAIRS) {
+                pair = State.FewUsed++;
+                init_pair(pair, CursesColour(fg), CursesColour(bg));
+            }
+            return pair < 0 ? 0 : pair;
         }
+        case TerminalState::Colours::Mono: break;
+    }
+    return 0;
 }
 
 void PutCell(int col, int row, TerminalCell cell) {
     int fg = cell.Attr & 15, bg = (cell.Attr >> 4) & 7;
     attr_t attrs = A_NORMAL;
-    if (!State.WideColours && fg >= 8) {
+    if (State.Palette != TerminalState::Colours::Sixteen && fg >= 8) {
         attrs |= A_BOLD;
         fg &= 7;
     }
+    if (State.Palette == TerminalState::Colours::Mono && bg != 0) attrs |= A_REVERSE;
     if (cell.Attr & 0x80) attrs |= A_BLINK;
     wchar_t wc[2] = {wchar_t(Cp437ToUnicode[cell.Char]), 0};
     cchar_t cc;
-    setcchar(&cc, wc, attrs, has_colors() ? short(bg * 16 + fg + 1) : 0, nullptr);
+    setcchar(&cc, wc, attrs, ColourPair(fg, bg), nullptr);
     mvadd_wch(row, col, &cc);
 }
 

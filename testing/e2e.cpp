@@ -135,6 +135,23 @@ bool VtScreen::Blink(int column, int row) const {
     return cell.attrs.blink;
 }
 
+bool VtScreen::Reverse(int column, int row) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(Screen, VTermPos{row - 1, column - 1}, &cell);
+    return cell.attrs.reverse;
+}
+
+int VtScreen::BrightForeground(int column, int row) const {
+    int fg = Foreground(column, row);
+    return fg >= 0 && fg < 8 && Bold(column, row) ? fg + 8 : fg;
+}
+
+void VtScreen::Resize(int rows, int columns) {
+    RowCount = rows;
+    ColumnCount = columns;
+    vterm_set_size(Vt, rows, columns);
+}
+
 std::pair<int, int> VtScreen::Cursor() const {
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(Vt), &pos);

@@ -32,6 +32,10 @@ public:
     int Background(int column, int row) const;
     bool Bold(int column, int row) const;
     bool Blink(int column, int row) const;
+    bool Reverse(int column, int row) const;
+    // The PC colour that a terminal of 8 colours means by a colour in bold.
+    int BrightForeground(int column, int row) const;
+    void Resize(int rows, int columns);
     std::pair<int, int> Cursor() const;  // column, row, 1-based
     // The code page 437 byte shown at a cell (-1 when it has none).
     int Cp437At(int column, int row) const;
