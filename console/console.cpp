@@ -156,7 +156,7 @@ void SetKeyboardGone(KeyboardGoneFn fn) { State.KeyboardGone = fn; }
 int ConsoleOutputFd() { return State.HasScreen && !TerminalRemote() ? TerminalOutputFd() : -1; }
 
 void ConsoleFlush() {
-    if (State.HasScreen && ScreenDirty()) DrawNow();
+    if (State.HasScreen && (ScreenDirty() || TerminalResized())) DrawNow();
 }
 
 void ConsolePump() {

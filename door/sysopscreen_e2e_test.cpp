@@ -68,4 +68,66 @@ TEST(SysopScreenE2E, TheSameColoursOnEveryTerminal) {
     }
 }
 
+const std::string TopBar = "Tarnwick v1.08";
+const std::string BottomBar = " USER: Sam Sysop";
+
+void Node(const TempDir& dir) {
+    dir.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Sam Sysop", 60));
+    dir.Write("TARNWICK.CFG", MakeConfig("Test BBS", "HELLO3.BBS"));
+    std::string logon = "%CLS";
+    for (int i = 1; i <= 30; ++i) logon += "logon line " + std::to_string(i) + "\r\n";
+    dir.Write("MLOGON.ASC", logon);
+}
+
+// Where the sysop's terminal is smaller than the PC screen, both bars stay in
+// view and so does the row of the cursor; larger shows the screen as ever.
+TEST(SysopScreenE2E, AnySizeShowsBothBarsAndTheCursor) {
+    struct Case {
+        int Rows, Columns;
+    } cases[] = {{24, 80}, {20, 80}, {12, 60}, {30, 100}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        Node(dir);
+        RunOptions options;
+        options.ConsoleRows = c.Rows;
+        options.ConsoleColumns = c.Columns;
+        DoorRun run(dir.Path(), options);
+        VtScreen& s = run.SysopScreen;
+        int last = c.Rows < 25 ? c.Rows : 25;
+        auto ready = [&] {
+            return s.Row(last).rfind(BottomBar.substr(0, size_t(c.Columns)), 0) == 0 && s.Contains("Press a key");
+        };
+        std::string size = std::to_string(c.Columns) + "x" + std::to_string(c.Rows);
+        ASSERT_TRUE(run.WaitFor(ready)) << size << "\n" << s.Text();
+        EXPECT_NE(s.Row(1).find(TopBar), std::string::npos) << size;
+        auto [column, row] = s.Cursor();
+        EXPECT_NE(s.Row(row).find("Press a key"), std::string::npos) << size << ": the cursor's row, " << row;
+        EXPECT_LE(column, c.Columns) << size;
+        bool small = c.Rows < 25 || c.Columns < 80;
+        EXPECT_EQ(s.Contains("smaller than the 80x25 door screen"), small) << size;
+        if (!small) {
+            EXPECT_EQ(s.Row(26), "") << size << ": nothing below the screen";
+        }
+    }
+}
+
+TEST(SysopScreenE2E, AResizeRedrawsEverything) {
+    TempDir dir;
+    Node(dir);
+    RunOptions options;
+    options.ConsoleRows = 24;
+    DoorRun run(dir.Path(), options);
+    VtScreen& s = run.SysopScreen;
+    ASSERT_TRUE(run.WaitFor([&] { return s.Row(24).rfind(BottomBar, 0) == 0 && s.Contains("Press a key"); }))
+        << s.Text();
+    run.ResizeSysopTerminal(25, 80);
+    run.Caller("k");  // the next redraw sees the new size
+    ASSERT_TRUE(run.WaitFor([&] { return s.Row(25).rfind(BottomBar, 0) == 0; })) << s.Text();
+    EXPECT_EQ(s.Row(24).find("USER:"), std::string::npos) << "the bar is on the last row only";
+    EXPECT_NE(s.Row(1).find(TopBar), std::string::npos);
+    run.ResizeSysopTerminal(22, 80);
+    run.Caller("x");
+    ASSERT_TRUE(run.WaitFor([&] { return s.Row(22).rfind(BottomBar, 0) == 0; })) << s.Text();
+}
+
 }  // namespace

@@ -26,7 +26,13 @@ bool TerminalAttachSocket(int fd);
 bool TerminalRemote();
 
 // Brings the terminal up to date with the screen; only changed cells are sent.
+// A terminal smaller than 80 x 25 shows both bars (the bottom one on its last
+// row) and the rows and columns around the cursor, with a notice for a few
+// seconds; a change of its size redraws everything.
 void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow);
+
+// Whether a SIGWINCH has come since the last draw: the screen needs drawing.
+bool TerminalResized();
 
 int TerminalInputFd();   // -1 when there is nothing to read from
 int TerminalOutputFd();  // -1 without a terminal

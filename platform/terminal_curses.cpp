@@ -8,12 +8,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/halt.h"
 #include "platform/termsettings.h"
@@ -37,8 +39,19 @@ struct TerminalState {
     bool ShadowValid = false;
     bool Remote = false;  // a sysop attached over a socket
     TerminalCell Shadow[CellCount] = {};
+    // The terminal's size, and which part of the PC screen it shows where it
+    // is smaller: the top bar on its first row, the bottom bar on its last,
+    // and between them the work rows from FirstRow, the columns from FirstColumn.
+    int Rows = TerminalRows, Columns = TerminalColumns;
+    int FirstRow = 2, FirstColumn = 1;
+    int64_t NoticeUntilMs = -1;  // the too-small notice is shown until then
 };
 TerminalState State;
+
+volatile sig_atomic_t Resized = 0;
+void OnWindowChange(int) { Resized = 1; }
+
+constexpr int NoticeMs = 5000;
 
 // Written before the settings are put back after a fatal signal: colours,
 // the normal screen and the cursor.
@@ -157,6 +170,11 @@ bool StartCurses(FILE* in, FILE* out, const char* term, bool remote) {
     intrflush(stdscr, FALSE);
     // A socket has no window size: the PC screen's is the one we draw.
     if (remote) resizeterm(TerminalRows, TerminalColumns);
+    State.Rows = LINES;
+    State.Columns = COLS;
+    State.FirstRow = 2;
+    State.FirstColumn = 1;
+    State.NoticeUntilMs = LINES < TerminalRows || COLS < TerminalColumns ? ClockMonotonicMs() + NoticeMs : -1;
     InitColours();
     int mode = 0;
     State.IsVirtualConsole = !remote && ioctl(State.OutFd, KDGETMODE, &mode) == 0;
@@ -189,6 +207,12 @@ bool TerminalRemote() { return State.Screen && State.Remote; }
 bool TerminalOpen(const char* device) {
     if (State.Screen) return true;
     UseUtf8Locale();
+    // A resize of the terminal on standard I/O comes as SIGWINCH; one opened by
+    // path gets none, and its size is looked at with each redraw instead.
+    struct sigaction sa = {};
+    sa.sa_handler = OnWindowChange;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGWINCH, &sa, nullptr);
     FILE* in = stdin;
     FILE* out = stdout;
     if (device) {
@@ -224,23 +248,126 @@ void TerminalClose(const char* parting) {
 
 bool TerminalActive() { return State.Screen != nullptr; }
 
+namespace {
+
+bool Small() { return State.Rows < TerminalRows || State.Columns < TerminalColumns; }
+
+// A size of the terminal other than the one drawn for: everything again.
+void FollowSize() {
+    // (term.h has macros named lines and columns.)
+    int rowCount = State.Rows, columnCount = State.Columns;
+    winsize ws;
+    if (!State.Remote && ioctl(State.OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        rowCount = ws.ws_row;
+        columnCount = ws.ws_col;
+    }
+    Resized = 0;
+    if (rowCount == State.Rows && columnCount == State.Columns) return;
+    resizeterm(rowCount, columnCount);
+    State.Rows = rowCount;
+    State.Columns = columnCount;
+    State.ShadowValid = false;
+    State.NoticeUntilMs = Small() ? ClockMonotonicMs() + NoticeMs : -1;
+    clearok(curscr, TRUE);
+    erase();
+}
+
+// Scrolls the view of the work rows (and columns) the least that brings the
+// cursor into it; the view changing means every shown cell is drawn anew.
+void FollowCursor(int cursorColumn, int cursorRow) {
+    int workRows = State.Rows - 2, first = State.FirstRow, firstColumn = State.FirstColumn;
+    if (State.Rows >= TerminalRows) {
+        first = 2;
+    } else if (workRows > 0 && cursorRow >= 2 && cursorRow <= TerminalRows - 1) {
+        if (cursorRow < first) first = cursorRow;
+        if (cursorRow > first + workRows - 1) first = cursorRow - workRows + 1;
+    }
+    if (State.Columns >= TerminalColumns) {
+        firstColumn = 1;
+    } else {
+        if (cursorColumn < firstColumn) firstColumn = cursorColumn;
+        if (cursorColumn > firstColumn + State.Columns - 1) firstColumn = cursorColumn - State.Columns + 1;
+    }
+    if (first == State.FirstRow && firstColumn == State.FirstColumn) return;
+    State.FirstRow = first;
+    State.FirstColumn = firstColumn;
+    State.ShadowValid = false;
+    erase();
+}
+
+// Where a cell of the PC screen (1-based) is on the terminal (0-based), or
+// false when it is out of view. The bars are shown from their first column.
+bool ViewOf(int column, int row, int* x, int* y) {
+    if (!Small()) {
+        *x = column - 1;
+        *y = row - 1;
+        return true;
+    }
+    bool bar = row == 1 || row == TerminalRows;
+    if (row == 1)
+        *y = 0;
+    else if (row == TerminalRows)
+        *y = State.Rows - 1;
+    else
+        *y = row - State.FirstRow + 1;
+    if (!bar && (*y < 1 || *y > State.Rows - 2)) return false;
+    *x = bar ? column - 1 : column - State.FirstColumn;
+    return *x >= 0 && *x < State.Columns && *y >= 0 && *y < State.Rows;
+}
+
+// One line on the first work row for a while, over what is there.
+void DrawNotice() {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  " This terminal is %dx%d, smaller than the 80x25 door screen: the rows around the cursor are shown. ",
+                  State.Columns, State.Rows);
+    attr_t attrs = State.Palette == TerminalState::Colours::Mono ? A_REVERSE : A_BOLD;
+    short pair = ColourPair(State.Palette == TerminalState::Colours::Sixteen ? 15 : 7, 4);
+    attr_set(attrs, pair, nullptr);
+    mvaddnstr(State.Rows > 2 ? 1 : 0, 0, text, State.Columns);
+    attr_set(A_NORMAL, 0, nullptr);
+}
+
+}  // namespace
+
+bool TerminalResized() { return Resized != 0; }
+
 void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
     if (!State.Screen) return;
     set_term(State.Screen);
-    bool changed = false;
+    FollowSize();
+    FollowCursor(cursorColumn, cursorRow);
+    bool notice = State.NoticeUntilMs >= 0;
+    if (notice && ClockMonotonicMs() >= State.NoticeUntilMs) {
+        // The notice has been read: its row is drawn from the screen again.
+        State.NoticeUntilMs = -1;
+        State.ShadowValid = false;
+        notice = false;
+    }
+    bool changed = !State.ShadowValid;
     for (int i = 0; i < CellCount; ++i) {
         if (State.ShadowValid && State.Shadow[i].Char == cells[i].Char &&
             State.Shadow[i].Attr == cells[i].Attr)
             continue;
-        PutCell(i % TerminalColumns, i / TerminalColumns, cells[i]);
+        int x, y;
+        // A cell out of view is not drawn, and not recorded as drawn.
+        if (!ViewOf(i % TerminalColumns + 1, i / TerminalColumns + 1, &x, &y)) continue;
+        PutCell(x, y, cells[i]);
         State.Shadow[i] = cells[i];
         changed = true;
     }
     State.ShadowValid = true;
-    int y, x;
-    getyx(stdscr, y, x);
-    if (!changed && y == cursorRow - 1 && x == cursorColumn - 1) return;
-    move(cursorRow - 1, cursorColumn - 1);
+    if (notice) {
+        DrawNotice();
+        // Its row is drawn anew once the notice is gone.
+        for (int c = 1; c <= TerminalColumns; ++c) State.Shadow[(State.FirstRow - 1) * TerminalColumns + c - 1].Char ^= 1;
+    }
+    int x = 0, y = 0;
+    if (!ViewOf(cursorColumn, cursorRow, &x, &y)) x = y = 0;
+    int cy, cx;
+    getyx(stdscr, cy, cx);
+    if (!changed && cy == y && cx == x) return;
+    move(y, x);
     refresh();
 }
 

@@ -199,7 +199,8 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
     if (!options.ConsoleSetting.empty()) {
         env.push_back("TARNWICK_CONSOLE=" + options.ConsoleSetting);
     } else if (options.SysopConsole) {
-        ConsoleMasterFd = OpenPty(&ConsoleSlavePath, 25, 80);
+        ConsoleMasterFd = OpenPty(&ConsoleSlavePath, options.ConsoleRows, options.ConsoleColumns);
+        SysopScreen.Resize(options.ConsoleRows, options.ConsoleColumns);
         env.push_back("TARNWICK_CONSOLE=" + ConsoleSlavePath);
     } else {
         env.push_back("TARNWICK_CONSOLE=none");
@@ -305,6 +306,14 @@ void DoorRun::Caller(const std::string& bytes) {
     if (LineMasterFd < 0) return;
     ssize_t n = write(LineMasterFd, bytes.data(), bytes.size());
     (void)n;
+}
+
+void DoorRun::ResizeSysopTerminal(int rows, int columns) {
+    winsize ws = {};
+    ws.ws_row = uint16_t(rows);
+    ws.ws_col = uint16_t(columns);
+    if (ConsoleMasterFd >= 0) ioctl(ConsoleMasterFd, TIOCSWINSZ, &ws);
+    SysopScreen.Resize(rows, columns);
 }
 
 void DoorRun::CloseSysopTerminal() {

@@ -63,6 +63,7 @@ struct RunOptions {
     int CallerFd = -1;                 // the caller's end of a socket: read and typed into
     std::vector<std::string> Args;     // the program's arguments
     bool CallerSpeaksUtf8 = false;     // the caller's terminal reads UTF-8, not code page 437
+    int ConsoleRows = 25, ConsoleColumns = 80;  // the sysop's pty
     int PtyOwner = -1;                 // a uid (and gid) to give the ptys to, for a program run as that user
 };
 
@@ -81,6 +82,7 @@ public:
     void Sysop(const std::string& bytes);
     void HangUp();  // the caller's side closes
     void CloseSysopTerminal();  // the sysop's pty goes away under the program
+    void ResizeSysopTerminal(int rows, int columns);  // as a sysop drags the window
     // The caller stops reading (a client with a full receive buffer) or starts again.
     void StopReadingCaller(bool stopped = true) { CallerStopped = stopped; }
     void Signal(int sig);
