@@ -13,6 +13,7 @@
 #include <vterm.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,11 +29,16 @@ namespace {
 constexpr size_t ArtSize = 1 << 20;
 
 // The real art of the shared folder, repeated to 1 MiB, without "%" (the
-// display's own escape) so that every byte reaches the line.
+// display's own escape) so that every byte reaches the line. Without the
+// shared folder, the test screens of our own stand in, and the figures say so.
 const std::string& Art() {
     static std::string art;
     if (!art.empty()) return art;
     std::string dir = std::string(TARNWICK_SOURCE_DIR) + "/../shared/ansi-art";
+    if (!std::filesystem::is_directory(dir)) {
+        std::fprintf(stderr, "no real art at %s: measuring on tools/art instead\n", dir.c_str());
+        dir = std::string(TARNWICK_SOURCE_DIR) + "/tools/art";
+    }
     std::string all;
     for (auto& e : std::filesystem::directory_iterator(dir)) {
         std::string ext = e.path().extension().string();

@@ -168,6 +168,7 @@ int VtScreen::Cp437At(int column, int row) const {
     VTermScreenCell cell;
     vterm_screen_get_cell(Screen, VTermPos{row - 1, column - 1}, &cell);
     char32_t ch = cell.chars[0] ? cell.chars[0] : U' ';
+    if (ch == U' ') return ' ';  // a blank is a space, though NUL shows the same
     for (int i = 0; i < 256; ++i)
         if (Cp437ToUnicode[i] == ch) return i;
     return -1;
