@@ -114,6 +114,26 @@ TEST_F(ConsoleSocketE2E, AttachSeeDetachAndPunt) {
     EXPECT_NE(stat(Socket.c_str(), &st), 0) << "the socket is removed at exit";
 }
 
+// The attached sysop's terminal is asked its size; one that answers 80x24
+// gets both bars, the bottom one on its last row.
+TEST_F(ConsoleSocketE2E, AnAttachedTerminalThatGivesItsSizeGetsBothBars) {
+    auto run = Start();
+    ASSERT_TRUE(run->WaitForCaller("Press a key"));
+    Attached sysop(Socket);
+    ASSERT_TRUE(sysop.Connected);
+    ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Bytes.find("\x1b[18t") != std::string::npos; }));
+    sysop.Screen.Resize(24, 80);
+    sysop.Type("\x1b[8;24;80t");
+    run->Caller("k");  // the next redraw
+    ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Row(24).rfind(" USER: Sam Sysop", 0) == 0; }))
+        << sysop.Screen.Text();
+    EXPECT_NE(sysop.Screen.Row(1).find("Tarnwick v1.08"), std::string::npos);
+    // The answer was no key: the question is still waiting for Y or N.
+    EXPECT_TRUE(run->Running());
+    run->Caller("y");
+    ASSERT_TRUE(run->WaitForCaller("01:"));
+}
+
 TEST_F(ConsoleSocketE2E, ACallWithNobodyAttachedRunsUnchanged) {
     auto run = Start();
     ASSERT_TRUE(run->WaitForCaller("Press a key"));

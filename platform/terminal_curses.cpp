@@ -45,6 +45,14 @@ struct TerminalState {
     int Rows = TerminalRows, Columns = TerminalColumns;
     int FirstRow = 2, FirstColumn = 1;
     int64_t NoticeUntilMs = -1;  // the too-small notice is shown until then
+    // An attached sysop's terminal is asked its size (CSI 18 t); its answer,
+    // CSI 8 ; rows ; columns t, is taken out of what it types.
+    int ReportedRows = 0, ReportedColumns = 0;
+    int64_t ReplyUntilMs = -1;  // the answer is looked for until then only
+    int ReplyState = 0;  // bytes of the answer matched so far: ESC, [, 8, ;
+    int ReplyField = 0, ReplyValues[2] = {};
+    uint8_t ReplyHeld[24] = {};
+    int ReplyHeldCount = 0;
 };
 TerminalState State;
 
@@ -168,8 +176,14 @@ bool StartCurses(FILE* in, FILE* out, const char* term, bool remote) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    // A socket has no window size: the PC screen's is the one we draw.
-    if (remote) resizeterm(TerminalRows, TerminalColumns);
+    // A socket has no window size: the PC screen's is the one we draw, until
+    // the sysop's terminal answers the question of its size.
+    if (remote) {
+        resizeterm(TerminalRows, TerminalColumns);
+        ssize_t asked = write(State.OutFd, "\x1b[18t", 6);
+        (void)asked;
+        State.ReplyUntilMs = ClockMonotonicMs() + 2000;
+    }
     State.Rows = LINES;
     State.Columns = COLS;
     State.FirstRow = 2;
@@ -260,6 +274,10 @@ void FollowSize() {
     if (!State.Remote && ioctl(State.OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         rowCount = ws.ws_row;
         columnCount = ws.ws_col;
+    }
+    if (State.Remote && State.ReportedRows > 0) {
+        rowCount = State.ReportedRows;
+        columnCount = State.ReportedColumns;
     }
     Resized = 0;
     if (rowCount == State.Rows && columnCount == State.Columns) return;
@@ -374,12 +392,68 @@ void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
 int TerminalInputFd() { return State.Screen ? State.InFd : -1; }
 int TerminalOutputFd() { return State.Screen ? State.OutFd : -1; }
 
+namespace {
+
+// Takes the answer to the size question out of the bytes an attached sysop
+// sends, wherever reads split it; any other bytes pass. A byte that breaks
+// the pattern gives back what was held.
+int TakeSizeReply(uint8_t* buf, int n) {
+    static const char prefix[] = "\x1b[8;";
+    uint8_t out[512 + 24];
+    int used = 0;
+    for (int i = 0; i < n; ++i) {
+        uint8_t b = buf[i];
+        int& st = State.ReplyState;
+        bool held = false;
+        if (st < 4) {
+            if (b == uint8_t(prefix[st])) {
+                ++st;
+                held = true;
+                State.ReplyField = 0;
+                State.ReplyValues[0] = State.ReplyValues[1] = 0;
+            }
+        } else if (b >= '0' && b <= '9' && State.ReplyValues[State.ReplyField] < 10000) {
+            State.ReplyValues[State.ReplyField] = State.ReplyValues[State.ReplyField] * 10 + (b - '0');
+            held = true;
+        } else if (b == ';' && State.ReplyField == 0) {
+            State.ReplyField = 1;
+            held = true;
+        } else if (b == 't' && State.ReplyField == 1) {
+            if (State.ReplyValues[0] > 0 && State.ReplyValues[1] > 0) {
+                State.ReportedRows = State.ReplyValues[0];
+                State.ReportedColumns = State.ReplyValues[1];
+                Resized = 1;
+            }
+            st = 0;
+            State.ReplyHeldCount = 0;
+            continue;
+        }
+        if (held && State.ReplyHeldCount < int(sizeof State.ReplyHeld)) {
+            State.ReplyHeld[State.ReplyHeldCount++] = b;
+            continue;
+        }
+        for (int k = 0; k < State.ReplyHeldCount; ++k) out[used++] = State.ReplyHeld[k];
+        State.ReplyHeldCount = 0;
+        st = 0;
+        out[used++] = b;
+    }
+    std::memcpy(buf, out, size_t(used));
+    return used;
+}
+
+}  // namespace
+
 int TerminalReadBytes(uint8_t* buf, int max) {
     if (!State.Screen || State.InFd < 0) return 0;
     // The descriptor stays blocking (it is shared with the output), so look first.
     pollfd pfd = {State.InFd, POLLIN, 0};
     if (poll(&pfd, 1, 0) <= 0) return 0;
+    if (max > 512) max = 512;
     ssize_t n = read(State.InFd, buf, size_t(max));
+    // Only for a while after the question: a lone ESC typed later must not
+    // wait in the pattern for a byte that may never come.
+    if (n > 0 && State.Remote && (State.ReplyState > 0 || ClockMonotonicMs() < State.ReplyUntilMs))
+        return TakeSizeReply(buf, int(n));
     if (n > 0) return int(n);
     if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         // The sysop's terminal went away; the call itself goes on.
