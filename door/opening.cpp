@@ -1,6 +1,10 @@
 #include "door/opening.h"
 
+#include <cstdio>
+
 #include "door/statusbar.h"
+#include "kit/settings.h"
+#include "platform/fossil_driver.h"
 #include "kit/display.h"
 #include "kit/fossil.h"
 #include "kit/keys.h"
@@ -13,20 +17,26 @@
 
 namespace {
 
+// A line that cannot be used ends the door before anything is shown, with
+// its reason where the BBS's log has it.
+[[noreturn]] void NoLine() {
+    std::fprintf(stderr, "tarnwick: the caller's line %s cannot be used: %s\n", FossilPortSpec(Kit().ComPort),
+                 FossilLineError());
+    Halt(ExitNoPort);
+}
+
 }  // namespace
 
 void OpenCallerLine() {
-    if (!FossilInit()) Halt(ExitNoPort);
+    if (!FossilInit()) NoLine();
     const DoorSettings& door = Door();
     uint16_t speed = door.LockedSpeedFlag ? LockedSpeedRate(door.LockedSpeed) : DropInfo().BaudRate;
     SetLine(speed, door.DataBits, door.Parity, door.StopBits);
-    if (!FossilInit()) Halt(ExitNoPort);
+    if (!FossilInit()) NoLine();
 }
 
-void ShowOpeningScreens() {
-    DisplayFile(LogonFileName);
+void PausePrompt() {
     Colour(14);
-    PrintString("\n\n\n\n\n\n\r");
     PrintString("Paused");
     Colour(5);
     PrintString(" \xC4 ");
@@ -34,6 +44,13 @@ void ShowOpeningScreens() {
     PrintString("Press a key ");
     DrawStatusBars();
     WaitKeyEcho();
+}
+
+void ShowOpeningScreens() {
+    DisplayFile(LogonFileName);
+    Colour(14);
+    PrintString("\n\n\n\n\n\n\r");
+    PausePrompt();
     ClearScreen();
     PrintString("\r\r");
     Colour(14);

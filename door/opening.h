@@ -4,6 +4,8 @@
 
 void OpenCallerLine();
 void ShowOpeningScreens();
+// "Paused - Press a key", and the wait for one.
+void PausePrompt();
 bool AskToLeaveMessage();
 
 constexpr const char* LogonFileName = "MLOGON.ASC";

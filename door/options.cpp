@@ -6,15 +6,31 @@
 #include <cstring>
 
 const char* const DoorUsage =
-    "Usage: tarnwick [OPTIONS]\n"
+    "Usage: tarnwick [OPTIONS] [DROPFILE]\n"
+    "       tarnwick --show [OPTIONS] [DROPFILE]\n"
+    "       tarnwick --render FILE\n"
     "A message for the next caller: shows MLOGON.ASC, asks the caller to leave a\n"
     "message and saves it where the BBS shows it to the next caller.\n"
     "\n"
+    "DROPFILE is a DOOR.SYS or DOOR32.SYS, or a folder that holds one (DOOR32.SYS\n"
+    "where it holds both); without it, DOOR.SYS in the working folder.\n"
+    "\n"
+    "  --home DIR              the door's folder, with TARNWICK.CFG, MLOGON.ASC and\n"
+    "                          RECALL.DAT (default: the working folder)\n"
+    "  --line SPEC             the caller's line: stdio, fd:N, telnet:N,\n"
+    "                          telnet-passive:N, tcp:HOST:PORT or a device path;\n"
+    "                          wins over DOOR32.SYS and TARNWICK_COM<n>, and makes\n"
+    "                          the call remote whatever the drop file says\n"
+    "  --console SPEC          the sysop's screen: a terminal device, unix:PATH or\n"
+    "                          none (as TARNWICK_CONSOLE)\n"
     "  --encoding cp437|utf8   what the caller's terminal speaks (default cp437);\n"
     "                          utf8 translates output and decodes typed text\n"
     "  --idle MINUTES          end the call after MINUTES without a key from the\n"
     "                          caller, with a warning a minute before (default 0:\n"
     "                          never)\n"
+    "  --show                  show the saved message to the caller (a logon step),\n"
+    "                          then end with 0\n"
+    "  --render FILE           write the message file FILE as ANSI to standard output\n"
     "  --help                  this text\n"
     "  --version               the program's version\n"
     "\n"
@@ -24,7 +40,7 @@ const char* const DoorUsage =
 
 namespace {
 
-enum class Option : uint8_t { Encoding, Idle, Help, Version };
+enum class Option : uint8_t { Encoding, Idle, Home, Line, Console, Show, Render, Help, Version };
 
 struct OptionSpec {
     const char* Name;
@@ -35,6 +51,11 @@ struct OptionSpec {
 const OptionSpec Options[] = {
     {"encoding", Option::Encoding, true},
     {"idle", Option::Idle, true},
+    {"home", Option::Home, true},
+    {"line", Option::Line, true},
+    {"console", Option::Console, true},
+    {"show", Option::Show, false},
+    {"render", Option::Render, true},
     {"help", Option::Help, false},
     {"version", Option::Version, false},
 };
@@ -58,11 +79,17 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
     };
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strcmp(arg, "--") == 0) {
-            if (i + 1 < argc) return fail("unexpected argument '%s'", argv[i + 1]);
-            break;
+        bool endOfOptions = std::strcmp(arg, "--") == 0;
+        if (endOfOptions || std::strncmp(arg, "--", 2) != 0) {
+            // The drop file: one, after the options or among them.
+            if (endOfOptions) arg = ++i < argc ? argv[i] : nullptr;
+            if (!arg) break;
+            if (options->DropFile) return fail("unexpected argument '%s'", arg);
+            options->DropFile = arg;
+            if (endOfOptions && i + 1 < argc) return fail("unexpected argument '%s'", argv[i + 1]);
+            if (endOfOptions) break;
+            continue;
         }
-        if (std::strncmp(arg, "--", 2) != 0) return fail("unexpected argument '%s'", arg);
         const char* name = arg + 2;
         const char* equals = std::strchr(name, '=');
         size_t nameLength = equals ? size_t(equals - name) : std::strlen(name);
@@ -94,9 +121,19 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
                 if (!ParseMinutes(value, &options->IdleMinutes))
                     return fail("--idle takes whole minutes from 0 to 1440, not '%s'", value);
                 break;
+            case Option::Home: options->Home = value; break;
+            case Option::Line:
+                if (!*value) return fail("--line needs a line, not '%s'", value);
+                options->Line = value;
+                break;
+            case Option::Console: options->Console = value; break;
+            case Option::Show: options->Show = true; break;
+            case Option::Render: options->Render = value; break;
             case Option::Help: return OptionsResult::Help;
             case Option::Version: return OptionsResult::Version;
         }
     }
+    if (options->Render && (options->Show || options->DropFile))
+        return fail("%s", "--render takes a message file and nothing else");
     return OptionsResult::Run;
 }

@@ -9,7 +9,13 @@
 
 struct DoorOptions {
     LineEncoding Encoding = LineEncoding::Cp437;
-    int IdleMinutes = 0;  // 0: no inactivity time-out
+    int IdleMinutes = 0;          // 0: no inactivity time-out
+    const char* DropFile = nullptr;  // a DOOR.SYS or DOOR32.SYS, or a folder with one
+    const char* Home = nullptr;      // the door's folder: TARNWICK.CFG, MLOGON.ASC, RECALL.DAT
+    const char* Line = nullptr;      // the caller's line, in the forms of TARNWICK_COM<n>
+    const char* Console = nullptr;   // the sysop's screen, in the forms of TARNWICK_CONSOLE
+    bool Show = false;               // show the message to the caller instead of a door run
+    const char* Render = nullptr;    // a message file to write out as ANSI
 };
 
 enum class OptionsResult : uint8_t { Run, Help, Version, Error };

@@ -3,14 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/ansi.h"
 #include "console/console.h"
 #include "door/chat.h"
 #include "door/commands.h"
+#include "door/dropfile.h"
 #include "door/editor.h"
+#include "door/show.h"
 #include "door/idlewarning.h"
 #include "door/options.h"
 #include "door/opening.h"
@@ -47,11 +51,14 @@ void DoorResetAll() {
     ChatReset();
 }
 
-void LoadDoorSettings() {
-    ReadDoorSys("DOOR.SYS");
-    const DropFileInfo& drop = DropInfo();
-    char digit = drop.ComPortName.Size() >= 4 ? drop.ComPortName.At(3) : 'x';
-    Kit().ComPort = digit >= '0' && digit <= '9' ? uint8_t(digit - '0') : 0;
+void LoadDoorSettings() { LoadDoorSettings(DropFileChoice{"DOOR.SYS", false, "DOOR.SYS"}, nullptr); }
+
+void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
+    if (drop.Door32)
+        ReadDoor32Sys(drop.Path, drop.Name);
+    else
+        ReadDoorSys(drop.Path, drop.Name);
+    ChooseCallerLine(drop.Door32, lineOption);
 }
 
 static void LoadConfiguration() {
@@ -120,11 +127,20 @@ void LocalTerminalGone() {
 void DoorMain(int argc, char** argv) {
     DoorOptions options;
     HandleCommandLine(argc, argv, &options);
+    if (options.Render) RenderMessageFile(options.Render);
     InstallSignalHandlers();
     ConsoleReset();
     AnsiReset();
     KitInit();
-    LoadDoorSettings();
+    // The drop file is found before the door moves to its own folder, so
+    // that a relative name means what it meant where the BBS started us.
+    DropFileChoice dropFile = FindDropFile(options.DropFile);
+    if (options.Home && chdir(options.Home) != 0) {
+        std::fprintf(stderr, "tarnwick: cannot use the door's folder %s: %s\n", options.Home, std::strerror(errno));
+        Halt(ExitNoPort);
+    }
+    if (options.Console) setenv("TARNWICK_CONSOLE", options.Console, 1);
+    LoadDoorSettings(dropFile, options.Line);
     SetFossilLineEncoding(options.Encoding);
     SetFossilStallWatch(WatchWhileOutputWaits);
     Kit().IdleMinutes = uint16_t(options.IdleMinutes);
@@ -154,6 +170,10 @@ void DoorMain(int argc, char** argv) {
     BuildStatusText();
     Kit().GraphicsMode.Assign(drop.GraphicsCode.View().substr(0, 2));
     Kit().RemoteMode = Kit().ComPort != 0;
+    if (options.Show) {
+        ShowMessageToCaller();
+        Halt(ExitOrdinary);
+    }
     RunDoor();
     Halt(ExitOrdinary);
 }

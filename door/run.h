@@ -8,7 +8,11 @@
 // Parses the command line (a usage error, --help or --version ends here)
 // and runs the door.
 [[noreturn]] void DoorMain(int argc, char** argv);
+#include "door/dropfile.h"
+
+// DOOR.SYS in the working folder, or the drop file found on the command line.
 void LoadDoorSettings();
+void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption);
 void RunDoor();
 void EndDoorRun();
 

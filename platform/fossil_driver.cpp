@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/halt.h"
@@ -16,6 +17,8 @@ struct DriverState {
     std::unique_ptr<LineDriver> Line;
     int Port = -1;
     LineEncoding Encoding = LineEncoding::Cp437;
+    std::string Spec;  // instead of the environment's, when not empty
+    char Error[200] = "";
     LineDriver::StallWatchFn StallWatch = nullptr;
     PumpThrottle Throttle;
 };
@@ -25,7 +28,8 @@ void FlushAtExit() { FossilDriverFlush(); }
 
 bool Open(int port) {
     if (State.Line && State.Port == port) return true;
-    State.Line = OpenLineDriver(FossilPortSpec(port + 1));
+    const char* spec = FossilPortSpec(port + 1);
+    State.Line = OpenLineDriver(spec, State.Error, sizeof State.Error);
     if (!State.Line) return false;
     State.Line->SetEncoding(State.Encoding);
     State.Line->SetStallWatch(State.StallWatch);
@@ -48,7 +52,12 @@ inline void PumpSometimes() {
 
 }  // namespace
 
+void SetFossilLineSpec(const char* spec) { State.Spec = spec ? spec : ""; }
+
+const char* FossilLineError() { return State.Error; }
+
 const char* FossilPortSpec(int port) {
+    if (!State.Spec.empty()) return State.Spec.c_str();
     char name[32];
     std::snprintf(name, sizeof name, "TARNWICK_COM%d", port);
     const char* spec = std::getenv(name);

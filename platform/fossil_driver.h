@@ -29,6 +29,11 @@ void FossilDriverFlush();
 // The line spec for a 1-based port, from TARNWICK_COM<n>; "stdio" when unset.
 const char* FossilPortSpec(int port);
 void FossilDriverReset();
+// The line for every port instead of TARNWICK_COM<n> (the command line's or
+// the drop file's); nullptr: the environment's.
+void SetFossilLineSpec(const char* spec);
+// Why the port could not be opened, after an initialisation that failed.
+const char* FossilLineError();
 // What the caller's terminal speaks; set before the port is initialised.
 void SetFossilLineEncoding(LineEncoding encoding);
 // What the line calls while its output waits (LineDriver::SetStallWatch).

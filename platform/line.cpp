@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -334,18 +336,62 @@ std::unique_ptr<LineDriver> OpenRawFdLine(int fd) {
 
 bool LineSpecUsesStdio(const char* spec) { return !spec || !*spec || std::strcmp(spec, "stdio") == 0; }
 
-std::unique_ptr<LineDriver> OpenLineDriver(const char* spec) {
-    if (LineSpecUsesStdio(spec)) return OpenStdioLine();
+std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_t reasonSize) {
+    char ignored[8];
+    if (!reason) {
+        reason = ignored;
+        reasonSize = sizeof ignored;
+    }
+    reason[0] = '\0';
+    auto fail = [&](const char* why, const char* what) {
+        std::snprintf(reason, reasonSize, why, what);
+        return nullptr;
+    };
+    if (LineSpecUsesStdio(spec)) {
+        int in = fcntl(0, F_GETFL), out = fcntl(1, F_GETFL);
+        if (in < 0 || (in & O_ACCMODE) == O_WRONLY) return fail("%s", "standard input is not open for reading");
+        if (out < 0 || (out & O_ACCMODE) == O_RDONLY) return fail("%s", "standard output is not open for writing");
+        return OpenStdioLine();
+    }
     int fd;
-    if (std::strncmp(spec, "fd:", 3) == 0) return ParseFd(spec + 3, &fd) ? OpenRawFdLine(fd) : nullptr;
-    if (std::strncmp(spec, "telnet:", 7) == 0) {
-        if (!ParseFd(spec + 7, &fd)) return nullptr;
+    const char* number = nullptr;
+    bool telnet = false, passive = false;
+    if (std::strncmp(spec, "fd:", 3) == 0) {
+        number = spec + 3;
+    } else if (std::strncmp(spec, "telnet-passive:", 15) == 0) {
+        number = spec + 15;
+        telnet = passive = true;
+    } else if (std::strncmp(spec, "telnet:", 7) == 0) {
+        number = spec + 7;
+        telnet = true;
+    }
+    if (number) {
+        char* end = nullptr;
+        errno = 0;
+        long value = std::strtol(number, &end, 10);
+        if (errno || end == number || *end || value < 0 || value > 65535)
+            return fail("\"%s\" is no descriptor number", number);
+        if (!ParseFd(number, &fd)) return fail("descriptor %s is not open", number);
         SetNonBlocking(fd);
-        return OpenTelnetLine(fd);
+        if (telnet) return OpenTelnetLine(fd, passive);
+        return std::make_unique<RawLine>(fd, fd);
     }
     if (std::strncmp(spec, "tcp:", 4) == 0) {
+        if (!std::strchr(spec + 4, ':')) return fail("\"%s\" names no port (tcp:HOST:PORT)", spec);
         fd = ConnectTcp(spec + 4);
-        return fd < 0 ? nullptr : OpenRawFdLine(fd);
+        if (fd < 0) {
+            std::snprintf(reason, reasonSize, "cannot connect to %s: %s", spec + 4, std::strerror(errno));
+            return nullptr;
+        }
+        return OpenRawFdLine(fd);
     }
-    return OpenDeviceLine(spec);
+    auto line = OpenDeviceLine(spec);
+    if (!line) {
+        struct stat st;
+        if (stat(spec, &st) != 0)
+            std::snprintf(reason, reasonSize, "cannot open %s: %s", spec, std::strerror(errno));
+        else
+            std::snprintf(reason, reasonSize, "%s is no terminal device", spec);
+    }
+    return line;
 }

@@ -2,6 +2,8 @@
 //   stdio (the default)   standard input and output, raw when a terminal
 //   fd:<N>                an inherited, connected descriptor carrying raw bytes
 //   telnet:<N>            an inherited socket on which the door speaks telnet
+//   telnet-passive:<N>    the same, offering no options of its own (DOOR32.SYS
+//                         comm type 2: the BBS has negotiated already)
 //   tcp:<host>:<port>     a connection the door makes to a listening BBS
 //   <device path>         a serial port, modem or pseudo-terminal
 // Every driver queues what it receives and buffers what it sends; Flush hands
@@ -89,11 +91,14 @@ private:
     size_t OutputCount = 0;
 };
 
-// nullptr when the port cannot be opened or connected.
-std::unique_ptr<LineDriver> OpenLineDriver(const char* spec);
+// nullptr when the port cannot be opened or connected; reason, when given,
+// then says why in a few words.
+std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason = nullptr, size_t reasonSize = 0);
 
-// Factories of the protocol and device drivers.
-std::unique_ptr<LineDriver> OpenTelnetLine(int fd);
+// Factories of the protocol and device drivers. A passive telnet line is the
+// caller's own telnet connection handed over by a BBS that has negotiated
+// already: the door offers nothing, and refuses whatever is asked.
+std::unique_ptr<LineDriver> OpenTelnetLine(int fd, bool passive = false);
 std::unique_ptr<LineDriver> OpenDeviceLine(const char* path);
 std::unique_ptr<LineDriver> OpenStdioLine();
 std::unique_ptr<LineDriver> OpenRawFdLine(int fd);

@@ -24,11 +24,14 @@ const telnet_telopt_t Options[] = {
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
     {-1, 0, 0},
 };
+const telnet_telopt_t NoOptions[] = {{-1, 0, 0}};
 
 class TelnetLine : public LineDriver {
 public:
-    explicit TelnetLine(int fd) : LineDriver(fd, fd) {
-        Telnet = telnet_init(Options, OnEvent, 0, this);
+    TelnetLine(int fd, bool passive) : LineDriver(fd, fd) {
+        // Passive: no options table, so libtelnet refuses whatever is asked.
+        Telnet = telnet_init(passive ? NoOptions : Options, OnEvent, 0, this);
+        if (passive) return;
         telnet_negotiate(Telnet, TELNET_WILL, TELNET_TELOPT_ECHO);
         telnet_negotiate(Telnet, TELNET_WILL, TELNET_TELOPT_SGA);
         telnet_negotiate(Telnet, TELNET_DO, TELNET_TELOPT_SGA);
@@ -152,4 +155,4 @@ private:
 
 }  // namespace
 
-std::unique_ptr<LineDriver> OpenTelnetLine(int fd) { return std::make_unique<TelnetLine>(fd); }
+std::unique_ptr<LineDriver> OpenTelnetLine(int fd, bool passive) { return std::make_unique<TelnetLine>(fd, passive); }

@@ -1,5 +1,7 @@
 #include "support/doorsys.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -121,12 +123,72 @@ int ParseDoorSys(const uint8_t* data, size_t size, DropFileInfo* out) {
     return err;
 }
 
-void ReadDoorSys(std::string_view name) {
+int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out) {
+    *out = DropFileInfo{};
+    Reader r{data, size};
+    int64_t n = 0;
+    int err = 0;
+    auto number = [&](int64_t* value) {
+        if (!err) err = r.Number(value);
+    };
+    BoundedString<36> ignored;
+    BoundedString<20> emulation;
+    for (int line = 1; line <= 11 && !err; ++line) {
+        switch (line) {
+            case 1:
+                number(&n);
+                out->CommType = int8_t(n < 0 ? 0 : n > 99 ? 99 : n);  // above 2: a kind unknown to the door
+                out->ComPortName = n == 0 ? "COM0:" : "COM1:";
+                break;
+            case 2:
+                number(&n);
+                out->CommHandle = int32_t(n);
+                break;
+            case 3:
+                number(&n);
+                out->BaudRate = uint16_t(n < 0 ? 0 : n > 65535 ? 65535 : n);
+                break;
+            case 4: r.Text(&ignored); break;
+            case 5:
+                number(&n);
+                out->UserRecord = int16_t(n < -32768 ? -32768 : n > 32767 ? 32767 : n);
+                break;
+            case 6: r.Text(&out->UserName); break;
+            case 7: r.Text(&ignored); break;
+            case 8: r.Text(&out->SecurityLevel); break;
+            case 9:
+                number(&n);
+                out->MinutesRemaining = uint16_t(n < 0 ? 0 : n > 65535 ? 65535 : n);
+                break;
+            case 10: {
+                r.Text(&emulation);
+                std::string_view e = emulation.View();
+                while (!e.empty() && e.back() == ' ') e.remove_suffix(1);
+                int32_t code = 0;
+                bool graphics = ParseWholeNumber(e, &code) ? code >= 1
+                                                           : !e.empty() && !(e.size() == 5 && strncasecmp(e.data(), "ASCII", 5) == 0);
+                out->GraphicsCode = graphics ? "GR" : "NG";
+                break;
+            }
+            case 11:
+                number(&n);
+                out->NodeNumber = uint8_t(n < 0 ? 0 : n > 255 ? 255 : n);
+                break;
+        }
+        if (!err) r.Skip();
+    }
+    return err;
+}
+
+namespace {
+
+void ReadDropFile(std::string_view name, std::string_view report, bool door32) {
+    if (report.empty()) report = name;
     std::string path;
     int err = ResolveDosPath(name, &path);
     int fd = -1;
     if (!err) err = DosOpenRead(path, &fd);
-    if (err) RunTimeError(err, "opening", name);
+    if (err) RunTimeError(err, "opening", report);
     static uint8_t data[DoorSysMaxBytes];
     size_t total = 0;
     while (total < sizeof data) {
@@ -134,16 +196,22 @@ void ReadDoorSys(std::string_view name) {
         err = DosRead(fd, data + total, sizeof data - total, &got);
         if (err) {
             DosClose(fd);
-            RunTimeError(err, "reading", name);
+            RunTimeError(err, "reading", report);
         }
         if (got == 0) break;
         total += got;
     }
     err = DosClose(fd);
-    if (err) RunTimeError(err, "closing", name);
-    err = ParseDoorSys(data, total, &Info);
-    if (err) RunTimeError(err, "reading a number in", name);
+    if (err) RunTimeError(err, "closing", report);
+    err = door32 ? ParseDoor32Sys(data, total, &Info) : ParseDoorSys(data, total, &Info);
+    if (err) RunTimeError(err, "reading a number in", report);
 }
+
+}  // namespace
+
+void ReadDoor32Sys(std::string_view name, std::string_view report) { ReadDropFile(name, report, true); }
+
+void ReadDoorSys(std::string_view name, std::string_view report) { ReadDropFile(name, report, false); }
 
 DropFileInfo& DropInfo() { return Info; }
 void DoorSysReset() { Info = DropFileInfo{}; }

@@ -36,6 +36,10 @@ struct DropFileInfo {
     char DefaultProtocol = 0;
     int16_t TotalUploads = 0, TotalDownloads = 0;
     int32_t DailyDownloadK = 0, DailyDownloadLimitK = 0;
+    // From DOOR32.SYS only: how the caller is connected (0 local, 1 serial,
+    // 2 telnet; -1 for a DOOR.SYS) and the inherited descriptor.
+    int8_t CommType = -1;
+    int32_t CommHandle = -1;
 };
 
 constexpr int DoorSysLinesRead = 31;
@@ -45,8 +49,18 @@ constexpr size_t DoorSysMaxBytes = 1 << 20;  // a drop file is a few hundred byt
 // not a number.
 int ParseDoorSys(const uint8_t* data, size_t size, DropFileInfo* out);
 
+// DOOR32.SYS: comm type, handle, speed, BBS software, user record, real name,
+// alias, security level, minutes left, emulation (a number, 0 for ASCII, or
+// a word such as ANSI), node. The fields that the door uses take the places of
+// DOOR.SYS's: the port (COM0: for a local call, COM1: otherwise), the speed
+// (capped to the field), the real name, the minutes and the graphics ("GR"
+// for ANSI and above). Returns 0, or 106 for a number that is not a number.
+int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out);
+
 // Reads the named file into the door's DropFileInfo; a failure ends the program
-// with the run-time error report.
-void ReadDoorSys(std::string_view name);
+// with the run-time error report. The second reads a DOOR32.SYS.
+// report: the name that the run-time error report gives (the path when empty).
+void ReadDoorSys(std::string_view name, std::string_view report = {});
+void ReadDoor32Sys(std::string_view name, std::string_view report = {});
 DropFileInfo& DropInfo();
 void DoorSysReset();

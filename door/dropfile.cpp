@@ -1,0 +1,93 @@
+#include "door/dropfile.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kit/settings.h"
+#include "platform/dosfile.h"
+#include "platform/exitcodes.h"
+#include "platform/fossil_driver.h"
+#include "platform/halt.h"
+#include "support/doorsys.h"
+
+namespace {
+
+bool IsDoor32Name(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return strcasecmp(base.c_str(), "DOOR32.SYS") == 0;
+}
+
+bool IsFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+[[noreturn]] void CannotStart(const char* reason, long value) {
+    std::fprintf(stderr, "tarnwick: ");
+    std::fprintf(stderr, reason, value);
+    std::fprintf(stderr, "\n");
+    Halt(ExitNoPort);
+}
+
+}  // namespace
+
+DropFileChoice FindDropFile(const char* arg) {
+    DropFileChoice choice;
+    std::string given = arg ? arg : "DOOR.SYS";
+    choice.Name = given;
+    struct stat st;
+    if (arg && stat(arg, &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::string folder = given;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        for (const char* name : {"DOOR32.SYS", "DOOR.SYS"}) {
+            std::string found;
+            if (ResolveDosPath(folder + "/" + name, &found) == DosOk && IsFile(found)) {
+                choice.Path = Absolute(found);
+                choice.Door32 = IsDoor32Name(found);
+                return choice;
+            }
+        }
+        // Neither: reading DOOR.SYS there gives the run-time error of a
+        // missing drop file, with its name.
+        choice.Path = Absolute(folder + "/DOOR.SYS");
+        return choice;
+    }
+    std::string found;
+    if (ResolveDosPath(given, &found) != DosOk) found = given;
+    choice.Path = Absolute(found);
+    choice.Door32 = IsDoor32Name(found);
+    return choice;
+}
+
+void ChooseCallerLine(bool door32, const char* lineOption) {
+    const DropFileInfo& drop = DropInfo();
+    char digit = drop.ComPortName.Size() >= 4 ? drop.ComPortName.At(3) : 'x';
+    Kit().ComPort = digit >= '0' && digit <= '9' ? uint8_t(digit - '0') : 0;
+    if (lineOption) {
+        // The line named on the command line: a call on it, whatever the
+        // drop file says (BBSes write "local" and handle -1 for remote callers).
+        if (Kit().ComPort == 0) Kit().ComPort = 1;
+        SetFossilLineSpec(lineOption);
+        return;
+    }
+    if (!door32 || drop.CommType == 0) return;
+    if (drop.CommType > 2) CannotStart("DOOR32.SYS names comm type %ld, which is neither 0, 1 nor 2", drop.CommType);
+    if (drop.CommHandle < 0)
+        CannotStart("DOOR32.SYS names a connection but no handle for it (%ld); give the line with --line",
+                    drop.CommHandle);
+    char spec[40];
+    std::snprintf(spec, sizeof spec, drop.CommType == 1 ? "fd:%d" : "telnet-passive:%d", int(drop.CommHandle));
+    SetFossilLineSpec(spec);
+}

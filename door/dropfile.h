@@ -1,0 +1,25 @@
+// Where the call's settings come from: the drop file named on the command
+// line (a DOOR.SYS or DOOR32.SYS, or a folder that holds one), and the
+// caller's line chosen from --line, DOOR32.SYS and TARNWICK_COM<n>, in that
+// order.
+#pragma once
+
+#include <string>
+
+struct DropFileChoice {
+    std::string Path;  // to read, as given or found
+    bool Door32 = false;
+    std::string Name;  // for the run-time error report: as given, or DOOR.SYS
+};
+
+// arg: the command line's DROPFILE, or nullptr for DOOR.SYS in the working
+// folder. A folder is searched for DOOR32.SYS, then DOOR.SYS, names matched
+// without regard to case. The path is made absolute, so that it still
+// names the file once the door has moved to its own folder.
+DropFileChoice FindDropFile(const char* arg);
+
+// After the drop file is read: the caller's port (Kit().ComPort) and the
+// line that the serial port is to use. lineOption: --line, or nullptr. A
+// DOOR32.SYS that names a connection without a usable handle ends the door
+// with exit code 1 and its reason on standard error.
+void ChooseCallerLine(bool door32, const char* lineOption);

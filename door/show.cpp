@@ -1,0 +1,94 @@
+#include "door/show.h"
+
+#include <string>
+#include <string_view>
+
+#include "console/ansi.h"
+#include "console/console.h"
+#include "door/opening.h"
+#include "door/statusbar.h"
+#include "kit/fossil.h"
+#include "kit/kit.h"
+#include "kit/output.h"
+#include "platform/dosfile.h"
+#include "platform/exitcodes.h"
+#include "platform/fossil_driver.h"
+#include "platform/halt.h"
+#include "platform/runerror.h"
+#include "platform/wait.h"
+
+namespace {
+
+constexpr size_t MessageMaxBytes = 1 << 20;
+
+// The whole file, or false when it does not exist; other failures end the
+// program with the run-time error report.
+bool ReadWhole(std::string_view name, std::string* out) {
+    std::string path;
+    int err = ResolveDosPath(name, &path);
+    int fd = -1;
+    if (!err) err = DosOpenRead(path, &fd);
+    if (err == DosFileNotFound || err == DosPathNotFound) return false;
+    if (err) RunTimeError(err, "opening", name);
+    static char buf[65536];
+    for (;;) {
+        size_t got = 0;
+        err = DosRead(fd, buf, sizeof buf, &got);
+        if (err) {
+            DosClose(fd);
+            RunTimeError(err, "reading", name);
+        }
+        if (got == 0 || out->size() > MessageMaxBytes) break;
+        out->append(buf, got);
+    }
+    DosClose(fd);
+    return true;
+}
+
+// The text between the BBS's own codes goes out as the editor echoes it.
+template <typename Clear, typename Pause>
+void Play(std::string_view text, Clear clear, Pause pause) {
+    while (!text.empty()) {
+        size_t cls = text.find("@CLS@"), wait = text.find("@PAUSE@");
+        size_t next = cls < wait ? cls : wait;
+        PrintString(text.substr(0, next));
+        if (next == std::string_view::npos) return;
+        if (next == cls) {
+            clear();
+            text.remove_prefix(next + 5);
+        } else {
+            pause();
+            text.remove_prefix(next + 7);
+        }
+    }
+}
+
+}  // namespace
+
+void ShowMessageToCaller() {
+    std::string message;
+    if (!ReadWhole(Door().MessageFilePath.View(), &message)) return;
+    OpenCallerLine();
+    DrawStatusBars();
+    Play(message, [] { ClearScreen(); }, [] { PausePrompt(); });
+    PrintString("\r\n");
+    FlushAll();
+}
+
+void RenderMessageFile(const char* path) {
+    InstallSignalHandlers();
+    KitResetAll();
+    AnsiReset();
+    KitInit();
+    std::string message;
+    if (!ReadWhole(path, &message)) RunTimeError(DosFileNotFound, "opening", path);
+    // Standard output as the caller's line, a caller with graphics.
+    SetFossilLineSpec("stdio");
+    Kit().ComPort = 1;
+    Kit().RemoteMode = true;
+    Kit().GraphicsMode = "GR";
+    if (!FossilInit()) Halt(ExitNoPort);
+    Play(message, [] { SendString("\x1b[2J\x1b[H"); }, [] {});
+    FlushAll();
+    Halt(ExitOrdinary);
+}

@@ -1,0 +1,15 @@
+// The message for the next caller, shown: to the caller at logon (--show),
+// as the BBS shows the message file, or written out as an ANSI file
+// (--render) for BBSes that show ANSI files at logon. The colour codes go
+// through the same output code that echoes them in the editor.
+#pragma once
+
+// Shows the message file named in TARNWICK.CFG to the caller: colour codes as
+// colours for a caller with graphics and left out for one without, @CLS@ as
+// a clear screen, @PAUSE@ as the door's pause. Nothing when there is no
+// message file yet.
+void ShowMessageToCaller();
+
+// The message file at path as ANSI in code page 437 on standard output:
+// @CLS@ a clear screen, @PAUSE@ left to the BBS's own pause. Ends the program.
+[[noreturn]] void RenderMessageFile(const char* path);
