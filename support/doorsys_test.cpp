@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -151,6 +155,72 @@ TEST(DoorSys, FoundWhateverTheCaseOfItsName) {
     folder.Write("door.sys", Join(Lines(), "\n"));
     ReadDoorSys("DOOR.SYS");
     EXPECT_EQ(DropInfo().BaudRate, 38400);
+}
+
+std::string FileOf(const std::string& relative) {
+    const char* root = std::getenv("TARNWICK_SOURCE_DIR");
+    std::ifstream in(std::string(root ? root : ".") + "/testing/dropfiles/" + relative, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// DOOR32.SYS as each BBS's own writer lays it out.
+TEST(Door32Sys, AsTheBbsesWriteIt) {
+    struct Case {
+        const char* File;
+        int CommType, Handle;
+        unsigned Speed, Minutes;
+        const char* Graphics;
+    } cases[] = {
+        {"synchronet/DOOR32.SYS", 2, 12, 38400, 45, "GR"},
+        {"synchronet/stdio-mode/DOOR32.SYS", 0, -1, 38400, 45, "GR"},
+        {"enigma/door32.sys", 2, -1, 65535, 546, "GR"},  // 115200: capped, never wrapped
+        {"wwiv/door32.sys", 0, 5, 38400, 2640, "GR"},     // seconds in the minutes line
+        {"magicka/door32.sys", 2, 4, 38400, 45, "GR"},
+        {"maximus-ng/door32.sys", 2, 5, 38400, 45, "GR"},  // the emulation as a word
+    };
+    for (const auto& c : cases) {
+        std::string bytes = FileOf(c.File);
+        ASSERT_FALSE(bytes.empty()) << c.File;
+        DropFileInfo info;
+        EXPECT_EQ(ParseDoor32Sys(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &info), 0) << c.File;
+        EXPECT_EQ(info.CommType, c.CommType) << c.File;
+        EXPECT_EQ(info.CommHandle, c.Handle) << c.File;
+        EXPECT_EQ(info.BaudRate, c.Speed) << c.File;
+        EXPECT_EQ(info.MinutesRemaining, c.Minutes) << c.File;
+        EXPECT_EQ(info.UserName, "Jane Caller") << c.File;
+        EXPECT_EQ(info.GraphicsCode, c.Graphics) << c.File;
+        EXPECT_EQ(info.ComPortName, c.CommType == 0 ? "COM0:" : "COM1:") << c.File;
+        EXPECT_EQ(info.NodeNumber, 2) << c.File;
+    }
+}
+
+TEST(Door32Sys, EmulationsShortFilesAndBadNumbers) {
+    auto parse = [](const std::string& text, int* err) {
+        DropFileInfo info;
+        *err = ParseDoor32Sys(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &info);
+        return info;
+    };
+    const std::string head = "2\n5\n38400\nBBS\n1\nJane\nJ\n10\n30\n";
+    struct Case {
+        std::string Emulation;
+        const char* Graphics;
+    } emulations[] = {{"0", "NG"}, {"1", "GR"}, {"3", "GR"}, {"ASCII", "NG"}, {"ascii", "NG"}, {"ANSI", "GR"},
+                      {"AVATAR", "GR"}, {"", "NG"}};
+    for (const auto& e : emulations) {
+        int err = -1;
+        DropFileInfo info = parse(head + e.Emulation + "\n2\n", &err);
+        EXPECT_EQ(err, 0) << e.Emulation;
+        EXPECT_EQ(info.GraphicsCode, e.Graphics) << "emulation " << e.Emulation;
+    }
+    int err = -1;
+    DropFileInfo info = parse("2\r\n7\r\n", &err);
+    EXPECT_EQ(err, 0) << "a short file is no error";
+    EXPECT_EQ(info.CommHandle, 7);
+    EXPECT_EQ(info.MinutesRemaining, 0);
+    parse("2\nseven\n", &err);
+    EXPECT_EQ(err, 106) << "a handle that is no number";
+    parse(head.substr(0, head.size() - 3) + "lots\n", &err);
+    EXPECT_EQ(err, 106) << "minutes that are no number";
 }
 
 }  // namespace
