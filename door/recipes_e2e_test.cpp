@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "testing/e2e.h"
 
@@ -79,10 +81,29 @@ TEST(RecipesE2E, ADoorThatConnectsToTheBbs) {
     close(conn);
 }
 
+// Connecting to a listener on the loopback, retried while it starts.
+int ConnectTo(int port) {
+    for (int i = 0; i < 100; ++i) {
+        int conn = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(uint16_t(port));
+        if (connect(conn, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return conn;
+        close(conn);
+        usleep(20000);
+    }
+    return -1;
+}
+
+bool Send(int fd, const std::string& bytes) { return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()); }
+
+// One door folder for every connection, a node folder of its own for each
+// that is gone afterwards, and the last message shown before the door.
 TEST(RecipesE2E, AOneDoorBoardUnderSocat) {
     if (access("/usr/bin/socat", X_OK) != 0) GTEST_SKIP() << "socat is not installed";
     TempDir home, nodes;
-    home.Write("TARNWICK.CFG", MakeConfig("One Door BBS", "HELLO3.BBS"));
+    home.Write("TARNWICK.CFG", MakeConfig("One Door BBS", home.File("HELLO3.BBS")));
     home.Write("MLOGON.ASC", "%CLSWelcome to a one-door board\r\n");
     int port = 0;
     int probe = Listener(&port);
@@ -91,45 +112,137 @@ TEST(RecipesE2E, AOneDoorBoardUnderSocat) {
     options.CallerLine = false;
     options.SysopConsole = false;
     options.Command = {"socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
-                       "SYSTEM:exec " + SourcePath("examples/tarnwick-node.sh") + " \"$(mktemp -d " + nodes.Path() +
-                           "/node-XXXXXX)\" telnet"};
-    options.Env = {"TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path()};
+                       "SYSTEM:exec " + SourcePath("examples/tarnwick-node.sh") + " - telnet"};
+    options.Env = {"TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path(), "TMPDIR=" + nodes.Path()};
     DoorRun socat(home.Path(), options);
     for (int call = 0; call < 2; ++call) {
-        int conn = -1;
-        for (int i = 0; i < 100 && conn < 0; ++i) {
-            conn = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in addr = {};
-            addr.sin_family = AF_INET;
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            addr.sin_port = htons(uint16_t(port));
-            if (connect(conn, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-                close(conn);
-                conn = -1;
-                usleep(20000);
-            }
-        }
+        int conn = ConnectTo(port);
         ASSERT_GE(conn, 0) << socat.Stderr;
         std::string got;
         auto until = [&](const std::string& text) { return ReadUntil(conn, got, text); };
-        ASSERT_TRUE(until("Press a key")) << got << socat.Stderr;
+        if (call == 1) {
+            // The message of the first caller, before the door.
+            ASSERT_TRUE(until("left by")) << got << socat.Stderr;
+            EXPECT_NE(got.find("hello from the first caller"), std::string::npos);
+            ASSERT_TRUE(until("Press a key"));
+            ASSERT_TRUE(Send(conn, "k"));
+            got.clear();
+        }
+        ASSERT_TRUE(until("Welcome to a one-door board")) << got << socat.Stderr;
         EXPECT_NE(got.find("\xff\xfb\x01"), std::string::npos) << "the door speaks telnet: WILL ECHO";
-        EXPECT_NE(got.find("Welcome to a one-door board"), std::string::npos);
-        ASSERT_EQ(write(conn, "k", 1), 1);
+        ASSERT_TRUE(until("Press a key"));
+        ASSERT_TRUE(Send(conn, "k"));
         ASSERT_TRUE(until(Question));
-        ASSERT_EQ(write(conn, "n", 1), 1);
+        if (call == 0) {
+            ASSERT_TRUE(Send(conn, "y"));
+            ASSERT_TRUE(until("01"));
+            usleep(50000);
+            ASSERT_TRUE(Send(conn, "hello from the first caller"));
+            ASSERT_TRUE(until("first caller"));
+            ASSERT_TRUE(Send(conn, "\x1b"));
+            ASSERT_TRUE(until("Command?"));
+            usleep(50000);
+            ASSERT_TRUE(Send(conn, "s"));
+            ASSERT_TRUE(until("(Y/N):"));
+            ASSERT_TRUE(Send(conn, "n"));
+        } else {
+            ASSERT_TRUE(Send(conn, "n"));
+        }
         // The door ends after its closing pause and the connection closes.
-        char c;
+        char buf[4096];
         pollfd p = {conn, POLLIN, 0};
         bool closed = false;
-        for (int i = 0; i < 60 && !closed; ++i)
-            if (poll(&p, 1, 100) > 0 && read(conn, &c, 1) <= 0) closed = true;
-        EXPECT_TRUE(closed) << "call " << call;
+        for (int i = 0; i < 80 && !closed; ++i)
+            if (poll(&p, 1, 100) > 0 && read(conn, buf, sizeof buf) <= 0) closed = true;
+        EXPECT_TRUE(closed) << "call " << call << ": " << got << socat.Stderr;
         close(conn);
     }
-    int made = 0;
-    for (auto& e : std::filesystem::directory_iterator(nodes.Path())) made += e.is_directory();
-    EXPECT_EQ(made, 2) << "a fresh node folder for each call";
+    EXPECT_TRUE(home.Exists("RECALL.DAT")) << "one quote store, in the door's folder";
+    int left = 0;
+    for (int i = 0; i < 50; ++i) {
+        left = 0;
+        for (auto& e : std::filesystem::directory_iterator(nodes.Path())) left += e.is_directory();
+        if (left == 0) break;
+        usleep(20000);
+    }
+    EXPECT_EQ(left, 0) << "each call's node folder is removed";
+}
+
+std::string DropFile(const std::string& relative) {
+    std::ifstream in(SourcePath("testing/dropfiles/" + relative), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Each BBS with drop files of its own writer: the door started exactly as
+// its recipe in docs/recipes.md has it, in the folder the BBS chooses, on the
+// drop file laid out as the BBS writes it.
+TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
+    enum class Line { RawSocket, TelnetSocket, Stdio };
+    struct Case {
+        const char* Name;
+        const char* Drop;      // in testing/dropfiles/
+        const char* NodeName;  // the name the BBS gives it
+        Line Kind;
+        std::vector<std::string> Args;  // {home}, {drop}
+        bool Script = false;            // through tarnwick-door.sh NODE SOCKET
+        std::string Handle = "";        // the socket's number put in line 2, as the BBS would
+    } cases[] = {
+        {"Synchronet, socket", "synchronet/DOOR32.SYS", "DOOR32.SYS", Line::RawSocket,
+         {"--home", "{home}", "--idle", "10", "--line", "fd:3", "{drop}"}},
+        {"Synchronet, Standard I/O", "synchronet/stdio-mode/DOOR32.SYS", "DOOR32.SYS", Line::Stdio,
+         {"--home", "{home}", "--idle", "10", "--line", "stdio", "{drop}"}},
+        {"ENiGMA, io: stdio", "enigma/door32.sys", "door32.sys", Line::Stdio,
+         {"--home", "{home}", "--idle", "10", "--line", "stdio", "{drop}"}},
+        {"WWIV, socket handle", "wwiv/door.sys", "door.sys", Line::TelnetSocket,
+         {"--home", "{home}", "--idle", "10", "--line", "telnet-passive:3", "{drop}"}},
+        {"Magicka", "magicka/door32.sys", "door32.sys", Line::TelnetSocket, {}, true},
+        {"Maximus NG, xtern_door32", "maximus-ng/door32.sys", "door32.sys", Line::TelnetSocket,
+         {"--home", "{home}", "--idle", "10", "{drop}"}, false, "3"},
+    };
+    for (const auto& c : cases) {
+        TempDir home, bbs;
+        home.Write("TARNWICK.CFG", MakeConfig("Test BBS", home.File("HELLO3.BBS")));
+        home.Write("MLOGON.ASC", "%CLSHello from the door folder\r\n");
+        std::string nodeDir = bbs.Path() + "/node2";
+        std::filesystem::create_directory(nodeDir);
+        std::string drop = DropFile(c.Drop);
+        ASSERT_FALSE(drop.empty()) << c.Name;
+        if (!c.Handle.empty()) {
+            size_t second = drop.find('\n') + 1;
+            drop.replace(second, drop.find('\n', second) - second, c.Handle);
+        }
+        std::string dropPath = nodeDir + "/" + c.NodeName;
+        std::ofstream(dropPath, std::ios::binary) << drop;
+        RunOptions options;
+        options.CallerLine = false;
+        int sv[2] = {-1, -1};
+        if (c.Kind == Line::Stdio) {
+            options.CallerOnStdio = true;
+        } else {
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+            options.InheritFd = sv[0];
+            options.CallerFd = sv[1];
+        }
+        if (c.Script) {
+            options.Command = {SourcePath("examples/tarnwick-door.sh"), "2", "3"};
+            options.Env = {"TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path(),
+                           "TARNWICK_DROP_DIR=" + bbs.Path() + "/node%N"};
+        }
+        for (const auto& a : c.Args) options.Args.push_back(a == "{home}" ? home.Path() : a == "{drop}" ? dropPath : a);
+        DoorRun run(nodeDir, options);
+        ASSERT_TRUE(run.WaitForCaller("Press a key")) << c.Name << ": " << run.CallerScreen.Text() << run.Stderr;
+        EXPECT_TRUE(run.CallerScreen.Contains("Hello from the door folder")) << c.Name;
+        if (c.Kind != Line::Stdio) {
+            EXPECT_EQ(run.CallerBytes.find("\xff\xfb"), std::string::npos) << c.Name << ": no telnet offers";
+        }
+        EXPECT_TRUE(run.WaitForSysop("USER: Jane Caller")) << c.Name << ": " << run.SysopScreen.Text();
+        run.Caller("k");
+        ASSERT_TRUE(run.WaitForCaller(Question)) << c.Name;
+        run.Caller("n");
+        EXPECT_EQ(run.WaitExit(), 0) << c.Name << ": " << run.Stderr;
+        if (sv[1] >= 0) close(sv[1]);
+        EXPECT_FALSE(std::filesystem::exists(nodeDir + "/RECALL.DAT")) << c.Name << ": nothing in the BBS's folder";
+    }
 }
 
 }  // namespace

@@ -2,34 +2,53 @@
 # Starts Tarnwick for one call, for a BBS or a listener that cannot set
 # environment variables per door or make a node folder itself.
 #
-#   tarnwick-node.sh NODE_FOLDER [LINE]
+#   tarnwick-node.sh NODE_FOLDER|- [LINE]
 #
-# NODE_FOLDER holds (or receives) DOOR.SYS; TARNWICK.CFG and MLOGON.ASC are
-# copied there from the folder named by TARNWICK_HOME (default: the installed
-# samples) when missing. LINE is what TARNWICK_COM1 should say; "telnet" is
-# short for "telnet:0", the caller's socket on this script's standard input
-# as under inetd or socat (whose addresses cannot hold a colon), and "raw" for
-# "fd:0". When the node folder holds no DOOR.SYS, one is made for a caller on
-# COM1.
+# NODE_FOLDER holds (or receives) DOOR.SYS; "-" is a fresh folder for this
+# call only, removed when the call ends (a one-door board under socat or
+# inetd). With TARNWICK_HOME set, that folder is the door's folder for every
+# call: TARNWICK.CFG, MLOGON.ASC and RECALL.DAT stay there, and the caller is
+# shown the last message before the door. Without it, TARNWICK.CFG and
+# MLOGON.ASC are copied into the node folder from the installed samples. LINE
+# is a line of --line; "telnet" is short for "telnet:0", the caller's socket
+# on this script's standard input as under inetd or socat (whose addresses
+# cannot hold a colon), and "raw" for "fd:0". When the node folder holds no
+# DOOR.SYS, one is made for a caller on COM1.
 set -eu
-node=${1:?usage: tarnwick-node.sh NODE_FOLDER [LINE]}
+node=${1:?usage: tarnwick-node.sh NODE_FOLDER|- [LINE]}
 line=${2:-}
-home=${TARNWICK_HOME:-$(dirname "$0")}
-[ -f "$home/TARNWICK.CFG" ] || home=/usr/share/tarnwick
+door=${TARNWICK:-tarnwick}
+temporary=
+if [ "$node" = - ]; then
+    node=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-node-XXXXXX")
+    temporary=yes
+fi
 mkdir -p "$node"
-cd "$node"
-for f in TARNWICK.CFG MLOGON.ASC; do
-    ls | grep -qix "$f" || cp "$home/$f" .
-done
-if ! ls | grep -qix DOOR.SYS; then
+if [ -n "${TARNWICK_HOME:-}" ]; then
+    home=$TARNWICK_HOME
+else
+    home=$node
+    samples=$(dirname "$0")
+    [ -f "$samples/TARNWICK.CFG" ] || samples=/usr/share/tarnwick
+    for f in TARNWICK.CFG MLOGON.ASC; do
+        ls "$node" | grep -qix "$f" || cp "$samples/$f" "$node/"
+    done
+fi
+if ! ls "$node" | grep -qix DOOR.SYS; then
     # One call on COM1 for the line given, 60 minutes, ANSI colour.
-    printf 'COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nN\r\nY\r\nY\r\nGuest\r\nUnknown\r\n\r\n\r\n\r\n10\r\n1\r\n01/01/70\r\n3600\r\n60\r\nGR\r\n24\r\nN\r\n1\r\n1\r\n12/31/99\r\n1\r\nZ\r\n0\r\n0\r\n0\r\n9999\r\n' > DOOR.SYS
+    printf 'COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nN\r\nY\r\nY\r\nGuest\r\nUnknown\r\n\r\n\r\n\r\n10\r\n1\r\n01/01/70\r\n3600\r\n60\r\nGR\r\n24\r\nN\r\n1\r\n1\r\n12/31/99\r\n1\r\nZ\r\n0\r\n0\r\n0\r\n9999\r\n' > "$node/DOOR.SYS"
 fi
 case "$line" in
     telnet) line=telnet:0 ;;
     raw) line=fd:0 ;;
 esac
-if [ -n "$line" ]; then export TARNWICK_COM1="$line"; fi
 : "${TARNWICK_CONSOLE:=none}"
 export TARNWICK_CONSOLE
-exec "${TARNWICK:-tarnwick}"
+cd "$node"
+set -- --home "$home"
+if [ -n "$line" ]; then set -- "$@" --line "$line"; fi
+status=0
+if [ -n "${TARNWICK_HOME:-}" ]; then "$door" --show "$@" "$node" || status=$?; fi
+if [ "$status" -eq 0 ]; then "$door" "$@" "$node" || status=$?; fi
+if [ -n "$temporary" ]; then cd / && rm -rf "$node"; fi
+exit "$status"

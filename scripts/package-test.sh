@@ -12,7 +12,9 @@ echo "built $(basename "$deb")"
 dpkg-deb --info "$deb" | grep -E "Package|Depends" || true
 dpkg -x "$deb" "$work/root"
 for f in usr/bin/tarnwick usr/bin/tarnwick-setup usr/share/tarnwick/DOOR.SYS usr/share/tarnwick/TARNWICK.CFG \
-         usr/share/tarnwick/MLOGON.ASC usr/share/man/man1/tarnwick.1.gz usr/share/man/man1/tarnwick-setup.1.gz; do
+         usr/share/tarnwick/MLOGON.ASC usr/share/tarnwick/tarnwick-node.sh usr/share/tarnwick/tarnwick-door.sh \
+         usr/share/doc/tarnwick/README.md usr/share/doc/tarnwick/recipes.md usr/share/doc/tarnwick/formats.md \
+         usr/share/man/man1/tarnwick.1.gz usr/share/man/man1/tarnwick-setup.1.gz; do
     [ -e "$work/root/$f" ] || { echo "missing from the package: $f"; exit 1; }
 done
 TARNWICK_INSTALLED_ROOT="$work/root" "$build/installed_e2e_test"
