@@ -204,6 +204,18 @@ TEST_F(BbsE2E, LinesFromTheDropFileAndTheCommandLine) {
     }
 }
 
+// A port with no setting is standard input and output: closed, it is no line.
+TEST_F(BbsE2E, AClosedStandardInputIsNoLine) {
+    Node1.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Sam", 30));
+    RunOptions options;
+    options.CallerLine = false;
+    options.Command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 0<&-", BinaryPath("tarnwick"), "--home", Home.Path(),
+                       Node1.Path()};
+    DoorRun run(Node1.Path(), options);
+    EXPECT_EQ(run.WaitExit(), 1);
+    EXPECT_NE(run.Stderr.find("standard input is not open for reading"), std::string::npos) << run.Stderr;
+}
+
 // The next caller sees the message: --show at logon, with colours for a
 // caller with graphics and without them for one without; --render gives an
 // ANSI file that shows the same.

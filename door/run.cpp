@@ -125,6 +125,7 @@ void LocalTerminalGone() {
 }  // namespace
 
 void DoorMain(int argc, char** argv) {
+    NoteStandardStreams();
     DoorOptions options;
     HandleCommandLine(argc, argv, &options);
     if (options.Render) RenderMessageFile(options.Render);

@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "platform/fossil_driver.h"
 #include "platform/halt.h"
+#include "platform/line.h"
 #include "platform/termsettings.h"
 #include "platform/wait.h"
 #include "support/doorsys.h"
@@ -21,6 +22,7 @@ void KitResetAll() {
     AnsiReset();
     DoorSysReset();
     FossilDriverReset();
+    LineStdioReset();
     FossilReset();
     OutputReset();
     KeysReset();

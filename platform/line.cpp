@@ -320,6 +320,14 @@ int ConnectTcp(const char* hostPort) {
     return fd;
 }
 
+// Standard input and output as the program found them: a descriptor that was
+// closed is filled with /dev/null at start, so that no file opened later
+// takes its number and is taken for the caller.
+struct StdioState {
+    bool InUsable = true, OutUsable = true;
+};
+StdioState Stdio;
+
 void SetNonBlocking(int fd) {
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
@@ -332,6 +340,17 @@ std::unique_ptr<LineDriver> OpenStdioLine() { return std::make_unique<StdioLine>
 std::unique_ptr<LineDriver> OpenRawFdLine(int fd) {
     SetNonBlocking(fd);
     return std::make_unique<RawLine>(fd, fd);
+}
+
+void LineStdioReset() { Stdio = StdioState{}; }
+
+void NoteStandardStreams() {
+    LineStdioReset();
+    int in = fcntl(0, F_GETFL), out = fcntl(1, F_GETFL);
+    Stdio.InUsable = in >= 0 && (in & O_ACCMODE) != O_WRONLY;
+    Stdio.OutUsable = out >= 0 && (out & O_ACCMODE) != O_RDONLY;
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0) open("/dev/null", O_RDWR);  // takes the lowest number: fd
 }
 
 bool LineSpecUsesStdio(const char* spec) { return !spec || !*spec || std::strcmp(spec, "stdio") == 0; }
@@ -349,8 +368,10 @@ std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_
     };
     if (LineSpecUsesStdio(spec)) {
         int in = fcntl(0, F_GETFL), out = fcntl(1, F_GETFL);
-        if (in < 0 || (in & O_ACCMODE) == O_WRONLY) return fail("%s", "standard input is not open for reading");
-        if (out < 0 || (out & O_ACCMODE) == O_RDONLY) return fail("%s", "standard output is not open for writing");
+        if (!Stdio.InUsable || in < 0 || (in & O_ACCMODE) == O_WRONLY)
+            return fail("%s", "standard input is not open for reading");
+        if (!Stdio.OutUsable || out < 0 || (out & O_ACCMODE) == O_RDONLY)
+            return fail("%s", "standard output is not open for writing");
         return OpenStdioLine();
     }
     int fd;

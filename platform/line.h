@@ -103,5 +103,10 @@ std::unique_ptr<LineDriver> OpenDeviceLine(const char* path);
 std::unique_ptr<LineDriver> OpenStdioLine();
 std::unique_ptr<LineDriver> OpenRawFdLine(int fd);
 
+// Looks at standard input and output as the program was started with them,
+// before anything is opened; a closed one is then no line.
+void NoteStandardStreams();
+void LineStdioReset();
+
 // Whether a driver spec puts the caller on standard input and output.
 bool LineSpecUsesStdio(const char* spec);
