@@ -393,6 +393,8 @@ std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_
         if (errno || end == number || *end || value < 0 || value > 65535)
             return fail("\"%s\" is no descriptor number", number);
         if (!ParseFd(number, &fd)) return fail("descriptor %s is not open", number);
+        // The descriptor's file is the BBS's too: its flags go back at exit.
+        TermSettingsSaveFlags(fd);
         SetNonBlocking(fd);
         if (telnet) return OpenTelnetLine(fd, passive);
         return std::make_unique<RawLine>(fd, fd);
