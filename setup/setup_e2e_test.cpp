@@ -235,18 +235,24 @@ TEST_F(SetupE2E, AnswersAreWrittenThroughALink) {
     EXPECT_NE(shared.Read("TARNWICK.CFG").find("New Board"), std::string::npos);
 }
 
+// The setup program as a user without root's rights to every file: under
+// setpriv as nobody where the tests run as root. False when that cannot be.
+bool AsOrdinaryUser(RunOptions* options) {
+    options->Program = "tarnwick-setup";
+    options->CallerLine = false;
+    if (geteuid() != 0) return true;
+    if (access("/usr/bin/setpriv", X_OK) != 0) return false;
+    options->Wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    options->PtyOwner = 65534;
+    return true;
+}
+
 // A folder in which no file can be made, with TARNWICK.CFG itself writable:
 // the record is rewritten in place. Run as an ordinary user, since root may
 // make files anywhere.
 TEST_F(SetupE2E, AReadOnlyFolderWithAWritableFileIsRewrittenInPlace) {
     RunOptions options;
-    options.Program = "tarnwick-setup";
-    options.CallerLine = false;
-    if (geteuid() == 0) {
-        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as an ordinary user";
-        options.Wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        options.PtyOwner = 65534;
-    }
+    if (!AsOrdinaryUser(&options)) GTEST_SKIP() << "no setpriv to run as an ordinary user";
     Dir.Write("TARNWICK.CFG", StoredRecord());
     chmod(Dir.File("TARNWICK.CFG").c_str(), 0666);
     chmod(Dir.Path().c_str(), 0555);
@@ -263,13 +269,7 @@ TEST_F(SetupE2E, AReadOnlyFolderWithAWritableFileIsRewrittenInPlace) {
 // A file that cannot be written ends the program before the first question.
 TEST_F(SetupE2E, AFileThatCannotBeWrittenEndsItBeforeTheQuestions) {
     RunOptions options;
-    options.Program = "tarnwick-setup";
-    options.CallerLine = false;
-    if (geteuid() == 0) {
-        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as an ordinary user";
-        options.Wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        options.PtyOwner = 65534;
-    }
+    if (!AsOrdinaryUser(&options)) GTEST_SKIP() << "no setpriv to run as an ordinary user";
     Dir.Write("TARNWICK.CFG", StoredRecord());
     chmod(Dir.File("TARNWICK.CFG").c_str(), 0644);  // another user's file: readable, not writable
     chmod(Dir.Path().c_str(), 0777);
