@@ -114,6 +114,27 @@ void WriteConsoleChar(uint8_t ch) {
     }
 }
 
+void WriteConsoleRun(const uint8_t* text, size_t size) {
+    if (size == 0) return;
+    State.Dirty = true;
+    while (size > 0) {
+        // A row piece at a time: the cells up to the window's right edge,
+        // then the wrap that writing the last column makes at once.
+        size_t room = size_t(State.Right - State.Column + 1);
+        size_t n = size < room ? size : room;
+        ScreenCell* cell = &Cell(State.Column, State.Row);
+        for (size_t i = 0; i < n; ++i) cell[i] = ScreenCell{text[i], State.Attribute};
+        text += n;
+        size -= n;
+        if (n < room) {
+            State.Column += int(n);
+        } else {
+            State.Column = State.Left;
+            LineFeed();
+        }
+    }
+}
+
 void WriteConsole(std::string_view text) {
     for (char c : text) WriteConsoleChar(static_cast<uint8_t>(c));
 }

@@ -27,6 +27,9 @@ int CursorRow();
 void SetForeground(int colour);
 void SetBackground(int colour);
 uint8_t TextAttribute();
+// A run of characters that are all shown as glyphs (none of 7, 8, 10, 13):
+// the same as WriteConsoleChar for each, a row piece at a time.
+void WriteConsoleRun(const uint8_t* text, size_t size);
 void ClearWindow();
 void ClearToRowEnd();
 void WriteConsole(std::string_view text);

@@ -1,5 +1,6 @@
 #include "kit/display.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/ansi.h"
@@ -85,9 +86,34 @@ struct Source {
     }
 };
 
+// The length of the run of plain characters at data: bytes the interpreter
+// passes through in its Text state and the screen shows as glyphs, up to the
+// next control character, ESC, "%" or the end-of-file mark.
+size_t PlainRun(const uint8_t* data, size_t size) {
+    size_t n = 0;
+    while (n < size && data[n] >= 32 && data[n] != '%') ++n;
+    return n;
+}
+
+constexpr size_t MaxRun = 4096;  // a key is still looked for this often
+
 bool Show(Source& src) {
     uint8_t ch;
     while (src.Next(&ch)) {
+        if (ch != '%' && ansi_detail::InText && ch >= 32) {
+            // The first character as ever, then the plain ones after it as a
+            // run: one copy to the line, a row piece at a time on the screen.
+            SendChar(ch);
+            WriteConsoleChar(ch);
+            if (KeyCutsShort()) return false;
+            size_t n = PlainRun(src.Data + src.Pos, std::min(src.Size - src.Pos, MaxRun));
+            if (n == 0) continue;
+            SendRun(src.Data + src.Pos, n);
+            WriteConsoleRun(src.Data + src.Pos, n);
+            src.Pos += n;
+            if (KeyCutsShort()) return false;
+            continue;
+        }
         if (ch == '%') {
             Escape e;
             uint8_t next;

@@ -95,8 +95,10 @@ bool CarrierPresent() {
 
 bool CharWaiting() {
     if (!Kit().RemoteMode) return false;
-    bool ready = (Status() & 0x0100) != 0;
-    if (!CarrierPresent()) {
+    // One status call answers both: a character waiting, and the carrier.
+    uint16_t status = Status();
+    bool ready = (status & 0x0100) != 0;
+    if (!(status & 0x80)) {
         if (Kit().SetupBuild) HaltWithLevel(ExitLostCarrier);
         Halt(ExitLostCarrier);
     }
@@ -116,6 +118,15 @@ uint8_t ReceiveChar() {
 void fossil_detail::SendThroughInterrupt(uint8_t ch) {
     ClearRegisters();
     Call(0x01, ch);
+}
+
+void SendRun(const uint8_t* data, size_t size) {
+    if (!Kit().RemoteMode) return;
+    if (fossil_detail::Direct) {
+        FossilTransmitRun(uint16_t(Kit().ComPort - 1), data, size);
+        return;
+    }
+    for (size_t i = 0; i < size; ++i) fossil_detail::SendThroughInterrupt(data[i]);
 }
 
 void SendString(std::string_view s) {

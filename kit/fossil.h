@@ -34,6 +34,9 @@ inline void SendChar(uint8_t ch) {
         fossil_detail::SendThroughInterrupt(ch);
 }
 void SendString(std::string_view s);
+// SendChar for each byte of a run: one copy into the line's buffer where the
+// driver is our own.
+void SendRun(const uint8_t* data, size_t size);
 void PurgeInput();
 
 // Sleeps until the console or the line has input, or maxMs pass; then takes in

@@ -101,6 +101,10 @@ void FossilTransmit(uint16_t port, uint8_t byte) {
     if (State.Line && State.Port == port) State.Line->SendByte(byte);
 }
 
+void FossilTransmitRun(uint16_t port, const uint8_t* data, size_t size) {
+    if (State.Line && State.Port == port) State.Line->Send(data, size);
+}
+
 uint16_t FossilStatus(uint16_t port) {
     LineDriver* line = State.Port == port ? State.Line.get() : nullptr;
     if (!line) return 0;

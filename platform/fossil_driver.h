@@ -4,6 +4,7 @@
 // initialise (answers 0x1954), 0Ah purge input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/line.h"
@@ -21,6 +22,8 @@ void LinuxFossilInterrupt(FossilRegisters& regs);
 // same AX as through LinuxFossilInterrupt.
 void FossilTransmit(uint16_t port, uint8_t byte);
 uint16_t FossilStatus(uint16_t port);
+// Function 01h for each byte of a run, in one copy.
+void FossilTransmitRun(uint16_t port, const uint8_t* data, size_t size);
 
 // Moves what has arrived on the line into the driver's queue now.
 void FossilDriverPump();

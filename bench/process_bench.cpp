@@ -1,0 +1,226 @@
+// The display as a sysop would measure it: the whole tarnwick process
+// showing 1 MiB of ANSI art (or of plain text) as MLOGON.ASC, the caller's
+// side read as fast as it can be, against `cat` of the same file to the same
+// kind of endpoint in the same run. Runs are interleaved and the medians
+// printed: the door from its start to the pause prompt that follows the file,
+// cat from its start to the end of its output.
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/e2e.h"
+
+namespace {
+
+constexpr size_t FileSize = 1 << 20;
+
+int64_t NowUs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+std::string Art() {
+    std::string dir = SourcePath("../shared/ansi-art");
+    if (!std::filesystem::is_directory(dir)) {
+        std::fprintf(stderr, "no real art at %s: measuring on tools/art instead\n", dir.c_str());
+        dir = SourcePath("tools/art");
+    }
+    std::string all;
+    for (auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string ext = e.path().extension().string();
+        if (ext != ".ans" && ext != ".ANS") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        size_t sub = bytes.find('\x1a');
+        if (sub != std::string::npos) bytes.resize(sub);
+        all += bytes;
+    }
+    for (char& c : all)
+        if (c == '%') c = '#';  // the display's own escape: every byte is to reach the line
+    std::string art;
+    while (art.size() < FileSize) art += all;
+    art.resize(FileSize);
+    return art;
+}
+
+std::string PlainText() {
+    std::string line = "The quick brown fox jumps over the lazy dog, and the next caller reads it.\r\n";
+    std::string text;
+    while (text.size() < FileSize) text += line;
+    text.resize(FileSize);
+    return text;
+}
+
+enum class Endpoint { Pty, Tcp };
+
+// The caller's end: a pty master, or the accepted side of a loopback socket.
+struct Caller {
+    int Fd = -1;       // read here
+    int ChildFd = -1;  // give this to the program
+    void Open(Endpoint kind) {
+        if (kind == Endpoint::Pty) {
+            winsize ws = {25, 80, 0, 0};
+            openpty(&Fd, &ChildFd, nullptr, nullptr, &ws);
+            termios tio;
+            tcgetattr(ChildFd, &tio);
+            cfmakeraw(&tio);
+            tcsetattr(ChildFd, TCSANOW, &tio);
+            return;
+        }
+        int listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        listen(listener, 1);
+        ChildFd = socket(AF_INET, SOCK_STREAM, 0);
+        connect(ChildFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        Fd = accept(listener, nullptr, nullptr);
+        close(listener);
+    }
+    void Close() {
+        if (Fd >= 0) close(Fd);
+        if (ChildFd >= 0) close(ChildFd);
+        Fd = ChildFd = -1;
+    }
+};
+
+// Reads fd until text has been seen (or, with text empty, to the end);
+// returns the bytes read.
+size_t Drain(int fd, const char* text, int sysopFd) {
+    static char buf[1 << 16];
+    size_t total = 0;
+    std::string tail;
+    for (;;) {
+        pollfd p[2] = {{fd, POLLIN, 0}, {sysopFd, POLLIN, 0}};
+        if (poll(p, sysopFd >= 0 ? 2 : 1, 10000) <= 0) return total;
+        if (sysopFd >= 0 && (p[1].revents & POLLIN)) {
+            ssize_t ignored = read(sysopFd, buf, sizeof buf);
+            (void)ignored;
+        }
+        if (!(p[0].revents & (POLLIN | POLLHUP))) continue;
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return total;
+        total += size_t(n);
+        if (*text) {
+            tail.append(buf, size_t(n));
+            if (tail.find(text) != std::string::npos) return total;
+            if (tail.size() > 64) tail.erase(0, tail.size() - 64);
+        }
+    }
+}
+
+// One run of the door; microseconds from start to the pause prompt.
+double DoorRunUs(const TempDir& dir, Endpoint kind, bool screen) {
+    Caller caller;
+    caller.Open(kind);
+    int sysopMaster = -1, sysopSlave = -1;
+    if (screen) {
+        winsize ws = {25, 80, 0, 0};
+        openpty(&sysopMaster, &sysopSlave, nullptr, nullptr, &ws);
+    }
+    std::string console = screen ? ttyname(sysopSlave) : "none";
+    int64_t start = NowUs();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.Path().c_str()) != 0) _exit(126);
+        dup2(caller.ChildFd, 3);
+        setenv("TARNWICK_CONSOLE", console.c_str(), 1);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("TARNWICK_COM1", kind == Endpoint::Pty ? ttyname(caller.ChildFd) : "fd:3", 1);
+        std::string door = BinaryPath("tarnwick");
+        execl(door.c_str(), door.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    Drain(caller.Fd, "Press a key", sysopMaster);
+    double us = double(NowUs() - start);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    caller.Close();
+    if (sysopMaster >= 0) close(sysopMaster);
+    if (sysopSlave >= 0) close(sysopSlave);
+    return us;
+}
+
+// One run of cat of the same file to the same kind of endpoint.
+double CatRunUs(const std::string& file, Endpoint kind) {
+    Caller caller;
+    caller.Open(kind);
+    int64_t start = NowUs();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(caller.ChildFd, 1);
+        execlp("cat", "cat", file.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    close(caller.ChildFd);
+    caller.ChildFd = -1;
+    size_t got = 0;
+    while (got < FileSize) {
+        size_t n = Drain(caller.Fd, "", -1);
+        if (n == 0) break;
+        got += n;
+    }
+    double us = double(NowUs() - start);
+    waitpid(pid, nullptr, 0);
+    caller.Close();
+    return us;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double MBps(double us) { return double(FileSize) / us; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+    struct Content {
+        const char* Name;
+        std::string Bytes;
+    } contents[] = {{"ANSI art", Art()}, {"plain text", PlainText()}};
+    std::printf("%-10s %-12s %-10s %12s %12s %8s\n", "line", "content", "screen", "tarnwick", "cat", "ratio");
+    for (auto& content : contents) {
+        TempDir dir;
+        dir.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Bench Caller", 60));
+        dir.Write("TARNWICK.CFG", MakeConfig("Bench BBS", "HELLO3.BBS"));
+        dir.Write("MLOGON.ASC", content.Bytes);
+        std::string file = dir.File("MLOGON.ASC");
+        for (Endpoint kind : {Endpoint::Pty, Endpoint::Tcp}) {
+            std::vector<double> off, on, cat;
+            for (int i = 0; i < runs; ++i) {  // interleaved, so that the machine's noise falls on all three
+                off.push_back(DoorRunUs(dir, kind, false));
+                on.push_back(DoorRunUs(dir, kind, true));
+                cat.push_back(CatRunUs(file, kind));
+            }
+            const char* line = kind == Endpoint::Pty ? "pty" : "TCP";
+            double c = MBps(Median(cat));
+            for (bool screen : {false, true}) {
+                double t = MBps(Median(screen ? on : off));
+                std::printf("%-10s %-12s %-10s %7.1f MB/s %7.1f MB/s %8.3f\n", line, content.Name,
+                            screen ? "on" : "off", t, c, t / c);
+            }
+        }
+    }
+    return 0;
+}
