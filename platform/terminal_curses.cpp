@@ -225,6 +225,7 @@ bool TerminalOpen(const char* device) {
     // path gets none, and its size is looked at with each redraw instead.
     struct sigaction sa = {};
     sa.sa_handler = OnWindowChange;
+    sa.sa_flags = SA_RESTART;  // a resize must not fail a read or write; the waits still wake
     sigemptyset(&sa.sa_mask);
     sigaction(SIGWINCH, &sa, nullptr);
     FILE* in = stdin;
