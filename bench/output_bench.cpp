@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/realart.h"
 #include "console/ansi.h"
 #include "console/screen.h"
 #include "kit/kit.h"
@@ -28,33 +29,15 @@ namespace {
 
 constexpr size_t ArtSize = 1 << 20;
 
-// The real art of the shared folder, repeated to 1 MiB, without "%" (the
-// display's own escape) so that every byte reaches the line. Without the
-// shared folder, the test screens of our own stand in, and the figures say so.
-const std::string& Art() {
-    static std::string art;
-    if (!art.empty()) return art;
-    std::string dir = std::string(TARNWICK_SOURCE_DIR) + "/../shared/ansi-art";
-    if (!std::filesystem::is_directory(dir)) {
-        std::fprintf(stderr, "no real art at %s: measuring on tools/art instead\n", dir.c_str());
-        dir = std::string(TARNWICK_SOURCE_DIR) + "/tools/art";
+// The real art, 1 MiB of it; a benchmark that needs it is skipped without it.
+const std::string* Art(benchmark::State& state) {
+    std::string reason;
+    const std::string& art = RealArt(TARNWICK_SOURCE_DIR, ArtSize, &reason);
+    if (art.empty()) {
+        state.SkipWithError(reason.c_str());
+        return nullptr;
     }
-    std::string all;
-    for (auto& e : std::filesystem::directory_iterator(dir)) {
-        std::string ext = e.path().extension().string();
-        if (ext != ".ans" && ext != ".ANS") continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        size_t sub = bytes.find('\x1a');
-        if (sub != std::string::npos) bytes.resize(sub);
-        all += bytes;
-    }
-    if (all.empty()) all = "\x1b[1;33mHello \x1b[0;34mworld\r\n";
-    for (char& c : all)
-        if (c == '%') c = '#';
-    while (art.size() < ArtSize) art += all;
-    art.resize(ArtSize);
-    return art;
+    return &art;
 }
 
 std::string ColourText() {
@@ -135,7 +118,9 @@ void StartKit(const std::string& spec) {
 
 void RawWrites(benchmark::State& state, Line (*make)()) {
     Line line = make();
-    const std::string& art = Art();
+    const std::string* artp = Art(state);
+    if (!artp) return;
+    const std::string& art = *artp;
     for (auto _ : state) {
         for (size_t at = 0; at < art.size(); at += 65536) {
             size_t n = std::min<size_t>(65536, art.size() - at);
@@ -151,7 +136,9 @@ void RawWrites(benchmark::State& state, Line (*make)()) {
 void Display(benchmark::State& state, Line (*make)()) {
     Line line = make();
     StartKit(line.Spec);
-    const std::string& art = Art();
+    const std::string* artp = Art(state);
+    if (!artp) return;
+    const std::string& art = *artp;
     for (auto _ : state) {
         DisplayBytes(reinterpret_cast<const uint8_t*>(art.data()), art.size());
         FossilDriverFlush();
@@ -179,7 +166,9 @@ void BM_PrintStringSocket(benchmark::State& s) { Print(s, SocketLine); }
 
 void BM_AnsiInterpret(benchmark::State& state) {
     KitResetAll();
-    const std::string& art = Art();
+    const std::string* artp = Art(state);
+    if (!artp) return;
+    const std::string& art = *artp;
     for (auto _ : state) {
         for (char c : art) WriteAnsiResult(AnsiInterpret(uint8_t(c)));
     }
@@ -191,7 +180,9 @@ void BM_LibVterm(benchmark::State& state) {
     vterm_set_utf8(vt, 0);
     VTermScreen* screen = vterm_obtain_screen(vt);
     vterm_screen_reset(screen, 1);
-    const std::string& art = Art();
+    const std::string* artp = Art(state);
+    if (!artp) return;
+    const std::string& art = *artp;
     for (auto _ : state) {
         vterm_input_write(vt, art.data(), art.size());
         vterm_screen_flush_damage(screen);

@@ -1,7 +1,8 @@
 // The display as a sysop would measure it: the whole tarnwick process
 // showing 1 MiB of ANSI art (or of plain text) as MLOGON.ASC, the caller's
 // side read as fast as it can be, against `cat` of the same file to the same
-// kind of endpoint in the same run. Runs are interleaved and the medians
+// kind of endpoint in the same run (the art only where ../shared/ansi-art is
+// beside the repository). Runs are interleaved and the medians
 // printed: the door from its start to the pause prompt that follows the file,
 // cat from its start to the end of its output.
 #include <netinet/in.h>
@@ -17,11 +18,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/realart.h"
 #include "testing/e2e.h"
 
 namespace {
@@ -32,30 +32,6 @@ int64_t NowUs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-std::string Art() {
-    std::string dir = SourcePath("../shared/ansi-art");
-    if (!std::filesystem::is_directory(dir)) {
-        std::fprintf(stderr, "no real art at %s: measuring on tools/art instead\n", dir.c_str());
-        dir = SourcePath("tools/art");
-    }
-    std::string all;
-    for (auto& e : std::filesystem::directory_iterator(dir)) {
-        std::string ext = e.path().extension().string();
-        if (ext != ".ans" && ext != ".ANS") continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        size_t sub = bytes.find('\x1a');
-        if (sub != std::string::npos) bytes.resize(sub);
-        all += bytes;
-    }
-    for (char& c : all)
-        if (c == '%') c = '#';  // the display's own escape: every byte is to reach the line
-    std::string art;
-    while (art.size() < FileSize) art += all;
-    art.resize(FileSize);
-    return art;
 }
 
 std::string PlainText() {
@@ -195,12 +171,15 @@ double MBps(double us) { return double(FileSize) / us; }
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+    std::string reason;
     struct Content {
         const char* Name;
         std::string Bytes;
-    } contents[] = {{"ANSI art", Art()}, {"plain text", PlainText()}};
+    } contents[] = {{"ANSI art", RealArt(SourcePath(""), FileSize, &reason)}, {"plain text", PlainText()}};
+    if (!reason.empty()) std::printf("ANSI art %s\n", reason.c_str());
     std::printf("%-10s %-12s %-10s %12s %12s %8s\n", "line", "content", "screen", "tarnwick", "cat", "ratio");
     for (auto& content : contents) {
+        if (content.Bytes.empty()) continue;
         TempDir dir;
         dir.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Bench Caller", 60));
         dir.Write("TARNWICK.CFG", MakeConfig("Bench BBS", "HELLO3.BBS"));
