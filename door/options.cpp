@@ -77,17 +77,17 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
         std::snprintf(error, size_t(errorSize), format, what);
         return OptionsResult::Error;
     };
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        bool endOfOptions = std::strcmp(arg, "--") == 0;
-        if (endOfOptions || std::strncmp(arg, "--", 2) != 0) {
+        if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || std::strncmp(arg, "--", 2) != 0) {
             // The drop file: one, after the options or among them.
-            if (endOfOptions) arg = ++i < argc ? argv[i] : nullptr;
-            if (!arg) break;
             if (options->DropFile) return fail("unexpected argument '%s'", arg);
             options->DropFile = arg;
-            if (endOfOptions && i + 1 < argc) return fail("unexpected argument '%s'", argv[i + 1]);
-            if (endOfOptions) break;
             continue;
         }
         const char* name = arg + 2;

@@ -26,14 +26,13 @@ struct KeysState {
 KeysState State;
 
 void WatchClockAndCarrier() {
-    // A drop file with no minutes left: the call is over at its first wait.
-    if (Kit().MinutesLeft == 0) Halt(ExitLostCarrier);
     TimeOfDay now = GetTimeOfDay();
     if (now.Minute != Kit().LastMinute) {
         Kit().LastMinute = now.Minute;
-        --Kit().MinutesLeft;
-        if (Kit().MinutesLeft == 0) Halt(ExitLostCarrier);
+        if (Kit().MinutesLeft > 0) --Kit().MinutesLeft;
     }
+    // The last minute gone, or none left in the drop file: the call is over.
+    if (Kit().MinutesLeft == 0) Halt(ExitLostCarrier);
     if (!CarrierPresent()) Halt(ExitLostCarrier);
 }
 
@@ -122,10 +121,14 @@ void WatchWhileOutputWaits() {
     WatchClockAndCarrier();
 }
 
+namespace {
+
 void IdleRestart() {
     State.IdleSinceMs = ClockMonotonicMs();
     State.IdleWarned = false;
 }
+
+}  // namespace
 
 void IdleKeySeen() {
     if (Kit().IdleMinutes) IdleRestart();

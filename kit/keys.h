@@ -25,7 +25,6 @@ enum class IdleWait : uint8_t { Prompt, Typing, LineEntry };
 // Shows the warning to the caller; seconds: how long before the call ends.
 using IdleWarningFn = void (*)(IdleWait where, int seconds);
 void SetIdleWarning(IdleWarningFn show);
-void IdleRestart();
 // For a wait loop: ends the call when the time is up; true when the warning
 // has just been shown.
 bool WatchIdle(IdleWait where);

@@ -302,13 +302,19 @@ int DosReplaceFile(const std::string& linkOrPath, const void* data, size_t size)
     return DosOk;
 }
 
-int DosLockFolderOf(const std::string& path) {
-    int fd = open(RealFolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+int LockFolder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     return fd;
 }
+
+}  // namespace
+
+int DosLockFolderOf(const std::string& path) { return LockFolder(RealFolderOf(path)); }
 
 void DosUnlock(int lockFd) {
     if (lockFd >= 0) close(lockFd);
@@ -318,15 +324,8 @@ DosFolderLocks DosLockFoldersOf(const std::string& first, const std::string& sec
     DosFolderLocks locks;
     std::string a = RealFolderOf(first), b = RealFolderOf(second);
     if (b < a) std::swap(a, b);
-    auto lock = [](const std::string& folder) {
-        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0)
-            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        return fd;
-    };
-    locks.Fds[0] = lock(a);
-    if (b != a) locks.Fds[1] = lock(b);
+    locks.Fds[0] = LockFolder(a);
+    if (b != a) locks.Fds[1] = LockFolder(b);
     return locks;
 }
 

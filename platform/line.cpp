@@ -288,12 +288,12 @@ private:
 };
 StdioLine* StdioLine::Instance = nullptr;
 
+// A descriptor number of a spec; false when the text is none.
 bool ParseFd(const char* text, int* fd) {
     char* end = nullptr;
     errno = 0;
     long value = std::strtol(text, &end, 10);
     if (errno || end == text || *end || value < 0 || value > 65535) return false;
-    if (fcntl(int(value), F_GETFD) < 0) return false;
     *fd = int(value);
     return true;
 }
@@ -387,12 +387,8 @@ std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_
         telnet = true;
     }
     if (number) {
-        char* end = nullptr;
-        errno = 0;
-        long value = std::strtol(number, &end, 10);
-        if (errno || end == number || *end || value < 0 || value > 65535)
-            return fail("\"%s\" is no descriptor number", number);
-        if (!ParseFd(number, &fd)) return fail("descriptor %s is not open", number);
+        if (!ParseFd(number, &fd)) return fail("\"%s\" is no descriptor number", number);
+        if (fcntl(fd, F_GETFD) < 0) return fail("descriptor %s is not open", number);
         // The descriptor's file is the BBS's too: its flags go back at exit.
         TermSettingsSaveFlags(fd);
         SetNonBlocking(fd);

@@ -45,6 +45,7 @@ struct TerminalState {
     int Rows = TerminalRows, Columns = TerminalColumns;
     int FirstRow = 2, FirstColumn = 1;
     int64_t NoticeUntilMs = -1;  // the too-small notice is shown until then
+    int CoveredRow = 0;          // the PC screen's row under the notice: drawn whole next time
     // An attached sysop's terminal is asked its size (CSI 18 t); its answer,
     // CSI 8 ; rows ; columns t, is taken out of what it types.
     int ReportedRows = 0, ReportedColumns = 0;
@@ -364,8 +365,10 @@ void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
         notice = false;
     }
     bool changed = !State.ShadowValid;
+    int covered = State.CoveredRow;
+    State.CoveredRow = 0;
     for (int i = 0; i < CellCount; ++i) {
-        if (State.ShadowValid && State.Shadow[i].Char == cells[i].Char &&
+        if (State.ShadowValid && i / TerminalColumns + 1 != covered && State.Shadow[i].Char == cells[i].Char &&
             State.Shadow[i].Attr == cells[i].Attr)
             continue;
         int x, y;
@@ -378,8 +381,7 @@ void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
     State.ShadowValid = true;
     if (notice) {
         DrawNotice();
-        // Its row is drawn anew once the notice is gone.
-        for (int c = 1; c <= TerminalColumns; ++c) State.Shadow[(State.FirstRow - 1) * TerminalColumns + c - 1].Char ^= 1;
+        State.CoveredRow = State.FirstRow;  // what the notice hides is drawn again with the next draw
     }
     int x = 0, y = 0;
     if (!ViewOf(cursorColumn, cursorRow, &x, &y)) x = y = 0;

@@ -30,14 +30,17 @@ std::string StoredRecord() {
     return rec;
 }
 
+// The setup program on the sysop's pty, with no caller's line.
+RunOptions SetupOptions() {
+    RunOptions options;
+    options.Program = "tarnwick-setup";
+    options.CallerLine = false;
+    return options;
+}
+
 class SetupE2E : public ::testing::Test {
 protected:
-    std::unique_ptr<DoorRun> Start() {
-        RunOptions options;
-        options.Program = "tarnwick-setup";
-        options.CallerLine = false;
-        return std::make_unique<DoorRun>(Dir.Path(), options);
-    }
+    std::unique_ptr<DoorRun> Start() { return std::make_unique<DoorRun>(Dir.Path(), SetupOptions()); }
     // Past the title screen to the first question.
     void ToQuestions(DoorRun& run) {
         ASSERT_TRUE(run.WaitForSysop("Press a key")) << run.SysopScreen.Text();
@@ -119,9 +122,7 @@ TEST_F(SetupE2E, ALockedSpeedReachesTheDoor) {
     for (const auto& c : cases) {
         TempDir dir;
         dir.Write("TARNWICK.CFG", StoredRecord());
-        RunOptions options;
-        options.Program = "tarnwick-setup";
-        options.CallerLine = false;
+        RunOptions options = SetupOptions();
         {
             DoorRun setup(dir.Path(), options);
             ASSERT_TRUE(setup.WaitForSysop("Press a key"));
@@ -172,9 +173,7 @@ TEST_F(SetupE2E, AFileThatCannotBeReadEndsItRightAfterTheClear) {
         TempDir dir;
         if (!c.Bytes.empty()) dir.Write("TARNWICK.CFG", c.Bytes);
         if (c.Protect) chmod(dir.File("TARNWICK.CFG").c_str(), 0444);
-        RunOptions options;
-        options.Program = "tarnwick-setup";
-        options.CallerLine = false;
+        RunOptions options = SetupOptions();
         DoorRun run(dir.Path(), options);
         EXPECT_EQ(run.WaitExit(), c.Code) << c.Name;
         EXPECT_FALSE(run.SysopScreen.Contains("CONFIGURATION")) << "no title screen: " << c.Name;
@@ -192,9 +191,7 @@ TEST_F(SetupE2E, TheTerminalGoneAtAnyQuestionIsAHangUp) {
     for (size_t stage = 0; stage < std::size(stages); ++stage) {
         TempDir dir;
         dir.Write("TARNWICK.CFG", StoredRecord());
-        RunOptions options;
-        options.Program = "tarnwick-setup";
-        options.CallerLine = false;
+        RunOptions options = SetupOptions();
         DoorRun run(dir.Path(), options);
         for (size_t i = 0; i <= stage; ++i) {
             ASSERT_TRUE(run.WaitForSysop(stages[i])) << stages[stage] << ": " << run.SysopScreen.Text();
@@ -209,9 +206,7 @@ TEST_F(SetupE2E, TheTerminalGoneAtAnyQuestionIsAHangUp) {
 TEST_F(SetupE2E, NoTerminalAtAllEndsAtOnceWithTheReason) {
     Dir.Write("TARNWICK.CFG", StoredRecord());
     for (const char* env : {"TARNWICK_CONSOLE=none", "-TERM"}) {
-        RunOptions options;
-        options.Program = "tarnwick-setup";
-        options.CallerLine = false;
+        RunOptions options = SetupOptions();
         if (env[0] == '-')
             options.Env = {env};
         else
@@ -238,8 +233,7 @@ TEST_F(SetupE2E, AnswersAreWrittenThroughALink) {
 // The setup program as a user without root's rights to every file: under
 // setpriv as nobody where the tests run as root. False when that cannot be.
 bool AsOrdinaryUser(RunOptions* options) {
-    options->Program = "tarnwick-setup";
-    options->CallerLine = false;
+    *options = SetupOptions();
     if (geteuid() != 0) return true;
     if (access("/usr/bin/setpriv", X_OK) != 0) return false;
     options->Wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};

@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +18,13 @@ constexpr uint8_t EndOfText = 26;
 constexpr int MaxWord = 32;
 
 DropFileInfo Info;
+
+// A number read into a narrower field: as much as the field holds at either
+// end, never wrapped.
+template <typename T>
+T Clamped(int64_t n) {
+    return T(std::clamp<int64_t>(n, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}
 
 struct Reader {
     const uint8_t* Data;
@@ -103,7 +112,7 @@ int ParseDoorSys(const uint8_t* data, size_t size, DropFileInfo* out) {
                 // Less than a minute left is no time at all; more than the
                 // field holds is as much as it holds, never a wrapped count.
                 if (!err) err = r.Number(&n);
-                out->MinutesRemaining = uint16_t(n < 0 ? 0 : n > 65535 ? 65535 : n);
+                out->MinutesRemaining = Clamped<uint16_t>(n);
                 break;
             case 20: r.Text(&out->GraphicsCode); break;
             case 21: number(&out->PageLength); break;
@@ -146,19 +155,19 @@ int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out) {
                 break;
             case 3:
                 number(&n);
-                out->BaudRate = uint16_t(n < 0 ? 0 : n > 65535 ? 65535 : n);
+                out->BaudRate = Clamped<uint16_t>(n);
                 break;
             case 4: r.Text(&ignored); break;
             case 5:
                 number(&n);
-                out->UserRecord = int16_t(n < -32768 ? -32768 : n > 32767 ? 32767 : n);
+                out->UserRecord = Clamped<int16_t>(n);
                 break;
             case 6: r.Text(&out->UserName); break;
             case 7: r.Text(&ignored); break;
             case 8: r.Text(&out->SecurityLevel); break;
             case 9:
                 number(&n);
-                out->MinutesRemaining = uint16_t(n < 0 ? 0 : n > 65535 ? 65535 : n);
+                out->MinutesRemaining = Clamped<uint16_t>(n);
                 break;
             case 10: {
                 r.Text(&emulation);
@@ -172,7 +181,7 @@ int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out) {
             }
             case 11:
                 number(&n);
-                out->NodeNumber = uint8_t(n < 0 ? 0 : n > 255 ? 255 : n);
+                out->NodeNumber = Clamped<uint8_t>(n);
                 break;
         }
         if (!err) r.Skip();
