@@ -1,6 +1,7 @@
 #include "console/ansi.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console/screen.h"
 
@@ -8,15 +9,43 @@ namespace {
 
 constexpr int MaxReport = 16;
 
+constexpr int MaxParamDigits = 255;
+
+// The parameters of a sequence as read so far: the one being read as the
+// value of its digits (held at 32767) and how many there were (digits beyond
+// the 255th are dropped), and the slots filled before it.
+struct ParamReader {
+    int32_t Value = 0;
+    int Digits = 0;
+    int16_t Slots[AnsiParamSlots] = {};
+    int Index = 0;  // 1-based slot of the one being read
+
+    void Clear() {
+        Index = 1;
+        for (int16_t& p : Slots) p = AnsiParamAbsent;
+    }
+    void Start() {
+        Digits = 0;
+        Value = 0;
+    }
+    void Digit(uint8_t ch) {
+        if (Digits == MaxParamDigits) return;
+        ++Digits;
+        Value = Value * 10 + (ch - '0');
+        if (Value > 32767) Value = 32767;
+    }
+    void Finish() {
+        if (Digits == 0) return;
+        if (Index >= 1 && Index <= AnsiParamSlots) Slots[Index - 1] = int16_t(Value);
+        ++Index;
+        Start();
+    }
+};
+
 struct AnsiData {
     bool EscSeen = false;
     bool InSequence = false;
-    // The parameter being read: its digits as a value (held at 32767) and how
-    // many there were; digits beyond the 255th are dropped.
-    int32_t ParamValue = 0;
-    int ParamDigits = 0;
-    int16_t Params[AnsiParamSlots] = {};
-    int ParamIndex = 0;
+    ParamReader Params;
     int Foreground = 0, Background = 0;
     bool Bold = false, Blink = false, ColourSeen = false;
     int SavedColumn = 0, SavedRow = 0;
@@ -27,37 +56,16 @@ AnsiData State;
 
 constexpr int PcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void ClearParams() {
-    State.ParamIndex = 1;
-    for (int16_t& p : State.Params) p = AnsiParamAbsent;
-}
-
-constexpr int MaxParamDigits = 255;
-
-void AddDigit(uint8_t ch) {
-    if (State.ParamDigits == MaxParamDigits) return;
-    ++State.ParamDigits;
-    State.ParamValue = State.ParamValue * 10 + (ch - '0');
-    if (State.ParamValue > 32767) State.ParamValue = 32767;
-}
-
-void FinishParam() {
-    if (State.ParamDigits == 0) return;
-    if (State.ParamIndex >= 1 && State.ParamIndex <= AnsiParamSlots)
-        State.Params[State.ParamIndex - 1] = int16_t(State.ParamValue);
-    ++State.ParamIndex;
-    State.ParamDigits = 0;
-    State.ParamValue = 0;
-}
+void ClearParams() { State.Params.Clear(); }
 
 int ParamOr1(int slot) {
-    int v = State.Params[slot];
+    int v = State.Params.Slots[slot];
     return v == AnsiParamAbsent ? 1 : v;
 }
 
 void SetColours() {
     State.ColourSeen = false;
-    for (int16_t v : State.Params) {
+    for (int16_t v : State.Params.Slots) {
         if (v == AnsiParamAbsent) continue;
         if (v == 0) {
             State.Bold = false;
@@ -83,6 +91,10 @@ void SetColours() {
 
 AnsiResult FinalLetter(uint8_t letter) {
     AnsiResult result{};
+    if (letter == 'm') {  // most sequences of all: before the cursor is asked for
+        SetColours();
+        return result;
+    }
     int column = CursorColumn(), row = CursorRow();
     switch (letter) {
         case 'A': MoveCursor(column, row - ParamOr1(0)); break;
@@ -129,8 +141,7 @@ void AnsiReset() {
     State.InSequence = false;
     ansi_detail::InText = !State.EscSeen;
     ClearParams();
-    State.ParamDigits = 0;
-    State.ParamValue = 0;
+    State.Params.Start();
     State.Foreground = 7;
     State.Background = 0;
     State.Blink = false;
@@ -161,9 +172,85 @@ void WriteAnsiResult(const AnsiResult& result) {
         WriteConsole(result.View());
 }
 
+namespace {
+
+// The length of the run at data of bytes 32 and above: text that the Text
+// state passes through and the screen shows as glyphs. Sixteen bytes at a
+// time, as one vector compare.
+size_t GlyphRun(const uint8_t* data, size_t size) {
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    size_t n = 0;
+    for (; n + 16 <= size; n += 16) {
+        Bytes16 v;
+        std::memcpy(&v, data + n, 16);
+        Bytes16 low = v < 32;
+        uint64_t halves[2];
+        std::memcpy(halves, &low, 16);
+        if (halves[0] | halves[1]) break;
+    }
+    while (n < size && data[n] >= 32) ++n;
+    return n;
+}
+
+bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+
+// A whole sequence "ESC [ digits and semicolons final" at data, read in the
+// Text state: the same steps as one character at a time, taken in one loop.
+// Returns its length, or 0 when it is not whole in the run (or is ended by
+// an ESC), to be read one character at a time.
+size_t WholeSequence(const uint8_t* data, size_t size) {
+    if (size < 3 || data[1] != '[') return 0;
+    ParamReader params = State.Params;
+    params.Start();
+    size_t end = 2;
+    for (; end < size; ++end) {
+        uint8_t ch = data[end];
+        if (IsDigit(ch)) {
+            params.Digit(ch);
+            continue;
+        }
+        params.Finish();
+        if (ch != ';') break;
+    }
+    if (end == size || data[end] == 27) return 0;
+    // A final letter leaves no parameter half read: only the slots change.
+    std::memcpy(State.Params.Slots, params.Slots, sizeof params.Slots);
+    State.Params.Index = params.Index;
+    State.Blink = false;
+    AnsiResult result = FinalLetter(data[end]);
+    ClearParams();
+    WriteAnsiResult(result);
+    return end + 1;
+}
+
+}  // namespace
+
+void AnsiWriteRun(const uint8_t* data, size_t size) {
+    size_t i = 0;
+    while (i < size) {
+        if (ansi_detail::InText) {
+            size_t n = GlyphRun(data + i, size - i);
+            if (n > 0) {
+                WriteConsoleRun(data + i, n);
+                i += n;
+                continue;
+            }
+            if (data[i] != 27) {  // a control character, or a glyph below 32
+                WriteConsoleChar(data[i++]);
+                continue;
+            }
+            if (size_t n = WholeSequence(data + i, size - i)) {
+                i += n;
+                continue;
+            }
+        }
+        WriteAnsiResult(ansi_detail::Interpret(data[i++]));
+    }
+}
+
 AnsiResult ansi_detail::Interpret(uint8_t ch) {
     if (State.InSequence && ch >= '0' && ch <= '9') {  // most of a colour sequence
-        AddDigit(ch);
+        State.Params.Digit(ch);
         return AnsiResult{};
     }
     AnsiResult result = Step(ch);
@@ -185,18 +272,17 @@ static AnsiResult Step(uint8_t ch) {
             if (ch == '[') {
                 State.EscSeen = false;
                 State.InSequence = true;
-                State.ParamDigits = 0;
-                State.ParamValue = 0;
+                State.Params.Start();
                 return result;
             }
             State.EscSeen = ch == 27;
             return AnsiResult::Pair(27, ch);
         case AnsiSequence:
             if (ch >= '0' && ch <= '9') {
-                AddDigit(ch);
+                State.Params.Digit(ch);
                 return result;
             }
-            FinishParam();
+            State.Params.Finish();
             if (ch == ';') return result;
             State.InSequence = false;
             if (ch == 27) {

@@ -62,3 +62,7 @@ inline AnsiResult AnsiInterpret(uint8_t ch) {
 
 // Writes a result on the console, a single character without a loop.
 void WriteAnsiResult(const AnsiResult& result);
+
+// WriteAnsiResult(AnsiInterpret(ch)) for each byte of a run, with the text
+// between sequences written to the screen a row piece at a time.
+void AnsiWriteRun(const uint8_t* data, size_t size);

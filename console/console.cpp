@@ -121,12 +121,18 @@ void ConsoleStart(ConsoleTarget target) {
             WaitSetFd(WaitConsoleListener, ConsoleSocketListenFd());
             WaitAddFlush(ConsoleFlush);
             AtHalt(StopAtHalt);
+            return;
         }
+        KeepScreenCells(false);
         return;
     }
-    if (target.Where == ConsoleTarget::None) return;
-    State.HasScreen = TerminalOpen(target.Where == ConsoleTarget::Device ? target.Path : nullptr);
-    if (!State.HasScreen) return;
+    if (target.Where != ConsoleTarget::None)
+        State.HasScreen = TerminalOpen(target.Where == ConsoleTarget::Device ? target.Path : nullptr);
+    if (!State.HasScreen) {
+        // Nobody will ever see this screen: the display need not draw it.
+        KeepScreenCells(false);
+        return;
+    }
     WaitSetFd(WaitConsole, TerminalInputFd());
     WaitAddFlush(ConsoleFlush);
     // Registered after the terminal's own clean-up, so it runs first: every
@@ -183,6 +189,7 @@ void ConsolePump() {
             return;
         }
         ConsoleStop();
+        KeepScreenCells(false);
         if (State.KeyboardGone) State.KeyboardGone();
         return;
     }

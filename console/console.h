@@ -53,6 +53,8 @@ inline bool KeyWaiting() {
     if (!console_detail::Throttle.CountCheck()) return false;
     return console_detail::KeyWaitingSlow();
 }
+// A run of characters shown without a check counts as that many checks.
+inline void ConsoleCountChecks(size_t checks) { console_detail::Throttle.CountChecks(checks); }
 // Waits for a key; an extended key gives 0 and then its scan code.
 uint8_t ReadKey();
 // Whether the queue holds the extended key with this scan code.

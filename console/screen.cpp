@@ -4,26 +4,60 @@
 
 namespace {
 
+struct RowOrder {
+    uint8_t At[ScreenRows];
+    constexpr RowOrder() : At() {
+        for (int r = 0; r < ScreenRows; ++r) At[r] = uint8_t(r);
+    }
+};
+
 struct ScreenState {
     ScreenCell Cells[ScreenCellCount];
+    // Where each screen row's cells lie in Cells: a scroll of a window as wide
+    // as the screen turns the rows round instead of moving every cell. Put
+    // back in order whenever the cells are read as a whole.
+    RowOrder Rows;
+    bool RowsInOrder = true;
     int Left = 1, Top = 1, Right = ScreenColumns, Bottom = ScreenRows;
     int Column = 1, Row = 1;  // screen coordinates
     uint8_t Attribute = DefaultAttribute;
     bool Dirty = true;
+    bool KeepCells = true;
     BeepHook Beep = nullptr;
 };
 ScreenState State;
 
-ScreenCell& Cell(int column, int row) { return State.Cells[(row - 1) * ScreenColumns + (column - 1)]; }
+ScreenCell& Cell(int column, int row) { return State.Cells[State.Rows.At[row - 1] * ScreenColumns + (column - 1)]; }
+
+void PutRowsInOrder() {
+    if (State.RowsInOrder) return;
+    ScreenCell ordered[ScreenCellCount];
+    for (int r = 0; r < ScreenRows; ++r) {
+        std::memcpy(&ordered[r * ScreenColumns], &State.Cells[State.Rows.At[r] * ScreenColumns],
+                    ScreenColumns * sizeof(ScreenCell));
+        State.Rows.At[r] = uint8_t(r);
+    }
+    std::memcpy(State.Cells, ordered, sizeof ordered);
+    State.RowsInOrder = true;
+}
 
 void BlankRow(int row, int from, int to) {
+    if (!State.KeepCells) return;
     for (int c = from; c <= to; ++c) Cell(c, row) = ScreenCell{' ', State.Attribute};
 }
 
 void ScrollWindowUp() {
+    if (!State.KeepCells) return;
     int width = State.Right - State.Left + 1;
-    for (int row = State.Top; row < State.Bottom; ++row)
-        std::memmove(&Cell(State.Left, row), &Cell(State.Left, row + 1), size_t(width) * sizeof(ScreenCell));
+    if (width == ScreenColumns) {
+        uint8_t top = State.Rows.At[State.Top - 1];
+        std::memmove(&State.Rows.At[State.Top - 1], &State.Rows.At[State.Top], size_t(State.Bottom - State.Top));
+        State.Rows.At[State.Bottom - 1] = top;
+        State.RowsInOrder = false;
+    } else {
+        for (int row = State.Top; row < State.Bottom; ++row)
+            std::memmove(&Cell(State.Left, row), &Cell(State.Left, row + 1), size_t(width) * sizeof(ScreenCell));
+    }
     BlankRow(State.Bottom, State.Left, State.Right);
 }
 
@@ -105,7 +139,7 @@ void WriteConsoleChar(uint8_t ch) {
             break;
     }
     // Writing the window's last column wraps at once, as the PC screen did.
-    Cell(State.Column, State.Row) = ScreenCell{ch, State.Attribute};
+    if (State.KeepCells) Cell(State.Column, State.Row) = ScreenCell{ch, State.Attribute};
     if (State.Column < State.Right) {
         ++State.Column;
     } else {
@@ -122,8 +156,10 @@ void WriteConsoleRun(const uint8_t* text, size_t size) {
         // then the wrap that writing the last column makes at once.
         size_t room = size_t(State.Right - State.Column + 1);
         size_t n = size < room ? size : room;
-        ScreenCell* cell = &Cell(State.Column, State.Row);
-        for (size_t i = 0; i < n; ++i) cell[i] = ScreenCell{text[i], State.Attribute};
+        if (State.KeepCells) {
+            ScreenCell* cell = &Cell(State.Column, State.Row);
+            for (size_t i = 0; i < n; ++i) cell[i] = ScreenCell{text[i], State.Attribute};
+        }
         text += n;
         size -= n;
         if (n < room) {
@@ -140,11 +176,16 @@ void WriteConsole(std::string_view text) {
 }
 
 void ShowScreenImage(const uint8_t* image) {
+    if (!State.KeepCells) return;
+    PutRowsInOrder();
     for (int i = 0; i < ScreenCellCount; ++i) State.Cells[i] = ScreenCell{image[2 * i], image[2 * i + 1]};
     State.Dirty = true;
 }
 
-const ScreenCell* ScreenCells() { return State.Cells; }
+const ScreenCell* ScreenCells() {
+    PutRowsInOrder();
+    return State.Cells;
+}
 ScreenCell ScreenCellAt(int column, int row) { return Cell(column, row); }
 int WindowLeft() { return State.Left; }
 int WindowTop() { return State.Top; }
@@ -154,4 +195,5 @@ int CursorScreenColumn() { return State.Column; }
 int CursorScreenRow() { return State.Row; }
 bool ScreenDirty() { return State.Dirty; }
 void ScreenClearDirty() { State.Dirty = false; }
+void KeepScreenCells(bool keep) { State.KeepCells = keep; }
 void SetBeepHook(BeepHook hook) { State.Beep = hook; }

@@ -35,6 +35,10 @@ void ClearToRowEnd();
 void WriteConsole(std::string_view text);
 void WriteConsoleChar(uint8_t ch);
 void ShowScreenImage(const uint8_t* image);
+// With no terminal to show the cells on, now or ever, they need not be kept:
+// writes, clears and scrolls then leave the cells alone, and the cursor, window
+// and attribute, which the programs' own logic reads, go on as ever.
+void KeepScreenCells(bool keep);
 
 // For the terminal back end and tests.
 const ScreenCell* ScreenCells();

@@ -1,6 +1,7 @@
 #include "kit/display.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "console/ansi.h"
@@ -86,35 +87,35 @@ struct Source {
     }
 };
 
-// The length of the run of plain characters at data: bytes the interpreter
-// passes through in its Text state and the screen shows as glyphs, up to the
-// next control character, ESC, "%" or the end-of-file mark.
-size_t PlainRun(const uint8_t* data, size_t size) {
-    size_t n = 0;
-    while (n < size && data[n] >= 32 && data[n] != '%') ++n;
-    return n;
+// The length of the text at data up to the next "%" escape or the
+// end-of-file mark: bytes that go to the caller as they are.
+size_t TextRun(const uint8_t* data, size_t size) {
+    const void* mark = std::memchr(data, EndOfText, size);
+    if (mark) size = size_t(static_cast<const uint8_t*>(mark) - data);
+    const void* escape = std::memchr(data, '%', size);
+    return escape ? size_t(static_cast<const uint8_t*>(escape) - data) : size;
 }
 
-constexpr size_t MaxRun = 4096;  // a key is still looked for this often
+// A key is looked for after each run of text this long at most. Nothing comes
+// in between two looks, so a run shows just what a character at a time would
+// have shown before the same look.
+constexpr size_t MaxRun = 4096;
 
 bool Show(Source& src) {
-    uint8_t ch;
-    while (src.Next(&ch)) {
-        if (ch != '%' && ansi_detail::InText && ch >= 32) {
-            // The first character as ever, then the plain ones after it as a
-            // run: one copy to the line, a row piece at a time on the screen.
-            SendChar(ch);
-            WriteConsoleChar(ch);
-            if (KeyCutsShort()) return false;
-            size_t n = PlainRun(src.Data + src.Pos, std::min(src.Size - src.Pos, MaxRun));
-            if (n == 0) continue;
+    // The first character goes alone: a key already waiting stops the
+    // display after it.
+    size_t limit = 1;
+    for (;;) {
+        uint8_t ch;
+        if (!src.Peek(&ch)) return true;
+        size_t n = TextRun(src.Data + src.Pos, std::min(src.Size - src.Pos, limit));
+        if (n > 0) {
             SendRun(src.Data + src.Pos, n);
-            WriteConsoleRun(src.Data + src.Pos, n);
+            AnsiWriteRun(src.Data + src.Pos, n);
             src.Pos += n;
-            if (KeyCutsShort()) return false;
-            continue;
-        }
-        if (ch == '%') {
+            CountInputChecks(n - 1);
+        } else {
+            src.Next(&ch);  // a "%" escape
             Escape e;
             uint8_t next;
             while (e.Count < 3 && src.Peek(&next) && next != '\r') {
@@ -122,14 +123,10 @@ bool Show(Source& src) {
                 e.Chars[e.Count++] = char(next);
             }
             ActOnEscape(e);
-        } else {
-            AnsiResult shown = AnsiInterpret(ch);
-            SendChar(ch);
-            WriteAnsiResult(shown);
         }
         if (KeyCutsShort()) return false;
+        limit = MaxRun;
     }
-    return true;
 }
 
 }  // namespace

@@ -129,6 +129,11 @@ void SendRun(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) fossil_detail::SendThroughInterrupt(data[i]);
 }
 
+void CountInputChecks(size_t checks) {
+    ConsoleCountChecks(checks);
+    if (Kit().RemoteMode && fossil_detail::Direct) FossilCountChecks(checks);
+}
+
 void SendString(std::string_view s) {
     if (!Kit().RemoteMode) return;
     for (char c : s) SendChar(uint8_t(c));

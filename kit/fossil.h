@@ -38,6 +38,10 @@ void SendString(std::string_view s);
 // driver is our own.
 void SendRun(const uint8_t* data, size_t size);
 void PurgeInput();
+// A run of characters shown between two looks at the input counts as that many
+// looks, so that a long run still reaches the next real look within a few
+// milliseconds.
+void CountInputChecks(size_t checks);
 
 // Sleeps until the console or the line has input, or maxMs pass; then takes in
 // what arrived. The one wait of every loop that waits for a key.

@@ -75,6 +75,8 @@ FossilLineSettings DecodeLineByte(uint8_t byte) {
     return s;
 }
 
+void FossilCountChecks(size_t checks) { State.Throttle.CountChecks(checks); }
+
 void FossilDriverPump() {
     if (!State.Line) return;
     State.Throttle.Pumped(ClockMonotonicMs());

@@ -25,6 +25,8 @@ uint16_t FossilStatus(uint16_t port);
 // Function 01h for each byte of a run, in one copy.
 void FossilTransmitRun(uint16_t port, const uint8_t* data, size_t size);
 
+// Counts a run of characters shown as that many status calls (see FossilStatus).
+void FossilCountChecks(size_t checks);
 // Moves what has arrived on the line into the driver's queue now.
 void FossilDriverPump();
 // Hands every buffered byte to the line.

@@ -6,6 +6,7 @@
 // key check and the line's status call share this rule.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/clock.h"
@@ -19,6 +20,10 @@ struct PumpThrottle {
 
     // Counts one check; true when this one is to read the clock.
     bool CountCheck() { return --ChecksLeft <= 0; }
+    // A run of characters shown between two checks counts as that many checks.
+    void CountChecks(size_t checks) {
+        ChecksLeft -= checks < size_t(ChecksPerClockRead) ? int(checks) : ChecksPerClockRead;
+    }
     // Reads the clock (and starts the next count): true when a look is due.
     bool Due() {
         ChecksLeft = ChecksPerClockRead;
