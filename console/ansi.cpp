@@ -175,11 +175,15 @@ void WriteAnsiResult(const AnsiResult& result) {
 namespace {
 
 // The length of the run at data of bytes 32 and above: text that the Text
-// state passes through and the screen shows as glyphs. Sixteen bytes at a
-// time, as one vector compare.
+// state passes through and the screen shows as glyphs. Between the
+// sequences of ANSI art most runs are a character or two, so the first bytes
+// are looked at one by one; a longer run goes sixteen bytes at a time, as one
+// vector compare.
 size_t GlyphRun(const uint8_t* data, size_t size) {
     typedef uint8_t Bytes16 __attribute__((vector_size(16)));
     size_t n = 0;
+    for (; n < 4; ++n)
+        if (n == size || data[n] < 32) return n;
     for (; n + 16 <= size; n += 16) {
         Bytes16 v;
         std::memcpy(&v, data + n, 16);

@@ -20,7 +20,10 @@
 #include <memory>
 
 constexpr size_t LineInputQueueSize = 4096;
-constexpr size_t LineOutputBufferSize = 65536;
+// Output goes to the system whenever this much is buffered: small enough that
+// a terminal or socket takes it whole at once, so that the caller's side reads
+// one piece while the door makes the next.
+constexpr size_t LineOutputBufferSize = 8192;
 // A line that takes no byte of output for this long is a lost carrier; at exit,
 // when nothing but the last flush waits for it, a shorter time will do.
 constexpr int LineStallLimitMs = 60000;
