@@ -3,6 +3,7 @@
 // pseudo-terminal and on a loopback socket (local screen model included),
 // against writing the same bytes straight to that line in large writes; and
 // the local ANSI interpreter against libvterm with its screen.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -175,6 +176,19 @@ void BM_AnsiInterpret(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(art.size()));
 }
 
+// The same bytes as the display hands them over: in runs.
+void BM_AnsiWriteRun(benchmark::State& state) {
+    KitResetAll();
+    const std::string* artp = Art(state);
+    if (!artp) return;
+    const std::string& art = *artp;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(art.data());
+    for (auto _ : state) {
+        for (size_t i = 0; i < art.size(); i += 4096) AnsiWriteRun(bytes + i, std::min<size_t>(4096, art.size() - i));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(art.size()));
+}
+
 void BM_LibVterm(benchmark::State& state) {
     VTerm* vt = vterm_new(25, 80);
     vterm_set_utf8(vt, 0);
@@ -198,6 +212,7 @@ BENCHMARK(BM_RawWriteSocket)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisplayFileSocket)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintStringSocket)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiInterpret)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnsiWriteRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibVterm)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -58,66 +58,74 @@ constexpr int PcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void ClearParams() { State.Params.Clear(); }
 
-int ParamOr1(int slot) {
-    int v = State.Params.Slots[slot];
+int ParamOr1(const ParamReader& params, int slot) {
+    int v = params.Slots[slot];
     return v == AnsiParamAbsent ? 1 : v;
 }
 
-void SetColours() {
-    State.ColourSeen = false;
-    for (int16_t v : State.Params.Slots) {
+void SetColours(const ParamReader& params) {
+    // Worked on in locals: most sequences of ANSI art come here.
+    int foreground = State.Foreground, background = State.Background;
+    bool bold = State.Bold, blink = State.Blink, colourSeen = false;
+    for (int16_t v : params.Slots) {
         if (v == AnsiParamAbsent) continue;
         if (v == 0) {
-            State.Bold = false;
-            State.Blink = false;
-            State.Foreground = 7;
-            State.Background = 0;
+            bold = false;
+            blink = false;
+            foreground = 7;
+            background = 0;
         } else if (v == 1) {
-            State.Bold = true;
+            bold = true;
         } else if (v == 5) {
-            State.Blink = true;
+            blink = true;
         } else if (v >= 30 && v <= 39) {
-            State.ColourSeen = true;
-            if (v <= 37) State.Foreground = PcColourOfAnsi[v - 30];
+            colourSeen = true;
+            if (v <= 37) foreground = PcColourOfAnsi[v - 30];
         } else if (v >= 40 && v <= 47) {
-            State.Background = PcColourOfAnsi[v - 40];
+            background = PcColourOfAnsi[v - 40];
         }
     }
-    if (State.Bold && State.Foreground <= 7) State.Foreground += 8;
-    if (State.Blink && State.ColourSeen) State.Foreground += 16;
-    SetForeground(State.Foreground & 0xFF);
-    SetBackground(State.Background & 0xFF);
+    if (bold && foreground <= 7) foreground += 8;
+    if (blink && colourSeen) foreground += 16;
+    State.Foreground = foreground;
+    State.Background = background;
+    State.Bold = bold;
+    State.Blink = blink;
+    State.ColourSeen = colourSeen;
+    SetForeground(foreground & 0xFF);
+    SetBackground(background & 0xFF);
 }
 
-AnsiResult FinalLetter(uint8_t letter) {
+// The sequence's final letter, with the parameters read before it.
+AnsiResult FinalLetter(uint8_t letter, const ParamReader& params) {
     AnsiResult result{};
     if (letter == 'm') {  // most sequences of all: before the cursor is asked for
-        SetColours();
+        SetColours(params);
         return result;
     }
     int column = CursorColumn(), row = CursorRow();
     switch (letter) {
-        case 'A': MoveCursor(column, row - ParamOr1(0)); break;
-        case 'B': MoveCursor(column, row + ParamOr1(0)); break;
-        case 'C': MoveCursor(column + ParamOr1(0), row); break;
+        case 'A': MoveCursor(column, row - ParamOr1(params, 0)); break;
+        case 'B': MoveCursor(column, row + ParamOr1(params, 0)); break;
+        case 'C': MoveCursor(column + ParamOr1(params, 0), row); break;
         case 'D': {
-            int n = ParamOr1(0);
+            int n = ParamOr1(params, 0);
             if (n == 0) n = column - 1;  // to the left edge
             for (int i = 0; i < n && CursorColumn() > 1; ++i) WriteConsoleChar(8);
             break;
         }
         case 'H':
-        case 'f': MoveCursor(ParamOr1(1), ParamOr1(0)); break;
+        case 'f': MoveCursor(ParamOr1(params, 1), ParamOr1(params, 0)); break;
         case 'J': ClearWindow(); break;
         case 'K':
         case 'k': ClearToRowEnd(); break;
-        case 'm': SetColours(); break;
+        case 'm': SetColours(params); break;
         case 'n':
-            if (ParamOr1(0) == 6) {
+            if (ParamOr1(params, 0) == 6) {
                 State.ReportLength = std::snprintf(State.ReportText, MaxReport, "\x1b[%d;%dR", row, column);
                 result.Bits = AnsiResult::Report;
             } else {
-                MoveCursor(column - ParamOr1(0), row);
+                MoveCursor(column - ParamOr1(params, 0), row);
             }
             break;
         case 's':
@@ -203,9 +211,13 @@ bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 // Returns its length, or 0 when it is not whole in the run (or is ended by
 // an ESC), to be read one character at a time.
 size_t WholeSequence(const uint8_t* data, size_t size) {
-    if (size < 3 || data[1] != '[') return 0;
-    ParamReader params = State.Params;
-    params.Start();
+    // Outside a sequence the parameters are clear (every sequence ends by
+    // clearing them), but at program start, when they are all zero: that one
+    // sequence goes a character at a time. Read here in a reader of its own,
+    // they are clear again when the sequence is done.
+    if (size < 3 || data[1] != '[' || State.Params.Index != 1) return 0;
+    ParamReader params;
+    params.Clear();
     size_t end = 2;
     for (; end < size; ++end) {
         uint8_t ch = data[end];
@@ -217,12 +229,8 @@ size_t WholeSequence(const uint8_t* data, size_t size) {
         if (ch != ';') break;
     }
     if (end == size || data[end] == 27) return 0;
-    // A final letter leaves no parameter half read: only the slots change.
-    std::memcpy(State.Params.Slots, params.Slots, sizeof params.Slots);
-    State.Params.Index = params.Index;
     State.Blink = false;
-    AnsiResult result = FinalLetter(data[end]);
-    ClearParams();
+    AnsiResult result = FinalLetter(data[end], params);
     WriteAnsiResult(result);
     return end + 1;
 }
@@ -294,7 +302,7 @@ static AnsiResult Step(uint8_t ch) {
                 ClearParams();
                 return result;
             }
-            result = FinalLetter(ch);
+            result = FinalLetter(ch, State.Params);
             ClearParams();
             return result;
     }
