@@ -29,6 +29,7 @@
 namespace {
 
 constexpr size_t ArtSize = 1 << 20;
+constexpr size_t RawChunk = 128 << 10;  // as cat writes
 
 // The real art, 1 MiB of it; a benchmark that needs it is skipped without it.
 const std::string* Art(benchmark::State& state) {
@@ -123,8 +124,8 @@ void RawWrites(benchmark::State& state, Line (*make)()) {
     if (!artp) return;
     const std::string& art = *artp;
     for (auto _ : state) {
-        for (size_t at = 0; at < art.size(); at += 65536) {
-            size_t n = std::min<size_t>(65536, art.size() - at);
+        for (size_t at = 0; at < art.size(); at += RawChunk) {
+            size_t n = std::min<size_t>(RawChunk, art.size() - at);
             for (size_t done = 0; done < n;) {
                 ssize_t w = write(line.DoorFd, art.data() + at + done, n - done);
                 if (w > 0) done += size_t(w);
