@@ -119,7 +119,6 @@ AnsiResult FinalLetter(uint8_t letter, const ParamReader& params) {
         case 'J': ClearWindow(); break;
         case 'K':
         case 'k': ClearToRowEnd(); break;
-        case 'm': SetColours(params); break;
         case 'n':
             if (ParamOr1(params, 0) == 6) {
                 State.ReportLength = std::snprintf(State.ReportText, MaxReport, "\x1b[%d;%dR", row, column);

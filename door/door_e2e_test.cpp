@@ -107,6 +107,32 @@ TEST_F(DoorE2E, RemoteCallSeesTheOpeningScreensOnBothSides) {
     EXPECT_TRUE(caller.Contains(Question + " N"));
 }
 
+// A long logon screen goes out in runs, and a key from either side still
+// stops it at once: the caller gets a small part of it, never its end, and the
+// pause follows.
+TEST_F(DoorE2E, AKeyStopsALongLogonScreenAtOnce) {
+    std::string art;
+    for (int i = 0; art.size() < (8u << 20); ++i)
+        art += "\x1b[1;3" + std::to_string(i % 8) + "m\xDB\xB2 line " + std::to_string(i) + " \x1b[0;44m of the wall\r\n";
+    art += "THE LAST LINE";
+    for (bool fromSysop : {false, true}) {
+        TempDir dir;
+        Node(dir, MakeDoorSys("COM1:", 38400, "Sam Sysop", 45), MakeConfig("Test BBS", "HELLO3.BBS"));
+        dir.Write("MLOGON.ASC", art);
+        DoorRun run(dir.Path());
+        ASSERT_TRUE(run.WaitFor([&] { return run.CallerBytes.size() > 65536; })) << fromSysop;
+        if (fromSysop)
+            run.Sysop("x");
+        else
+            run.Caller("x");
+        ASSERT_TRUE(run.WaitForCaller("Press a key", 20000)) << fromSysop;
+        EXPECT_LT(run.CallerBytes.size(), art.size() / 2) << fromSysop;
+        EXPECT_EQ(run.CallerBytes.find("THE LAST LINE"), std::string::npos) << fromSysop;
+        run.Caller("k");
+        EXPECT_TRUE(run.WaitForCaller(Question)) << "the key that stopped it is not the pause's";
+    }
+}
+
 TEST_F(DoorE2E, TheOrdinaryEndRunsComspecWithSlashCCls) {
     Files(MakeDoorSys("COM1:", 2400, "Sam", 30));
     Dir.Write("cls.sh", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/ran.txt\"\n");

@@ -96,9 +96,9 @@ size_t TextRun(const uint8_t* data, size_t size) {
     return escape ? size_t(static_cast<const uint8_t*>(escape) - data) : size;
 }
 
-// A key is looked for after each run of text this long at most. Nothing comes
-// in between two looks, so a run shows just what a character at a time would
-// have shown before the same look.
+// A key is looked for after each run of text this long at most. Keys are
+// taken in only at a look (or while output waits for a slow line), so a run
+// shows what a character at a time would have shown before the same look.
 constexpr size_t MaxRun = 4096;
 
 bool Show(Source& src) {
