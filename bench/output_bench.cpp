@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/loopback.h"
 #include "bench/realart.h"
 #include "console/ansi.h"
 #include "console/screen.h"
@@ -89,18 +90,8 @@ Line PtyLine() {
 }
 
 Line SocketLine() {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    listen(listener, 1);
-    int client = socket(AF_INET, SOCK_STREAM, 0);
-    connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    int server = accept(listener, nullptr, nullptr);
-    close(listener);
+    int client, server;
+    LoopbackPair(&client, &server);
     Line line;
     line.DoorFd = client;
     line.Spec = "fd:" + std::to_string(client);

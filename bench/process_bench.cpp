@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/loopback.h"
 #include "bench/realart.h"
 #include "testing/e2e.h"
 
@@ -58,18 +59,7 @@ struct Caller {
             tcsetattr(ChildFd, TCSANOW, &tio);
             return;
         }
-        int listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr = {};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-        listen(listener, 1);
-        ChildFd = socket(AF_INET, SOCK_STREAM, 0);
-        connect(ChildFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        Fd = accept(listener, nullptr, nullptr);
-        close(listener);
+        LoopbackPair(&ChildFd, &Fd);
     }
     void Close() {
         if (Fd >= 0) close(Fd);
