@@ -29,10 +29,13 @@ void KeyHandled() { State.EditState = KeyUsed; }
 void LeaveEditor() { State.EditState = Leave; }
 
 void FinishMessage(const char* mark) {
-    // The mark goes below the last line that holds text, never over it: the
-    // line being typed may be past LastLine, which the step updates last.
+    // The mark goes on LastLine, or below it when the line being typed holds
+    // text. That line may be past LastLine, which the step updates last; and
+    // the mark never goes over a line of text but line 100, which only holds
+    // what the wrap carried past the end.
     if (State.CurrentLine > State.LastLine) State.LastLine = State.CurrentLine;
-    if (!Line(State.LastLine).Empty() && State.LastLine < MessageLineCount) ++State.LastLine;
+    bool below = !Line(State.CurrentLine).Empty() || !Line(State.LastLine).Empty();
+    if (below && State.LastLine < MessageLineCount) ++State.LastLine;
     Line(State.LastLine) = mark;
     State.MessageFinished = true;
 }

@@ -35,8 +35,10 @@ void OpenCallerLine() {
     if (!FossilInit()) NoLine();
 }
 
-void PausePrompt() {
-    Colour(14);
+namespace {
+
+// "Paused - Press a key" from the colour already set (14), then the key.
+void PauseInColour() {
     PrintString("Paused");
     Colour(5);
     PrintString(" \xC4 ");
@@ -46,11 +48,19 @@ void PausePrompt() {
     WaitKeyEcho();
 }
 
+}  // namespace
+
+void PausePrompt() {
+    Colour(14);
+    PauseInColour();
+}
+
 void ShowOpeningScreens() {
     DisplayFile(LogonFileName);
+    // Colour 14 once, for the six line feeds and "Paused" alike.
     Colour(14);
     PrintString("\n\n\n\n\n\n\r");
-    PausePrompt();
+    PauseInColour();
     ClearScreen();
     PrintString("\r\r");
     Colour(14);

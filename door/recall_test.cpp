@@ -88,6 +88,31 @@ TEST_F(RecallTest, CtrlQBringsTheQuoteIn) {
     EXPECT_EQ(Editor().CurrentLine, 6);
 }
 
+// A quote that resumes on line 4 while the caller had reached line 9: the
+// lines between stay in the message as empty lines, and the mark goes below
+// the last line reached, or below that when the line typed on holds text.
+TEST_F(RecallTest, TheMarkAfterAResumedQuote) {
+    ScratchFolder folder;
+    Message(2);
+    WriteRecallFile("Sam Sysop");
+    struct Case {
+        const char* Name;
+        std::string Typed;
+        int Mark;
+    } cases[] = {{"text typed on the resumed line", "reply", 10}, {"nothing typed there", "", 9}};
+    for (const auto& c : cases) {
+        SetUp();
+        EXPECT_EQ(Edit({Caller("1\r2\r3\r4\r5\r6\r7\r8\r\x11"), Caller(c.Typed + "\x1b"), Caller("s"), Caller("n")}), 0)
+            << c.Name;
+        EXPECT_EQ(Text(4), c.Typed) << c.Name;
+        for (int i = 5; i < c.Mark; ++i) EXPECT_EQ(Text(i), "") << c.Name << ", line " << i;
+        EXPECT_EQ(Text(c.Mark), SaveMark) << c.Name;
+        RecallRecord r;
+        BuildRecallRecord("Sam Sysop", &r);
+        EXPECT_EQ(ResumeLineOf(r), c.Mark + 2) << c.Name;
+    }
+}
+
 TEST_F(RecallTest, AStoreThatCannotBeReadIsNoQuote) {
     ScratchFolder folder;
     struct Case {
