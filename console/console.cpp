@@ -162,7 +162,7 @@ void SetKeyboardGone(KeyboardGoneFn fn) { State.KeyboardGone = fn; }
 int ConsoleOutputFd() { return State.HasScreen && !TerminalRemote() ? TerminalOutputFd() : -1; }
 
 void ConsoleFlush() {
-    if (State.HasScreen && (ScreenDirty() || TerminalResized())) DrawNow();
+    if (State.HasScreen && (ScreenDirty() || TerminalNeedsDraw())) DrawNow();
 }
 
 void ConsolePump() {
@@ -196,7 +196,11 @@ void ConsolePump() {
     WaitSetFd(WaitConsole, TerminalInputFd());
 }
 
-int ConsoleWaitLimitMs() { return KeyMapPending() ? KeyMapEscDelayMs : -1; }
+int ConsoleWaitLimitMs() {
+    int limit = KeyMapPending() ? KeyMapEscDelayMs : -1;
+    int due = State.HasScreen ? TerminalMsUntilDue() : -1;
+    return due >= 0 && (limit < 0 || due < limit) ? due : limit;
+}
 
 int console_detail::QueuedKeys = 0;
 PumpThrottle console_detail::Throttle;

@@ -61,7 +61,8 @@ uint8_t ReadKey();
 bool ConsoleExtendedQueued(uint8_t scan);
 // Reads what the terminal has for us now (KeyWaiting does this, at most every few ms).
 void ConsolePump();
-// How long a wait may sleep before a lone ESC must be settled; -1 for no limit.
+// How long a wait may sleep before a lone ESC must be settled or the
+// terminal redrawn of its own accord; -1 for no limit.
 int ConsoleWaitLimitMs();
 
 // The scripted keyboard of tests, and nothing else, pushes keys directly.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testing/e2e.h"
 
@@ -79,34 +80,72 @@ void Node(const TempDir& dir) {
     dir.Write("MLOGON.ASC", logon);
 }
 
+// What the PC screen's row p (2 to 24) holds at the pause after Node's
+// logon screen: its last sixteen lines, then the pause prompt on row 24.
+std::string PcRowAtPause(int p) {
+    int w = p - 1;
+    if (w <= 16) return "logon line " + std::to_string(w + 14);
+    return w == 23 ? Utf8("Paused \xC4 Press a key") : "";
+}
+
 // Where the sysop's terminal is smaller than the PC screen, both bars stay in
-// view and so does the row of the cursor; larger shows the screen as ever.
+// view (closed up on fewer columns, the minutes left always shown), and the
+// work rows show as many rows of the caller's screen as they can, the
+// cursor's among them. The size notice stands in the top bar's row, never
+// over the caller's screen, and goes by itself after a few seconds. A larger
+// terminal shows the screen as ever.
 TEST(SysopScreenE2E, AnySizeShowsBothBarsAndTheCursor) {
     struct Case {
         int Rows, Columns;
-    } cases[] = {{24, 80}, {20, 80}, {12, 60}, {30, 100}};
+    } cases[] = {{24, 80}, {20, 80}, {12, 60}, {30, 100}, {25, 40}};
+    std::vector<std::unique_ptr<TempDir>> dirs;
+    std::vector<std::unique_ptr<DoorRun>> runs;
     for (const auto& c : cases) {
-        TempDir dir;
-        Node(dir);
+        dirs.push_back(std::make_unique<TempDir>());
+        Node(*dirs.back());
         RunOptions options;
         options.ConsoleRows = c.Rows;
         options.ConsoleColumns = c.Columns;
-        DoorRun run(dir.Path(), options);
+        runs.push_back(std::make_unique<DoorRun>(dirs.back()->Path(), options));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        DoorRun& run = *runs[i];
         VtScreen& s = run.SysopScreen;
         int last = c.Rows < 25 ? c.Rows : 25;
-        auto ready = [&] {
-            return s.Row(last).rfind(BottomBar.substr(0, size_t(c.Columns)), 0) == 0 && s.Contains("Press a key");
-        };
+        bool small = c.Rows < 25 || c.Columns < 80;
         std::string size = std::to_string(c.Columns) + "x" + std::to_string(c.Rows);
+        auto ready = [&] { return s.Row(last).rfind(" USER: Sam Sysop", 0) == 0 && s.Contains("Press a key"); };
         ASSERT_TRUE(run.WaitFor(ready)) << size << "\n" << s.Text();
-        EXPECT_NE(s.Row(1).find(TopBar), std::string::npos) << size;
+        EXPECT_NE(s.Row(last).find("TL = 60"), std::string::npos) << size << ": " << s.Row(last);
+        EXPECT_LE(s.Row(last).size(), size_t(c.Columns)) << size;
+        if (small) {
+            EXPECT_NE(s.Row(1).find(size), std::string::npos) << size << ": the notice where the bar is";
+            EXPECT_LE(s.Row(1).size(), size_t(c.Columns)) << size;
+        }
+        // Every work row shows the caller's screen, none is covered.
+        int workRows = (c.Rows < 25 ? c.Rows : 25) - 2;
+        for (int y = 2; y <= workRows + 1; ++y) {
+            int p = 24 - workRows + (y - 1);
+            std::string expected = PcRowAtPause(p).substr(0, size_t(c.Columns));
+            EXPECT_EQ(s.Row(y), expected) << size << ", row " << y;
+        }
         auto [column, row] = s.Cursor();
         EXPECT_NE(s.Row(row).find("Press a key"), std::string::npos) << size << ": the cursor's row, " << row;
         EXPECT_LE(column, c.Columns) << size;
-        bool small = c.Rows < 25 || c.Columns < 80;
-        EXPECT_EQ(s.Contains("smaller than the 80x25 door screen"), small) << size;
         if (!small) {
             EXPECT_EQ(s.Row(26), "") << size << ": nothing below the screen";
+        }
+    }
+    // The notices go by themselves, with no key pressed, and the bar is back.
+    for (size_t i = 0; i < runs.size(); ++i) {
+        DoorRun& run = *runs[i];
+        VtScreen& s = run.SysopScreen;
+        std::string size = std::to_string(cases[i].Columns) + "x" + std::to_string(cases[i].Rows);
+        EXPECT_TRUE(run.WaitFor([&] { return s.Row(1).find(TopBar) != std::string::npos; }, 8000))
+            << size << ": " << s.Row(1);
+        if (cases[i].Columns < 80) {
+            EXPECT_NE(s.Row(1).find("ALT-P = PUNT"), std::string::npos) << size << ": " << s.Row(1);
         }
     }
 }

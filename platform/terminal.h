@@ -27,12 +27,19 @@ bool TerminalRemote();
 
 // Brings the terminal up to date with the screen; only changed cells are sent.
 // A terminal smaller than 80 x 25 shows both bars (the bottom one on its last
-// row) and the rows and columns around the cursor, with a notice for a few
-// seconds; a change of its size redraws everything.
+// row; on fewer than 80 columns each bar is closed up so that its last part,
+// such as the minutes left, stays in view) and the rows and columns around the
+// cursor. For a few seconds a notice of the size stands in the top bar's row;
+// a change of size redraws everything.
 void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow);
 
-// Whether a SIGWINCH has come since the last draw: the screen needs drawing.
-bool TerminalResized();
+// Whether the terminal needs drawing although the screen has not changed: a
+// SIGWINCH has come since the last draw, or the notice of a small terminal
+// is due to go.
+bool TerminalNeedsDraw();
+// Milliseconds until the terminal needs drawing of its own accord (the small
+// terminal's notice goes); -1 when nothing is due.
+int TerminalMsUntilDue();
 
 int TerminalInputFd();   // -1 when there is nothing to read from
 int TerminalOutputFd();  // -1 without a terminal

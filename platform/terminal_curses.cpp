@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -44,8 +45,8 @@ struct TerminalState {
     // and between them the work rows from FirstRow, the columns from FirstColumn.
     int Rows = TerminalRows, Columns = TerminalColumns;
     int FirstRow = 2, FirstColumn = 1;
-    int64_t NoticeUntilMs = -1;  // the too-small notice is shown until then
-    int CoveredRow = 0;          // the PC screen's row under the notice: drawn whole next time
+    int64_t NoticeUntilMs = -1;  // the too-small notice stands in the top bar's row until then
+    bool BarCovered = false;     // the top bar is under the notice: drawn whole next time
     // An attached sysop's terminal is asked its size (CSI 18 t); its answer,
     // CSI 8 ; rows ; columns t, is taken out of what it types.
     int ReportedRows = 0, ReportedColumns = 0;
@@ -335,22 +336,85 @@ bool ViewOf(int column, int row, int* x, int* y) {
     return *x >= 0 && *x < State.Columns && *y >= 0 && *y < State.Rows;
 }
 
-// One line on the first work row for a while, over what is there.
+// The notice of a small terminal, in the top bar's row for a while: never over
+// the caller's screen, and in the longest of its forms that fits.
 void DrawNotice() {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  " This terminal is %dx%d, smaller than the 80x25 door screen: the rows around the cursor are shown. ",
+    char forms[3][160];
+    std::snprintf(forms[0], sizeof forms[0],
+                  " This terminal is %dx%d, smaller than the 80x25 door screen",
                   State.Columns, State.Rows);
+    std::snprintf(forms[1], sizeof forms[1], " Terminal %dx%d, smaller than 80x25", State.Columns, State.Rows);
+    std::snprintf(forms[2], sizeof forms[2], " %dx%d < 80x25", State.Columns, State.Rows);
+    const char* text = forms[2];
+    for (const char* form : {forms[1], forms[0]})
+        if (int(std::strlen(form)) <= State.Columns) text = form;
     attr_t attrs = State.Palette == TerminalState::Colours::Mono ? A_REVERSE : A_BOLD;
     short pair = ColourPair(State.Palette == TerminalState::Colours::Sixteen ? 15 : 7, 4);
     attr_set(attrs, pair, nullptr);
-    mvaddnstr(State.Rows > 2 ? 1 : 0, 0, text, State.Columns);
+    move(0, 0);
+    clrtoeol();
+    mvaddnstr(0, 0, text, State.Columns);
     attr_set(A_NORMAL, 0, nullptr);
 }
 
+bool NoticeDue(int64_t now) { return State.NoticeUntilMs >= 0 && now >= State.NoticeUntilMs; }
+
 }  // namespace
 
-bool TerminalResized() { return Resized != 0; }
+bool TerminalNeedsDraw() { return Resized != 0 || (State.Screen && NoticeDue(ClockMonotonicMs())); }
+
+int TerminalMsUntilDue() {
+    if (!State.Screen || State.NoticeUntilMs < 0) return -1;
+    int64_t left = State.NoticeUntilMs - ClockMonotonicMs();
+    return left < 0 ? 0 : int(left);
+}
+
+// A bar row of a terminal narrower than the PC screen, closed up: runs of
+// blanks inside it shrink to two, its last part stands at the right edge, and
+// what does not fit is cut from the end of the part before. map[x] is the PC
+// column (0-based) shown at terminal column x, or -1 for a blank.
+void CloseUpBar(const TerminalCell* row, int width, int* map) {
+    auto blank = [&](int c) { return row[c].Char == ' ' || row[c].Char == 0; };
+    int end = TerminalColumns;
+    while (end > 0 && blank(end - 1)) --end;
+    // The columns kept, in order: every non-blank one, and two of each run of blanks.
+    int kept[TerminalColumns], count = 0, tailStart = 0;
+    for (int c = 0; c < end; ++c) {
+        if (!blank(c)) {
+            kept[count++] = c;
+            continue;
+        }
+        int run = c;
+        while (run < end && blank(run)) ++run;
+        bool gap = run - c >= 2;
+        for (int k = c; k < run && k < c + (gap ? 2 : 1); ++k) kept[count++] = k;
+        if (gap) tailStart = count;
+        c = run - 1;
+    }
+    for (int x = 0; x < width; ++x) map[x] = -1;
+    int tail = count - tailStart;
+    if (tail >= width) {
+        for (int x = 0; x < width; ++x) map[x] = kept[tailStart + x];
+        return;
+    }
+    int head = tailStart < width - tail ? tailStart : width - tail;
+    for (int x = 0; x < head; ++x) map[x] = kept[x];
+    for (int k = 0; k < tail; ++k) map[width - tail + k] = kept[tailStart + k];
+}
+
+// Draws a bar row of a narrow terminal whole when any of its cells changed.
+bool DrawClosedUpBar(const TerminalCell* cells, int row, bool force) {
+    const TerminalCell* bar = cells + (row - 1) * TerminalColumns;
+    TerminalCell* shadow = State.Shadow + (row - 1) * TerminalColumns;
+    if (!force && std::memcmp(bar, shadow, sizeof(TerminalCell) * TerminalColumns) == 0) return false;
+    int map[TerminalColumns];
+    CloseUpBar(bar, State.Columns, map);
+    int y = row == 1 ? 0 : State.Rows - 1;
+    TerminalCell fill = {' ', bar[TerminalColumns - 1].Attr};
+    for (int x = 0; x < State.Columns; ++x) PutCell(x, y, map[x] < 0 ? fill : bar[map[x]]);
+    std::memcpy(shadow, bar, sizeof(TerminalCell) * TerminalColumns);
+    return true;
+}
 
 void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
     if (!State.Screen) return;
@@ -358,30 +422,37 @@ void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
     FollowSize();
     FollowCursor(cursorColumn, cursorRow);
     bool notice = State.NoticeUntilMs >= 0;
-    if (notice && ClockMonotonicMs() >= State.NoticeUntilMs) {
-        // The notice has been read: its row is drawn from the screen again.
+    bool barCovered = State.BarCovered;
+    if (notice && NoticeDue(ClockMonotonicMs())) {
+        // The notice has been read: the bar under it is drawn again.
         State.NoticeUntilMs = -1;
-        State.ShadowValid = false;
         notice = false;
     }
     bool changed = !State.ShadowValid;
-    int covered = State.CoveredRow;
-    State.CoveredRow = 0;
+    bool closeUp = State.Columns < TerminalColumns;
     for (int i = 0; i < CellCount; ++i) {
-        if (State.ShadowValid && i / TerminalColumns + 1 != covered && State.Shadow[i].Char == cells[i].Char &&
+        int row = i / TerminalColumns + 1;
+        bool bar = row == 1 || row == TerminalRows;
+        if ((bar && closeUp) || (row == 1 && notice)) continue;
+        if (State.ShadowValid && !(row == 1 && barCovered) && State.Shadow[i].Char == cells[i].Char &&
             State.Shadow[i].Attr == cells[i].Attr)
             continue;
         int x, y;
         // A cell out of view is not drawn, and not recorded as drawn.
-        if (!ViewOf(i % TerminalColumns + 1, i / TerminalColumns + 1, &x, &y)) continue;
+        if (!ViewOf(i % TerminalColumns + 1, row, &x, &y)) continue;
         PutCell(x, y, cells[i]);
         State.Shadow[i] = cells[i];
         changed = true;
     }
+    if (closeUp) {
+        if (!notice) changed |= DrawClosedUpBar(cells, 1, !State.ShadowValid || barCovered);
+        changed |= DrawClosedUpBar(cells, TerminalRows, !State.ShadowValid);
+    }
     State.ShadowValid = true;
+    State.BarCovered = notice;
     if (notice) {
         DrawNotice();
-        State.CoveredRow = State.FirstRow;  // what the notice hides is drawn again with the next draw
+        changed = true;
     }
     int x = 0, y = 0;
     if (!ViewOf(cursorColumn, cursorRow, &x, &y)) x = y = 0;
