@@ -1,7 +1,9 @@
 // The sysop's console on a Unix socket: attach, see the screen, detach, a
 // second sysop turned away, ALT-P from the attached sysop, and a call with
 // nobody attached.
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -115,23 +117,68 @@ TEST_F(ConsoleSocketE2E, AttachSeeDetachAndPunt) {
 }
 
 // The attached sysop's terminal is asked its size; one that answers 80x24
-// gets both bars, the bottom one on its last row.
+// gets both bars, the bottom one on its last row, and the size notice in the
+// top bar's row for a while. The answer is rows first, but tmux gives the
+// columns first: an answer with more rows than columns is taken the other
+// way round.
 TEST_F(ConsoleSocketE2E, AnAttachedTerminalThatGivesItsSizeGetsBothBars) {
-    auto run = Start();
-    ASSERT_TRUE(run->WaitForCaller("Press a key"));
-    Attached sysop(Socket);
-    ASSERT_TRUE(sysop.Connected);
-    ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Bytes.find("\x1b[18t") != std::string::npos; }));
-    sysop.Screen.Resize(24, 80);
-    sysop.Type("\x1b[8;24;80t");
-    run->Caller("k");  // the next redraw
-    ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Row(24).rfind(" USER: Sam Sysop", 0) == 0; }))
-        << sysop.Screen.Text();
-    EXPECT_NE(sysop.Screen.Row(1).find("Tarnwick v1.08"), std::string::npos);
-    // The answer was no key: the question is still waiting for Y or N.
-    EXPECT_TRUE(run->Running());
-    run->Caller("y");
-    ASSERT_TRUE(run->WaitForCaller("01:"));
+    struct Case {
+        const char* Name;
+        std::string Answer;
+    } cases[] = {{"rows first", "\x1b[8;24;80t"}, {"columns first, as tmux answers", "\x1b[8;80;24t"}};
+    for (const auto& c : cases) {
+        SetUp();
+        auto run = Start();
+        ASSERT_TRUE(run->WaitForCaller("Press a key")) << c.Name;
+        Attached sysop(Socket);
+        ASSERT_TRUE(sysop.Connected) << c.Name;
+        ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Bytes.find("\x1b[18t") != std::string::npos; })) << c.Name;
+        sysop.Screen.Resize(24, 80);
+        sysop.Type(c.Answer);
+        run->Caller("k");  // the next redraw
+        ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Row(24).rfind(" USER: Sam Sysop", 0) == 0; }))
+            << c.Name << "\n" << sysop.Screen.Text();
+        EXPECT_NE(sysop.Screen.Row(1).find("This terminal is 80x24"), std::string::npos)
+            << c.Name << ": " << sysop.Screen.Row(1);
+        // The answer was no key: the question is still waiting for Y or N.
+        EXPECT_TRUE(run->Running()) << c.Name;
+        run->Caller("y");
+        ASSERT_TRUE(run->WaitForCaller("01:")) << c.Name;
+        EXPECT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Row(1).find("Tarnwick v1.08") != std::string::npos; }))
+            << c.Name << ": the bar comes back";
+        run->Signal(SIGTERM);
+        run->WaitExit();
+    }
+}
+
+// Something else at the socket's path is left alone and named: the call goes
+// on without a sysop's screen.
+TEST_F(ConsoleSocketE2E, SomethingElseAtThePathIsNamed) {
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+        std::string Said;
+    } cases[] = {
+        {"a regular file", [](const std::string& p) { ASSERT_EQ(close(creat(p.c_str(), 0600)), 0); }, "a regular file is there"},
+        {"a symbolic link", [](const std::string& p) { ASSERT_EQ(symlink("/nowhere", p.c_str()), 0); },
+         "a symbolic link is there"},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, "a folder is there"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        SetUp();
+        Socket = dir.File("console.sock");
+        c.Make(Socket);
+        auto run = Start();
+        ASSERT_TRUE(run->WaitForCaller("Press a key")) << c.Name;
+        EXPECT_NE(run->Stderr.find(c.Said), std::string::npos) << c.Name << ": " << run->Stderr;
+        struct stat st;
+        EXPECT_EQ(lstat(Socket.c_str(), &st), 0) << c.Name << ": left where it was";
+        run->Caller("k");
+        ASSERT_TRUE(run->WaitForCaller(Question)) << c.Name;
+        run->Caller("n");
+        EXPECT_EQ(run->WaitExit(), 0) << c.Name;
+    }
 }
 
 TEST_F(ConsoleSocketE2E, ACallWithNobodyAttachedRunsUnchanged) {

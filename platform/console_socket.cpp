@@ -41,6 +41,15 @@ bool InUse(const sockaddr_un& addr) {
     return used;
 }
 
+// What a path holds that is not a socket, for the sysop's message.
+const char* ThingAt(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISREG(mode)) return "a regular file";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    return "a device";
+}
+
 }  // namespace
 
 bool ConsoleSocketListen(const char* path) {
@@ -51,8 +60,15 @@ bool ConsoleSocketListen(const char* path) {
     }
     struct stat st;
     if (lstat(path, &st) == 0) {
-        if (!S_ISSOCK(st.st_mode) || InUse(addr)) {
-            std::fprintf(stderr, "tarnwick: console socket %s is in use; running without it\n", path);
+        // Only a socket that nobody listens on is ours to replace.
+        const char* what = S_ISSOCK(st.st_mode) ? nullptr : ThingAt(st.st_mode);
+        if (what) {
+            std::fprintf(stderr, "tarnwick: console socket %s: %s is there, not a socket; running without it\n", path,
+                         what);
+            return false;
+        }
+        if (InUse(addr)) {
+            std::fprintf(stderr, "tarnwick: console socket %s is in use by another door; running without it\n", path);
             return false;
         }
         unlink(path);

@@ -494,8 +494,11 @@ int TakeSizeReply(uint8_t* buf, int n) {
             held = true;
         } else if (b == 't' && State.ReplyField == 1) {
             if (State.ReplyValues[0] > 0 && State.ReplyValues[1] > 0) {
-                State.ReportedRows = State.ReplyValues[0];
-                State.ReportedColumns = State.ReplyValues[1];
+                // Rows come first; some terminals (tmux 3.3) give the columns
+                // first, and no sysop's terminal has more rows than columns.
+                int first = State.ReplyValues[0], second = State.ReplyValues[1];
+                State.ReportedRows = first <= second ? first : second;
+                State.ReportedColumns = first <= second ? second : first;
                 Resized = 1;
             }
             st = 0;
