@@ -346,6 +346,32 @@ TEST_F(DoorE2E, CallerOnStandardIoLeftCookedByItsMaker) {
     EXPECT_TRUE(tio.c_lflag & ECHO);
 }
 
+// A BBS that hands the door a pty still holding the end of the Enter that
+// chose it (Synchronet's standard I/O mode leaves the LF of a CR LF), or a key
+// typed before the door started: the caller still sees the whole logon screen.
+TEST_F(DoorE2E, TypeAheadDoesNotCutTheLogonScreenShort) {
+    std::string logon = "%CLS";
+    for (int i = 1; i <= 12; ++i) logon += "logon line " + std::to_string(i) + "\r\n";
+    logon += "THE LAST LINE\r\n";
+    for (const char* ahead : {"\n", "\r\n", "x"}) {
+        TempDir dir;
+        Node(dir, MakeDoorSys("COM1:", 38400, "Sam", 30), MakeConfig("Test BBS", "HELLO3.BBS"));
+        dir.Write("MLOGON.ASC", logon);
+        RunOptions options;
+        options.CallerOnStdio = true;
+        options.SysopConsole = false;
+        options.TypeAhead = ahead;
+        DoorRun run(dir.Path(), options);
+        ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.CallerScreen.Text();
+        EXPECT_TRUE(run.CallerScreen.Contains("THE LAST LINE")) << run.CallerScreen.Text();
+        EXPECT_TRUE(run.CallerScreen.Contains("logon line 1")) << run.CallerScreen.Text();
+        run.Caller("k");
+        ASSERT_TRUE(run.WaitForCaller(Question));
+        run.Caller("n");
+        EXPECT_EQ(run.WaitExit(), 0);
+    }
+}
+
 TEST_F(DoorE2E, CallerOnAnInheritedRawSocket) {
     Files(MakeDoorSys("COM1:", 38400, "Sam", 30));
     int sv[2];

@@ -92,6 +92,20 @@ TEST_F(EditorE2E, AMessageIsTypedAndSaved) {
     EXPECT_FALSE(run->CallerScreen.Contains("@0C@"));
 }
 
+// A caller's terminal sends ESC [ A for the up arrow: nothing of it is a key
+// of the editor, and the text typed after it stays text.
+TEST_F(EditorE2E, AnArrowKeyIsNoCommand) {
+    auto run = Start();
+    IntoEditor(*run);
+    Type(*run, "first line\r", "02:");
+    run->Caller("\x1b[A");
+    Type(*run, "second line", "second line");
+    EXPECT_FALSE(run->CallerScreen.Contains("Command?"));
+    Save(*run, "n");
+    EXPECT_EQ(run->WaitExit(), 0);
+    EXPECT_EQ(Dir.Read("HELLO3.BBS"), MessageFile("Sam Sysop", {"first line", "second line"}));
+}
+
 TEST_F(EditorE2E, AnAnonymousSaveNamesNobody) {
     auto run = Start();
     IntoEditor(*run);

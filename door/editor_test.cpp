@@ -78,6 +78,26 @@ TEST_F(EditorTest, NoLineHoldsMoreThan73VisibleCharacters) {
     EXPECT_EQ(joined, keys) << "every key kept, in order";
 }
 
+// The keys of a caller's terminal that send sequences (arrows, function keys,
+// Home, End, Delete) are no part of a message and open no command: the ESC
+// and the rest go together. An ESC with nothing right behind it is the
+// command prompt.
+TEST_F(EditorTest, KeySequencesAreDroppedWhole) {
+    const char* sequences[] = {"\x1b[A", "\x1b[D", "\x1bOP", "\x1b[1;5C", "\x1b[3~", "\x1b[15~", "\x1bOH"};
+    for (const char* seq : sequences) {
+        SetUp();
+        EXPECT_EQ(Edit({Caller(std::string("first") + seq + "second line")}), -1) << seq + 1;
+        EXPECT_EQ(Text(1), "firstsecond line") << seq + 1;
+        EXPECT_EQ(Line().Sent.find("Command?"), std::string::npos) << seq + 1;
+    }
+    // At the command prompt an arrow's letter (A for Abort, C for Continue)
+    // is no command.
+    SetUp();
+    EXPECT_EQ(Edit({Caller("kept"), Caller("\x1b"), Caller("\x1b[A\x1b[C"), Caller("s"), Caller("n")}), 0);
+    EXPECT_EQ(Text(1), "kept");
+    EXPECT_EQ(Text(2), SaveMark);
+}
+
 TEST_F(EditorTest, Backspace) {
     struct Case {
         const char* Name;

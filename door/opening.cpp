@@ -56,6 +56,9 @@ void PausePrompt() {
 }
 
 void ShowOpeningScreens() {
+    // What was typed before the door started (the Enter that chose it from
+    // the BBS's menu) is not the key that stops the logon screen.
+    PurgeInput();
     DisplayFile(LogonFileName);
     // Colour 14 once, for the six line feeds and "Paused" alike.
     Colour(14);

@@ -40,9 +40,16 @@ void ActOnEscape(const Escape& e) {
     SetColour(DigitOrZero(e.Chars, 0, e.Count, 2), DigitOrZero(e.Chars, 2, e.Count, 1));
 }
 
+// Any key cuts the display short, but the LF or NUL that ends an Enter: the
+// BBS took the CR that chose the door, and its partner may come later.
 bool KeyCutsShort() {
     if (KeyWaiting()) return true;
-    return Kit().RemoteMode && CharWaiting();
+    if (!Kit().RemoteMode) return false;
+    while (CharWaiting()) {
+        if (!EnterTailWaiting()) return true;
+        ReceiveChar();
+    }
+    return false;
 }
 
 // The display reads through a small window of the file; the escape's three

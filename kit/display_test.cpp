@@ -68,6 +68,28 @@ TEST_F(DisplayTest, AKeyStopsItAfterTheCurrentCharacterAndIsDropped) {
     EXPECT_TRUE(Line().Incoming.empty());
 }
 
+// The LF or NUL that ends an Enter is no key: the BBS took the CR that
+// chose the door, and its partner may reach the door during the display.
+TEST_F(DisplayTest, TheEndOfAnEnterDoesNotStopIt) {
+    struct Case {
+        const char* Name;
+        std::string Waiting;
+        bool Whole;
+    } cases[] = {
+        {"an LF before any character of the call", "\n", true},
+        {"a NUL before any character of the call", std::string(1, '\0'), true},
+        {"a key", "x", false},
+        {"a second LF", "\n\n", false},
+        {"a CR", "\r", false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        for (char b : c.Waiting) Line().Incoming.push_back(uint8_t(b));
+        EXPECT_EQ(Show("abcdef"), c.Whole) << c.Name;
+        EXPECT_EQ(Line().Sent, c.Whole ? "abcdef" : "a") << c.Name;
+    }
+}
+
 TEST_F(DisplayTest, AMissingFileEndsWithTheReport) {
     ScratchFolder folder;
     try {

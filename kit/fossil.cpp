@@ -12,6 +12,7 @@ namespace {
 struct FossilState {
     FossilRegisters Registers = {};
     FossilInterrupt Interrupt = LinuxFossilInterrupt;
+    int LastReceived = -1;  // the caller's last character; -1 before the first
 };
 FossilState State;
 
@@ -110,9 +111,23 @@ uint8_t ReceiveChar() {
     ClearRegisters();
     Call(0x02);
     uint8_t byte = uint8_t(State.Registers.AX & 0xFF);
+    State.LastReceived = byte;
     // Most terminals send DEL for the Backspace key: to the door both are
     // Backspace, and DEL never reaches a text.
     return byte == 127 ? 8 : byte;
+}
+
+int PeekChar() {
+    if (!Kit().RemoteMode) return -1;
+    ClearRegisters();
+    Call(0x0C);
+    return State.Registers.AX == 0xFFFF ? -1 : State.Registers.AX & 0xFF;
+}
+
+bool EnterTailWaiting() {
+    int next = PeekChar();
+    if (next != '\n' && next != 0) return false;
+    return State.LastReceived < 0 || State.LastReceived == '\r';
 }
 
 void fossil_detail::SendThroughInterrupt(uint8_t ch) {

@@ -19,6 +19,13 @@ void SetLine(uint16_t speed, uint8_t dataBits, char parity, uint8_t stopBits);
 bool CarrierPresent();
 bool CharWaiting();  // ends the program with exit code 10 when the carrier is gone
 uint8_t ReceiveChar();
+// The caller's next character without taking it (function 0Ch); -1 when none
+// waits, and always on a local call.
+int PeekChar();
+// Whether the caller's next character is only the end of an Enter: an LF or
+// NUL right behind a CR, or before any character of the call, where the BBS
+// has taken the CR of the Enter that chose the door.
+bool EnterTailWaiting();
 
 namespace fossil_detail {
 extern bool Direct;  // the interrupt is our own driver: transmit is called directly

@@ -7,6 +7,8 @@
 #include "kit/output.h"
 #include "kit/settings.h"
 #include "platform/clock.h"
+#include "platform/fossil_driver.h"
+#include "platform/wait.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
 #include "platform/runerror.h"
@@ -89,6 +91,9 @@ uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls) {
             // a CR is part of that Enter.
             bool swallow = !purge && ((State.CallerCrPending && key == '\n') || key == 0);
             swallow = swallow || Ignored(key, controlKeys);
+            // An arrow or function key of the caller's terminal is no key of
+            // the door's: its letters must not be taken for commands.
+            if (!swallow && key == 27) swallow = CallerKeySequence();
             State.CallerCrPending = key == '\r';
             if (!swallow) {
                 State.LastKey = key;
@@ -157,6 +162,37 @@ bool WatchIdle(IdleWait where) {
     // The warning names the time that the rule gives, not a wake-up's lateness.
     if (State.ShowIdleWarning) State.ShowIdleWarning(where, int((IdleLimitMs() - IdleWarningMs()) / 1000));
     return true;
+}
+
+namespace {
+
+// The caller's next byte if it comes within the gap; -1 otherwise.
+int FollowingByte() {
+    int64_t until = ClockMonotonicMs() + KeySequenceGapMs;
+    for (;;) {
+        int next = PeekChar();
+        if (next >= 0) return next;
+        int64_t left = until - ClockMonotonicMs();
+        if (left <= 0) return -1;
+        IoWaitForRest(int(left));
+        FossilDriverPump();
+    }
+}
+
+}  // namespace
+
+bool CallerKeySequence() {
+    int next = FollowingByte();
+    if (next != '[' && next != 'O') return false;
+    ReceiveChar();
+    // Parameters and intermediates (0x20 to 0x3F) up to the final byte
+    // (0x40 to 0x7E); anything else ends it and is left for the next key.
+    for (;;) {
+        next = FollowingByte();
+        if (next < 0x20 || next > 0x7E) return true;
+        ReceiveChar();
+        if (next >= 0x40) return true;
+    }
 }
 
 uint8_t WaitKey() { return Wait(false, true); }

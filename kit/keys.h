@@ -40,6 +40,14 @@ void WatchWhileOutputWaits();
 // output waits; scan 0: none.
 void SetPuntKey(uint8_t scan, int code);
 
+// After a caller's ESC: whether a key sequence follows at once (an arrow,
+// function, Home, End or Delete key: "[" or "O", then parameters up to a
+// final byte, each within KeySequenceGapMs of the one before). Such a
+// sequence is taken whole, to be dropped with its ESC; an ESC with nothing
+// behind it, or with anything else, is a key of its own.
+constexpr int KeySequenceGapMs = 50;
+bool CallerKeySequence();
+
 void EchoLocalKey();
 void EchoCallerKey();
 uint8_t LastKey();

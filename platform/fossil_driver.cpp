@@ -160,6 +160,10 @@ void FossilSlowCall(FossilRegisters& regs) {
         case 0x0A:
             line.Purge();
             break;
+        case 0x0C:
+            if (!line.Waiting()) FossilDriverPump();
+            regs.AX = line.Waiting() ? uint16_t(line.Peek()) : 0xFFFF;
+            break;
         default:
             break;
     }

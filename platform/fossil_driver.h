@@ -1,7 +1,8 @@
 // Our own FOSSIL driver: the software interrupt 14h that the kit's serial port
 // calls, answered from the Linux line driver that TARNWICK_COM<n> names.
 // Functions: 00h set line, 01h transmit, 02h receive, 03h status, 04h
-// initialise (answers 0x1954), 0Ah purge input.
+// initialise (answers 0x1954), 0Ah purge input, 0Ch read ahead (the next
+// character without taking it, or 0xFFFF when none waits).
 #pragma once
 
 #include <cstddef>

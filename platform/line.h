@@ -40,6 +40,8 @@ public:
     void Pump();
     bool Waiting() const { return QueueCount > 0; }
     uint8_t Take();
+    // The next byte that Take would give, left in the queue; -1 when none.
+    int Peek() const { return QueueCount > 0 ? Input[QueueHead] : -1; }
     // The carrier as last seen by Pump: asking costs no system call.
     bool Carrier() const { return !Lost; }
     void Send(const uint8_t* data, size_t size);

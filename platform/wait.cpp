@@ -81,6 +81,15 @@ void IoWait(int timeoutMs) {
     PollOnce(fds, count, timeoutMs);
 }
 
+void IoWaitForRest(int timeoutMs) {
+    if (State.Hook) {
+        FlushAll();
+        State.Hook(timeoutMs, false);
+        return;
+    }
+    IoWait(timeoutMs);
+}
+
 int IoWaitWritable(int fd, int timeoutMs) {
     if (State.Hook) {
         State.Hook(timeoutMs, true);

@@ -18,6 +18,12 @@ void FlushAll();
 // exit code 10, the code of a lost carrier.
 void IoWait(int timeoutMs);
 
+// Blocks up to timeoutMs for the rest of something that has begun to
+// arrive (the bytes behind an ESC): input wakes it as it wakes IoWait, but to
+// the test hook it is a pause in which nothing new comes, since a script
+// gives what arrives at once as one event.
+void IoWaitForRest(int timeoutMs);
+
 // Blocks up to timeoutMs until fd can take output or the sysop types (the
 // caller's line is not watched: its input waits until the output has gone).
 // Returns fd's poll events (0 on time-out). An ending signal halts with exit

@@ -191,6 +191,16 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
     if (options.CallerOnStdio) {
         LineMasterFd = OpenPty(&LineSlavePath, 25, 80);
         stdioSlave = open(LineSlavePath.c_str(), O_RDWR | O_NOCTTY);
+        if (!options.TypeAhead.empty()) {
+            // As a BBS hands the door a pty in raw mode that still holds what
+            // the caller typed last.
+            termios raw;
+            tcgetattr(stdioSlave, &raw);
+            cfmakeraw(&raw);
+            tcsetattr(stdioSlave, TCSANOW, &raw);
+            if (write(LineMasterFd, options.TypeAhead.data(), options.TypeAhead.size()) < 0) {
+            }
+        }
     } else if (options.CallerFd >= 0) {
         LineMasterFd = options.CallerFd;
     } else if (options.CallerLine) {

@@ -59,6 +59,7 @@ struct RunOptions {
     int StdoutFd = -1;
     std::vector<std::string> Command;  // another program instead, e.g. a telnet client
     bool CallerOnStdio = false;        // the caller is a pty on standard input and output
+    std::string TypeAhead;             // with CallerOnStdio: in that pty (raw) before the program starts
     int InheritFd = -1;                // becomes descriptor 3 of the program
     int CallerFd = -1;                 // the caller's end of a socket: read and typed into
     std::vector<std::string> Args;     // the program's arguments

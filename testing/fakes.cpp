@@ -48,6 +48,7 @@ void FakeInterrupt(FossilRegisters& regs) {
             ++TheLine.Purges;
             TheLine.Incoming.clear();
             break;
+        case 0x0C: regs.AX = TheLine.Incoming.empty() ? 0xFFFF : TheLine.Incoming.front(); break;
         default: break;
     }
 }
