@@ -2,6 +2,7 @@
 // on the command line, a door folder of its own shared by every node,
 // DOOR32.SYS with the caller's socket, the line and console as options, and
 // the message shown to the next caller at logon.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,6 +48,25 @@ protected:
         run.Caller("n");
         return run.WaitForCaller("Now returning to Test BBS...");
     }
+    // What --render writes on standard output; status: its exit code.
+    std::string Render(std::vector<std::string> args, int* status = nullptr) {
+        int out[2];
+        if (pipe(out) != 0) return "";
+        RunOptions options = Options(std::move(args));
+        options.StdoutFd = out[1];
+        options.CallerLine = false;
+        options.SysopConsole = false;
+        DoorRun run(Node1.Path(), options);
+        close(out[1]);
+        std::string ansi;
+        char buf[4096];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) ansi.append(buf, size_t(n));
+        close(out[0]);
+        int code = run.WaitExit();
+        if (status) *status = code;
+        EXPECT_EQ(code, 0) << run.Stderr;
+        return ansi;
+    }
     TempDir Home, Node1, Node2;
 };
 
@@ -69,8 +89,9 @@ TEST_F(BbsE2E, NodesShareOneQuoteStore) {
     RunOptions second = Options({"--home", Home.Path(), Node2.Path()});
     second.CallerLine = false;
     DoorRun run(Node2.Path(), second);
-    ASSERT_TRUE(run.WaitForSysop("Press a key")) << run.SysopScreen.Text() << run.Stderr;
-    EXPECT_TRUE(run.SysopScreen.Contains("USER: Bob Baker"));
+    // A screen update may arrive in pieces: wait for all of it.
+    ASSERT_TRUE(run.WaitFor([&] { return run.SysopScreen.Contains("Press a key") && run.SysopScreen.Contains("USER: Bob Baker"); }))
+        << run.SysopScreen.Text() << run.Stderr;
     run.Sysop("k");
     ASSERT_TRUE(run.WaitForSysop(Question));
     run.Sysop("y");
@@ -174,11 +195,28 @@ TEST_F(BbsE2E, LinesFromTheDropFileAndTheCommandLine) {
         run.HangUp();
         EXPECT_EQ(run.WaitExit(), 10);
     }
+    {
+        // --line wins over a DOOR32.SYS that names no usable connection.
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+        Node1.Write("DOOR32.SYS", Door32Sys(7, 2));
+        RunOptions options = Options({"--home", Home.Path(), "--line", "fd:3", Node1.Path()});
+        options.InheritFd = sv[0];
+        options.CallerFd = sv[1];
+        options.CallerLine = false;
+        DoorRun run(Node1.Path(), options);
+        ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.Stderr;
+        run.HangUp();
+        EXPECT_EQ(run.WaitExit(), 10);
+    }
+    // What descriptor 3 of the door is: nothing, a pipe's write end, its read end.
+    enum Inherited { NoFd, PipeWriteEnd, PipeReadEnd };
     struct Bad {
         const char* Name;
         std::vector<std::string> Args;
         std::string DropFile;
         const char* Reason;
+        Inherited Fd3 = NoFd;
     } bad[] = {
         {"a refused tcp:", {"--line", "tcp:127.0.0.1:1"}, "", "cannot connect to 127.0.0.1:1"},
         {"a missing device", {"--line", "/dev/no-such-tty"}, "", "cannot open /dev/no-such-tty"},
@@ -187,6 +225,13 @@ TEST_F(BbsE2E, LinesFromTheDropFileAndTheCommandLine) {
         {"tcp: without a port", {"--line", "tcp:localhost"}, "", "names no port"},
         {"type 2 without a handle", {}, Door32Sys(2, -1), "no handle for it"},
         {"an unknown comm type", {}, Door32Sys(7, 3), "comm type 7"},
+        {"comm type -1", {}, Door32Sys(-1, 3), "comm type -1"},
+        {"type 2 and no handle line", {}, "2\r\n", "no handle line"},
+        {"type 1 and no handle line", {}, "1", "no handle line"},
+        {"type 1 on the BBS's standard error", {}, Door32Sys(1, 2), "handle 2 for the caller, which is not open for reading"},
+        {"type 1 on a pipe's write end", {}, Door32Sys(1, 3), "which is not open for reading", PipeWriteEnd},
+        {"type 2 on a pipe", {}, Door32Sys(2, 3), "handle 3 for the caller, which is no socket", PipeReadEnd},
+        {"type 1 on a closed descriptor", {}, Door32Sys(1, 9), "handle 9 for the caller, which is not open"},
     };
     for (const auto& b : bad) {
         TempDir node;
@@ -197,10 +242,39 @@ TEST_F(BbsE2E, LinesFromTheDropFileAndTheCommandLine) {
         args.push_back(node.Path());
         RunOptions options = Options(args);
         options.CallerLine = false;
+        int pipeFds[2] = {-1, -1};
+        if (b.Fd3 != NoFd) {
+            ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+            options.InheritFd = b.Fd3 == PipeWriteEnd ? pipeFds[1] : pipeFds[0];
+        }
         DoorRun run(node.Path(), options);
+        for (int fd : pipeFds)
+            if (fd >= 0 && fd != options.InheritFd) close(fd);
         EXPECT_EQ(run.WaitExit(), 1) << b.Name;
         EXPECT_NE(run.Stderr.find(b.Reason), std::string::npos) << b.Name << ": " << run.Stderr;
         EXPECT_EQ(run.Stderr.find('\n'), run.Stderr.size() - 1) << b.Name << ": one line";
+    }
+}
+
+// A folder without a drop file says what it looked for; a word with one dash
+// is an option, not a drop file.
+TEST_F(BbsE2E, NoDropFileAndUnknownOptions) {
+    {
+        RunOptions options = Options({"--home", Home.Path(), Node1.Path()});
+        options.CallerLine = false;
+        DoorRun run(Node1.Path(), options);
+        EXPECT_EQ(run.WaitExit(), 2);
+        EXPECT_NE(run.Stderr.find("Runtime error 002 at finding DOOR32.SYS or DOOR.SYS in " + Node1.Path() + "."),
+                  std::string::npos)
+            << run.Stderr;
+    }
+    {
+        RunOptions options = Options({"-L"});
+        options.CallerLine = false;
+        DoorRun run(Node1.Path(), options);
+        EXPECT_EQ(run.WaitExit(), 1);
+        EXPECT_NE(run.Stderr.find("unknown option '-L'"), std::string::npos) << run.Stderr;
+        EXPECT_NE(run.Stderr.find("--help"), std::string::npos) << run.Stderr;
     }
 }
 
@@ -220,7 +294,7 @@ TEST_F(BbsE2E, AClosedStandardInputIsNoLine) {
 // caller with graphics and without them for one without; --render gives an
 // ANSI file that shows the same.
 TEST_F(BbsE2E, TheNextCallerSeesTheMessage) {
-    std::string message = "@CLS@\r\n@0E@yellow @0B@cyan\r\n@PAUSE@\r\nafter the pause\r\n";
+    std::string message = "@CLS@\r\n@0E@yellow @0B@cyan\r\n@PAUSE@\r\n";
     Home.Write("HELLO3.BBS", message);
     Node1.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Sam", 30));
     {
@@ -229,9 +303,8 @@ TEST_F(BbsE2E, TheNextCallerSeesTheMessage) {
         EXPECT_EQ(run.CallerScreen.Row(2), "yellow cyan");
         EXPECT_EQ(run.CallerScreen.BrightForeground(1, 2), 14);
         EXPECT_EQ(run.CallerScreen.BrightForeground(8, 2), 11);
-        EXPECT_FALSE(run.CallerScreen.Contains("after the pause"));
+        EXPECT_TRUE(run.Running()) << "the pause waits for a key";
         run.Caller("k");
-        ASSERT_TRUE(run.WaitForCaller("after the pause"));
         EXPECT_EQ(run.WaitExit(), 0);
         EXPECT_EQ(run.CallerBytes.find("@0E@"), std::string::npos);
     }
@@ -253,28 +326,51 @@ TEST_F(BbsE2E, TheNextCallerSeesTheMessage) {
         EXPECT_EQ(run.WaitExit(), 0);
         EXPECT_EQ(run.CallerBytes, "");
     }
-    {
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        RunOptions options = Options({"--render", Home.File("HELLO3.BBS")});
-        options.StdoutFd = out[1];
-        options.CallerLine = false;
-        options.SysopConsole = false;
-        DoorRun run(Node1.Path(), options);
-        close(out[1]);
-        EXPECT_EQ(run.WaitExit(), 0) << run.Stderr;
-        std::string ansi;
-        char buf[4096];
-        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) ansi.append(buf, size_t(n));
-        close(out[0]);
-        VtScreen screen;
-        screen.FeedCp437(ansi);
-        EXPECT_EQ(screen.Row(2), "yellow cyan") << ansi;
-        EXPECT_EQ(screen.BrightForeground(1, 2), 14);
-        EXPECT_EQ(screen.BrightForeground(8, 2), 11);
-        EXPECT_EQ(screen.Row(4), "after the pause") << "the pause is the BBS's";
-        EXPECT_EQ(ansi.find("PAUSE"), std::string::npos);
-    }
+    std::string ansi = Render({"--render", Home.File("HELLO3.BBS")});
+    VtScreen screen;
+    screen.FeedCp437(ansi);
+    EXPECT_EQ(screen.Row(2), "yellow cyan") << ansi;
+    EXPECT_EQ(screen.BrightForeground(1, 2), 14);
+    EXPECT_EQ(screen.BrightForeground(8, 2), 11);
+    EXPECT_EQ(ansi.find("PAUSE"), std::string::npos) << "the pause is the BBS's";
+    EXPECT_EQ(ansi.substr(ansi.size() - 4), "\x1b[0m") << "the colours end with the file";
+}
+
+// Only the door's own clear (the first line) and pause (the last line) act on
+// the next caller's screen: a caller's macros in an older file, and control
+// characters of a file edited by hand, reach nobody.
+TEST_F(BbsE2E, AMessageCannotControlTheNextCallersTerminal) {
+    Home.Write("HELLO3.BBS", std::string("@CLS@\r\n@0F@a@PAUSE@b@CLS@c\x07\x0e\x05\x00\x1b[2J\td\r\n@PAUSE@\r\n", 47));
+    Node1.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Sam", 30));
+    DoorRun run(Node1.Path(), Options({"--show", "--home", Home.Path(), Node1.Path()}));
+    ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.CallerScreen.Text() << run.Stderr;
+    EXPECT_EQ(run.CallerScreen.Row(2), "abc[2Jd");
+    run.Caller("k");
+    EXPECT_EQ(run.WaitExit(), 0);
+    EXPECT_EQ(run.CallerBytes.find("Press a key"), run.CallerBytes.rfind("Press a key")) << "one pause";
+    for (char c : {'\x07', '\x0e', '\x05', '\x00', '\t'})
+        EXPECT_EQ(run.CallerBytes.find(c), std::string::npos) << int(c);
+    EXPECT_EQ(run.CallerBytes.find('\x0c'), run.CallerBytes.rfind('\x0c')) << "one clear";
+    std::string ansi = Render({"--render", Home.File("HELLO3.BBS")});
+    for (char c : {'\x07', '\x0e', '\x05', '\x00', '\t', '\x0c'})
+        EXPECT_EQ(ansi.find(c), std::string::npos) << int(c);
+    EXPECT_EQ(ansi.find("\x1b[2J"), ansi.rfind("\x1b[2J")) << "one clear";
+}
+
+// --render in UTF-8, and with no message yet.
+TEST_F(BbsE2E, RenderInUtf8AndWithNoMessage) {
+    Home.Write("HELLO3.BBS", "@CLS@\r\n@0E@\xC4\xCD caf\x82\r\n@PAUSE@\r\n");
+    std::string cp437 = Render({"--render", Home.File("HELLO3.BBS")});
+    std::string utf8 = Render({"--render", Home.File("HELLO3.BBS"), "--encoding", "utf8"});
+    EXPECT_NE(cp437.find("\xC4\xCD caf\x82"), std::string::npos);
+    EXPECT_NE(utf8.find("\u2500\u2550 caf\u00e9"), std::string::npos) << utf8;
+    VtScreen screen;
+    screen.Feed(utf8);
+    EXPECT_EQ(screen.Row(2), "\u2500\u2550 caf\u00e9");
+    EXPECT_EQ(screen.BrightForeground(1, 2), 14);
+    int status = -1;
+    EXPECT_EQ(Render({"--render", Home.File("NONE.BBS")}, &status), "");
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

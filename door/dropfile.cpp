@@ -12,6 +12,7 @@
 #include "platform/exitcodes.h"
 #include "platform/fossil_driver.h"
 #include "platform/halt.h"
+#include "platform/line.h"
 #include "support/doorsys.h"
 
 namespace {
@@ -34,9 +35,9 @@ std::string Absolute(const std::string& path) {
     return std::string(cwd) + "/" + path;
 }
 
-[[noreturn]] void CannotStart(const char* reason, long value) {
+[[noreturn]] void CannotStart(const char* reason, long value, const char* more = "") {
     std::fprintf(stderr, "tarnwick: ");
-    std::fprintf(stderr, reason, value);
+    std::fprintf(stderr, reason, value, more);
     std::fprintf(stderr, "\n");
     Halt(ExitNoPort);
 }
@@ -59,9 +60,10 @@ DropFileChoice FindDropFile(const char* arg) {
                 return choice;
             }
         }
-        // Neither: reading DOOR.SYS there gives the run-time error of a
-        // missing drop file, with its name.
-        choice.Path = Absolute(folder + "/DOOR.SYS");
+        // Neither: the run-time error of a missing file, naming the folder
+        // and what was looked for in it.
+        choice.Path = Absolute(folder);
+        choice.Missing = true;
         return choice;
     }
     std::string found;
@@ -83,10 +85,17 @@ void ChooseCallerLine(bool door32, const char* lineOption) {
         return;
     }
     if (!door32 || drop.CommType == 0) return;
-    if (drop.CommType > 2) CannotStart("DOOR32.SYS names comm type %ld, which is neither 0, 1 nor 2", drop.CommType);
+    if (drop.CommType != 1 && drop.CommType != 2)
+        CannotStart("DOOR32.SYS names comm type %ld, which is neither 0, 1 nor 2; give the line with --line",
+                    drop.CommType);
+    if (!drop.CommHandleGiven)
+        CannotStart("DOOR32.SYS names comm type %ld but has no handle line; give the line with --line", drop.CommType);
     if (drop.CommHandle < 0)
         CannotStart("DOOR32.SYS names a connection but no handle for it (%ld); give the line with --line",
                     drop.CommHandle);
+    if (const char* problem = InheritedLineProblem(int(drop.CommHandle), drop.CommType == 2))
+        CannotStart("DOOR32.SYS names handle %ld for the caller, which %s; give the line with --line",
+                    drop.CommHandle, problem);
     char spec[40];
     std::snprintf(spec, sizeof spec, drop.CommType == 1 ? "fd:%d" : "telnet-passive:%d", int(drop.CommHandle));
     SetFossilLineSpec(spec);

@@ -10,7 +10,11 @@ struct DropFileChoice {
     std::string Path;  // to read, as given or found
     bool Door32 = false;
     std::string Name;  // for the run-time error report: as given, or DOOR.SYS
+    bool Missing = false;  // a folder that holds none of the names looked for
 };
+
+// The names a folder is searched for, in order, for the sysop's message.
+constexpr const char* DropFileNamesLookedFor = "DOOR32.SYS or DOOR.SYS";
 
 // arg: the command line's DROPFILE, or nullptr for DOOR.SYS in the working
 // folder. A folder is searched for DOOR32.SYS, then DOOR.SYS, names matched

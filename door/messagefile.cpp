@@ -8,6 +8,7 @@
 #include "platform/dosfile.h"
 #include "platform/runerror.h"
 #include "support/doorsys.h"
+#include "support/messagetext.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ size_t BuildMessageFile(std::string_view author, char* out, size_t size) {
     w.Line("@CLS@");
     w.Line("@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@", author, " @01@\xC4\xC4");
     w.Line(rule.View());
-    for (int i = 1; i <= MessageLinesTyped && !(Line(i) == SaveMark); ++i) w.Line("@0F@", Line(i).View());
+    for (int i = 1; i <= MessageLinesTyped && !(Line(i) == SaveMark); ++i)
+        w.Line("@0F@", WithoutBoardMacros(Line(i).View()).View());
     w.Line(rule.View());
     w.Line("@09@Vizuruz ad ive Ziru Vurove by Kestrix@03@ \xC4 Tarnwick for Linux@0F@");
     w.Line(" ");

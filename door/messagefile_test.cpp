@@ -52,6 +52,19 @@ TEST_F(MessageFileTest, NineLinesForOneAndNinetyNineAtMost) {
     EXPECT_EQ(std::count(full.begin(), full.end(), '\n'), 8 + 99);
 }
 
+// Only the door's own clear and pause may act on the next caller's screen:
+// a caller's @CLS@ and @PAUSE@ are written nowhere; colour codes stay.
+TEST_F(MessageFileTest, ACallersMacrosAreNotWritten) {
+    Line(1) = "@0E@look@CLS@ here";
+    Line(2) = "@pause@@PAUSE@wait";
+    Line(3) = SaveMark;
+    std::string file = Build("Sam Sysop");
+    EXPECT_NE(file.find("\r\n@0F@@0E@look here\r\n@0F@wait\r\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("@CLS@"), 0u);
+    EXPECT_EQ(file.find("@CLS@", 1), std::string::npos);
+    EXPECT_EQ(file.find("@PAUSE@"), file.size() - 9);
+}
+
 TEST_F(MessageFileTest, SavingWithoutTypingLeavesAnEmptyFile) {
     ScratchFolder folder;
     folder.Write("HELLO3.BBS", "an older message");

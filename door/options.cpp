@@ -31,6 +31,7 @@ const char* const DoorUsage =
     "  --show                  show the saved message to the caller (a logon step),\n"
     "                          then end with 0\n"
     "  --render FILE           write the message file FILE as ANSI to standard output\n"
+    "                          (UTF-8 with --encoding utf8)\n"
     "  --help                  this text\n"
     "  --version               the program's version\n"
     "\n"
@@ -84,6 +85,9 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
             optionsEnded = true;
             continue;
         }
+        // "-L" is no drop file: a word that begins with a dash is an option.
+        if (!optionsEnded && arg[0] == '-' && arg[1] != '\0' && arg[1] != '-')
+            return fail("unknown option '%s'", arg);
         if (optionsEnded || std::strncmp(arg, "--", 2) != 0) {
             // The drop file: one, after the options or among them.
             if (options->DropFile) return fail("unexpected argument '%s'", arg);
@@ -134,6 +138,6 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
         }
     }
     if (options->Render && (options->Show || options->DropFile))
-        return fail("%s", "--render takes a message file and nothing else");
+        return fail("%s", "--render takes a message file and --encoding, nothing else");
     return OptionsResult::Run;
 }

@@ -49,6 +49,13 @@ TEST(DoorOptions, CommandLines) {
         {"negative minutes", {"--idle=-1"}, OptionsResult::Error, LineEncoding::Cp437, 0, "'-1'"},
         {"more than a day", {"--idle=1441"}, OptionsResult::Error, LineEncoding::Cp437, 0, "'1441'"},
         {"a value for a flag", {"--help=yes"}, OptionsResult::Error, LineEncoding::Cp437, 0, "takes no value"},
+        {"a word with one dash is no drop file", {"-L"}, OptionsResult::Error, LineEncoding::Cp437, 0,
+         "unknown option '-L'"},
+        {"after -- it is", {"--", "-L"}, OptionsResult::Run, LineEncoding::Cp437, 0, ""},
+        {"render in UTF-8", {"--render", "HELLO3.BBS", "--encoding", "utf8"}, OptionsResult::Run, LineEncoding::Utf8, 0,
+         ""},
+        {"render and a drop file", {"--render", "HELLO3.BBS", "DOOR.SYS"}, OptionsResult::Error, LineEncoding::Cp437, 0,
+         "--render takes"},
     };
     for (const auto& c : cases) {
         Parsed p = Parse(c.Args);

@@ -27,6 +27,7 @@
 #include "platform/line.h"
 #include "platform/process.h"
 #include "platform/runerror.h"
+#include "platform/dosfile.h"
 #include "platform/wait.h"
 #include "setup/configrecord.h"
 #include "support/doorsys.h"
@@ -54,6 +55,10 @@ void DoorResetAll() {
 void LoadDoorSettings() { LoadDoorSettings(DropFileChoice{"DOOR.SYS", false, "DOOR.SYS"}, nullptr); }
 
 void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
+    if (drop.Missing) {
+        std::string what = std::string("finding ") + DropFileNamesLookedFor + " in";
+        RunTimeError(DosFileNotFound, what, drop.Name);
+    }
     if (drop.Door32)
         ReadDoor32Sys(drop.Path, drop.Name);
     else
@@ -128,7 +133,7 @@ void DoorMain(int argc, char** argv) {
     NoteStandardStreams();
     DoorOptions options;
     HandleCommandLine(argc, argv, &options);
-    if (options.Render) RenderMessageFile(options.Render);
+    if (options.Render) RenderMessageFile(options.Render, options.Encoding);
     InstallSignalHandlers();
     ConsoleReset();
     AnsiReset();

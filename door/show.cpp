@@ -16,6 +16,7 @@
 #include "platform/halt.h"
 #include "platform/runerror.h"
 #include "platform/wait.h"
+#include "support/messagetext.h"
 
 namespace {
 
@@ -45,22 +46,15 @@ bool ReadWhole(std::string_view name, std::string* out) {
     return true;
 }
 
-// The text between the BBS's own codes goes out as the editor echoes it.
+// The door's own clear and pause act; the text between them goes out as the
+// editor echoes it.
 template <typename Clear, typename Pause>
-void Play(std::string_view text, Clear clear, Pause pause) {
-    while (!text.empty()) {
-        size_t cls = text.find("@CLS@"), wait = text.find("@PAUSE@");
-        size_t next = cls < wait ? cls : wait;
-        PrintString(text.substr(0, next));
-        if (next == std::string_view::npos) return;
-        if (next == cls) {
-            clear();
-            text.remove_prefix(next + 5);
-        } else {
-            pause();
-            text.remove_prefix(next + 7);
-        }
-    }
+void Play(std::string_view file, Clear clear, Pause pause) {
+    ShownMessage message = PrepareShownMessage(file);
+    if (message.Clear) clear();
+    PrintString(message.Body);
+    if (message.Pause) pause();
+    PrintString(message.After);
 }
 
 }  // namespace
@@ -75,20 +69,23 @@ void ShowMessageToCaller() {
     FlushAll();
 }
 
-void RenderMessageFile(const char* path) {
+void RenderMessageFile(const char* path, LineEncoding encoding) {
     InstallSignalHandlers();
     KitResetAll();
     AnsiReset();
     KitInit();
     std::string message;
-    if (!ReadWhole(path, &message)) RunTimeError(DosFileNotFound, "opening", path);
+    // No message yet is nothing to write, as --show shows nothing.
+    if (!ReadWhole(path, &message)) Halt(ExitOrdinary);
     // Standard output as the caller's line, a caller with graphics.
+    SetFossilLineEncoding(encoding);
     SetFossilLineSpec("stdio");
     Kit().ComPort = 1;
     Kit().RemoteMode = true;
     Kit().GraphicsMode = "GR";
     if (!FossilInit()) Halt(ExitNoPort);
     Play(message, [] { SendString("\x1b[2J\x1b[H"); }, [] {});
+    SendString("\x1b[0m");  // the file's colours end with it
     FlushAll();
     Halt(ExitOrdinary);
 }

@@ -4,12 +4,15 @@
 // through the same output code that echoes them in the editor.
 #pragma once
 
+#include "platform/line.h"
+
 // Shows the message file named in TARNWICK.CFG to the caller: colour codes as
 // colours for a caller with graphics and left out for one without, @CLS@ as
 // a clear screen, @PAUSE@ as the door's pause. Nothing when there is no
 // message file yet.
 void ShowMessageToCaller();
 
-// The message file at path as ANSI in code page 437 on standard output:
-// @CLS@ a clear screen, @PAUSE@ left to the BBS's own pause. Ends the program.
-[[noreturn]] void RenderMessageFile(const char* path);
+// The message file at path as ANSI on standard output, in code page 437 or
+// UTF-8: @CLS@ a clear screen, @PAUSE@ left to the BBS's own pause, and a
+// colour reset at the end. No file is no output. Ends the program.
+[[noreturn]] void RenderMessageFile(const char* path, LineEncoding encoding);

@@ -353,6 +353,15 @@ void NoteStandardStreams() {
         if (fcntl(fd, F_GETFD) < 0) open("/dev/null", O_RDWR);  // takes the lowest number: fd
 }
 
+const char* InheritedLineProblem(int fd, bool needSocket) {
+    int flags = fd < 0 ? -1 : fcntl(fd, F_GETFL);
+    if (flags < 0) return "is not open";
+    if ((flags & O_ACCMODE) == O_WRONLY) return "is not open for reading";
+    struct stat st;
+    if (needSocket && (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))) return "is no socket";
+    return nullptr;
+}
+
 bool LineSpecUsesStdio(const char* spec) { return !spec || !*spec || std::strcmp(spec, "stdio") == 0; }
 
 std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_t reasonSize) {

@@ -113,5 +113,10 @@ std::unique_ptr<LineDriver> OpenRawFdLine(int fd);
 void NoteStandardStreams();
 void LineStdioReset();
 
+// Why an inherited descriptor cannot carry the caller (it is not open, not
+// open for reading, or, where a socket is needed, no socket); nullptr when it
+// can.
+const char* InheritedLineProblem(int fd, bool needSocket);
+
 // Whether a driver spec puts the caller on standard input and output.
 bool LineSpecUsesStdio(const char* spec);

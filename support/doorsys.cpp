@@ -47,11 +47,14 @@ struct Reader {
         return char(Data[Pos++]);
     }
 
-    // Returns 0 or 106; value is 0 when the data ends before any word.
-    int Number(int64_t* value) {
+    // Returns 0 or 106; value is 0 when the data ends before any word, and
+    // found (when given) says whether there was one.
+    int Number(int64_t* value, bool* found = nullptr) {
         *value = 0;
+        if (found) *found = false;
         while (!AtEnd() && Peek() <= 32) ++Pos;
         if (AtEnd()) return 0;
+        if (found) *found = true;
         char word[MaxWord];
         int len = 0;
         while (!AtEnd() && Peek() > 32) {
@@ -146,11 +149,11 @@ int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out) {
         switch (line) {
             case 1:
                 number(&n);
-                out->CommType = int8_t(n < 0 ? 0 : n > 99 ? 99 : n);  // above 2: a kind unknown to the door
+                out->CommType = int8_t(std::clamp<int64_t>(n, -99, 99));  // other than 0 to 2: unknown to the door
                 out->ComPortName = n == 0 ? "COM0:" : "COM1:";
                 break;
             case 2:
-                number(&n);
+                if (!err) err = r.Number(&n, &out->CommHandleGiven);
                 out->CommHandle = int32_t(n);
                 break;
             case 3:

@@ -40,6 +40,7 @@ struct DropFileInfo {
     // 2 telnet; -1 for a DOOR.SYS) and the inherited descriptor.
     int8_t CommType = -1;
     int32_t CommHandle = -1;
+    bool CommHandleGiven = false;  // the file has a handle line
 };
 
 constexpr int DoorSysLinesRead = 31;
