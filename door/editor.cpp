@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "door/chat.h"
 #include "door/commands.h"
+#include "door/messagefile.h"
 #include "door/recall.h"
 #include "door/statusbar.h"
 #include "kit/keys.h"
@@ -144,6 +145,7 @@ void EditorStep() {
         State.EditState = KeyUsed;
     }
     if (key == 17) {
+        CompletePendingSave();  // another node's save may have been killed since the start
         LoadRecallFile();
         State.EditState = KeyUsed;
     }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <termios.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -232,6 +233,17 @@ void SaveOnce(const TempDir& dir, const std::string& text) {
     EXPECT_EQ(run.WaitExit(), 0);
 }
 
+// The logon step (--show), which shows the message to the caller.
+void ShowOnce(const TempDir& dir) {
+    RunOptions options;
+    options.Args = {"--show"};
+    DoorRun run(dir.Path(), options);
+    // An old message here has no pause of its own; a new one waits for a key.
+    run.WaitFor([&] { return run.CallerScreen.Contains("Press a key") || !run.Running(); }, 4000);
+    if (run.Running()) run.Caller("k");
+    EXPECT_EQ(run.WaitExit(), 0) << run.Stderr;
+}
+
 TEST(FaultE2E, KilledInTheMiddleOfASaveEachFileIsOldOrNew) {
     std::string newMessage;
     int oldSeen = 0, newSeen = 0;
@@ -258,6 +270,12 @@ TEST(FaultE2E, KilledInTheMiddleOfASaveEachFileIsOldOrNew) {
         newSeen += newOne;
         // No half-written temporary file is taken for the real one.
         for (const char* name : {"HELLO3.BBS", "RECALL.DAT"}) EXPECT_TRUE(dir.Exists(name)) << name;
+        // One run later (here the logon step), both files are from one call.
+        ShowOnce(dir);
+        message = dir.Read("HELLO3.BBS");
+        quote = dir.Read("RECALL.DAT");
+        EXPECT_EQ(message == OldMessage, quote == OldQuote) << delayUs << ": the pair is from one call";
+        EXPECT_FALSE(dir.Exists("SAVE.PND")) << delayUs;
     }
     RecordProperty("old", oldSeen);
     RecordProperty("new", newSeen);
@@ -269,6 +287,72 @@ TEST(FaultE2E, KilledInTheMiddleOfASaveEachFileIsOldOrNew) {
     SaveOnce(dir, "after the kills");
     EXPECT_TRUE(Temporaries(dir).empty()) << Temporaries(dir).front();
     EXPECT_NE(dir.Read("HELLO3.BBS").find("after the kills"), std::string::npos);
+}
+
+int64_t NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Another program (a stopped node) holds the door folder's lock while the
+// door saves: the door waits, and an end signal or the caller's hang-up still
+// ends it within a second, with 10 and the files as they were.
+TEST(FaultE2E, ASaveWaitingForALockStillEndsOnASignalOrAHangUp) {
+    struct End {
+        const char* Name;
+        int Signal;  // 0: the caller hangs up
+    } ends[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"hang-up", 0}};
+    for (const auto& end : ends) {
+        TempDir dir;
+        Prepare(dir);
+        int held = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        DoorRun run(dir.Path());
+        ASSERT_TRUE(ToEditor(run)) << end.Name;
+        ASSERT_TRUE(Step(run, "a new message", "a new message")) << end.Name;
+        ASSERT_TRUE(Step(run, "\x1b", "ontinue")) << end.Name;
+        ASSERT_TRUE(Step(run, "s", "(Y/N):")) << end.Name;
+        run.Caller("n");
+        ASSERT_TRUE(run.WaitForCaller("Now returning to Test BBS...")) << end.Name;
+        run.WaitFor([] { return false; }, 300);
+        EXPECT_TRUE(run.Running()) << end.Name << ": waiting for the lock";
+        int64_t sent = NowMs();
+        if (end.Signal)
+            run.Signal(end.Signal);
+        else
+            run.HangUp();
+        EXPECT_EQ(run.WaitExit(3000), 10) << end.Name;
+        EXPECT_LT(NowMs() - sent, 1000) << end.Name;
+        close(held);
+        EXPECT_EQ(dir.Read("HELLO3.BBS"), OldMessage) << end.Name;
+        EXPECT_EQ(dir.Read("RECALL.DAT"), OldQuote) << end.Name;
+    }
+}
+
+// Where a file is to be read, a named pipe is refused at once (it would hold
+// the open until a writer came): the run-time error report, access denied.
+TEST(FaultE2E, ANamedPipeIsNoFileToRead) {
+    {
+        TempDir dir;
+        Prepare(dir);
+        std::filesystem::remove(dir.File("MLOGON.ASC"));
+        ASSERT_EQ(mkfifo(dir.File("MLOGON.ASC").c_str(), 0600), 0);
+        DoorRun run(dir.Path());
+        EXPECT_EQ(run.WaitExit(3000), 5);
+        EXPECT_NE(run.Stderr.find("Runtime error 005 at opening MLOGON.ASC."), std::string::npos) << run.Stderr;
+    }
+    {
+        TempDir dir;
+        ASSERT_EQ(mkfifo(dir.File("PIPE.BBS").c_str(), 0600), 0);
+        RunOptions options;
+        options.Args = {"--render", dir.File("PIPE.BBS")};
+        options.CallerLine = false;
+        options.SysopConsole = false;
+        DoorRun run(dir.Path(), options);
+        EXPECT_EQ(run.WaitExit(3000), 5);
+        EXPECT_NE(run.Stderr.find("Runtime error 005"), std::string::npos) << run.Stderr;
+    }
 }
 
 // Files that a sysop shares between nodes with symbolic links stay shared: a

@@ -6,6 +6,7 @@
 #include "door/recall.h"
 #include "door/statusbar.h"
 #include "platform/dosfile.h"
+#include "platform/dossave.h"
 #include "platform/runerror.h"
 #include "support/doorsys.h"
 #include "support/messagetext.h"
@@ -48,24 +49,52 @@ size_t BuildMessageFile(std::string_view author, char* out, size_t size) {
     return w.Used;
 }
 
-void WriteMessageFile(std::string_view author) {
-    static char content[MessageFileMaxSize];
-    size_t size = BuildMessageFile(author, content, sizeof content);
-    std::string path;
-    int err = ResolveDosPath(Door().MessageFilePath.View(), &path);
-    if (!err) err = DosReplaceFile(path, content, size);
+namespace {
+
+// The paths of the pair and its pending record, and the locks of the folders
+// that really hold them, so that nodes saving at once leave whole files from
+// one of them. A failure ends the program with the run-time error report.
+struct PairPaths {
+    std::string Recall, Message, Pending;
+};
+
+DosFolderLocks LockPair(PairPaths* paths) {
+    int err = ResolveDosPath(RecallFileName, &paths->Recall);
+    if (err) RunTimeError(err, "writing", RecallFileName);
+    err = ResolveDosPath(Door().MessageFilePath.View(), &paths->Message);
     if (err) RunTimeError(err, "writing", Door().MessageFilePath.View());
+    ResolveDosPath(PendingSaveName, &paths->Pending);
+    DosFolderLocks locks;
+    err = DosLockFoldersOf(paths->Recall, paths->Message, &locks);
+    if (err) RunTimeError(err, "locking the folder of", RecallFileName);
+    return locks;
 }
 
+}  // namespace
+
 void SaveMessage() {
-    // Both files are written under the locks of the folders that really hold
-    // them, so that nodes saving at once leave whole files from one of them.
-    std::string message, recall;
-    DosFolderLocks locks;
-    if (!ResolveDosPath(Door().MessageFilePath.View(), &message) && !ResolveDosPath(RecallFileName, &recall))
-        locks = DosLockFoldersOf(message, recall);
     std::string_view author = DropInfo().UserName.View();
-    WriteRecallFile(author);
-    WriteMessageFile(author);
+    static RecallRecord record;
+    BuildRecallRecord(author, &record);
+    static char content[MessageFileMaxSize];
+    size_t size = BuildMessageFile(author, content, sizeof content);
+    PairPaths paths;
+    DosFolderLocks locks = LockPair(&paths);
+    // RECALL.DAT and the message file as one: after any kill both are from
+    // one call.
+    DosReplacement recall{paths.Recall, &record, sizeof record};
+    DosReplacement message{paths.Message, content, size};
+    int err = DosReplacePair(paths.Pending, recall, message);
     DosUnlock(locks);
+    if (err) RunTimeError(err, "writing", message.Failed ? Door().MessageFilePath.View() : RecallFileName);
+}
+
+void CompletePendingSave() {
+    std::string pending;
+    if (ResolveDosPath(PendingSaveName, &pending) || !DosPendingExists(pending)) return;
+    PairPaths paths;
+    DosFolderLocks locks = LockPair(&paths);
+    int err = DosCompletePending(paths.Pending);
+    DosUnlock(locks);
+    if (err) RunTimeError(err, "completing the save in", PendingSaveName);
 }

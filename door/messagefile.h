@@ -11,8 +11,14 @@ constexpr size_t MessageFileMaxSize = 32768;
 // The file's bytes for the message in the editor; returns the size (0 when the
 // caller saved without typing).
 size_t BuildMessageFile(std::string_view author, char* out, size_t size);
-void WriteMessageFile(std::string_view author);
 
-// The save sequence: under a lock on the message file's folder, RECALL.DAT
-// first, then the message file.
+// The save sequence: under the locks of both folders, RECALL.DAT and the
+// message file as one pair (platform/dossave.h), so that a save killed at
+// any point leaves both files from one call. Neither changes when either
+// cannot be written.
 void SaveMessage();
+// A save killed between its renames left the record of the pair in the
+// door's folder: its renames are made now, before either file is read.
+void CompletePendingSave();
+// The record of a pending pair, in the door's folder beside RECALL.DAT.
+constexpr const char* PendingSaveName = "SAVE.PND";

@@ -1,10 +1,14 @@
 #include "door/messagefile.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "door/recall.h"
+#include "platform/dossave.h"
 #include "testing/door_fixture.h"
 
 namespace {
@@ -76,18 +80,20 @@ TEST_F(MessageFileTest, SavingWithoutTypingLeavesAnEmptyFile) {
     EXPECT_TRUE(folder.Exists("RECALL.DAT"));
 }
 
+// The quote store and the message file are one pair: when either cannot be
+// written, neither changes, and the report names the one that failed.
 TEST_F(MessageFileTest, FailedSavesLeaveTheOldFilesWhole) {
     struct Case {
         const char* Name;
         std::string Path;
         bool ProtectMessage, ProtectRecall;
         int Code;
-        bool RecallWritten;
+        const char* Named;
     } cases[] = {
-        {"missing folder", "nowhere\\HELLO3.BBS", false, false, 3, true},
-        {"drive letter without a folder", "Q:\\HELLO3.BBS", false, false, 3, true},
-        {"write-protected message file", "HELLO3.BBS", true, false, 5, true},
-        {"write-protected quote store", "HELLO3.BBS", false, true, 5, false},
+        {"missing folder", "nowhere\\HELLO3.BBS", false, false, 3, "nowhere\\HELLO3.BBS"},
+        {"drive letter without a folder", "Q:\\HELLO3.BBS", false, false, 3, "Q:\\HELLO3.BBS"},
+        {"write-protected message file", "HELLO3.BBS", true, false, 5, "HELLO3.BBS"},
+        {"write-protected quote store", "HELLO3.BBS", false, true, 5, "RECALL.DAT"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -108,9 +114,45 @@ TEST_F(MessageFileTest, FailedSavesLeaveTheOldFilesWhole) {
         }
         EXPECT_EQ(code, c.Code) << c.Name;
         EXPECT_EQ(folder.Read("HELLO3.BBS"), "old message") << c.Name;
-        EXPECT_EQ(folder.Read("RECALL.DAT").size() == size_t(RecallRecordSize), c.RecallWritten) << c.Name;
+        EXPECT_EQ(folder.Read("RECALL.DAT"), "old quote") << c.Name;
+        EXPECT_FALSE(folder.Exists(PendingSaveName)) << c.Name;
         EXPECT_NE(ScreenRowText(1).find("Runtime error 00"), std::string::npos) << c.Name;
+        EXPECT_NE(ScreenRowText(1).find(c.Named), std::string::npos) << c.Name << ": " << ScreenRowText(1);
     }
+}
+
+// A save killed between its two renames (a real kill, in a child process)
+// left RECALL.DAT from the new call and the message file from the old one;
+// the next run completes the pair before anything reads it.
+TEST_F(MessageFileTest, TheNextRunCompletesASaveKilledBetweenItsRenames) {
+    ScratchFolder folder;
+    folder.Write("HELLO3.BBS", "old message");
+    folder.Write("RECALL.DAT", "old quote");
+    Door().MessageFilePath = "HELLO3.BBS";
+    Line(1) = "the killed call";
+    Line(2) = SaveMark;
+    Editor().CurrentLine = 2;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetDosPairHook([] { raise(SIGKILL); });
+        SaveMessage();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string recall = folder.Read("RECALL.DAT");
+    ASSERT_EQ(recall.size(), size_t(RecallRecordSize)) << "the quote store is the new call's";
+    EXPECT_EQ(folder.Read("HELLO3.BBS"), "old message") << "and the message file still the old one's";
+    EXPECT_TRUE(folder.Exists(PendingSaveName));
+
+    CompletePendingSave();
+    static char expected[MessageFileMaxSize];
+    size_t size = BuildMessageFile("Sam Sysop", expected, sizeof expected);
+    EXPECT_EQ(folder.Read("HELLO3.BBS"), std::string(expected, size));
+    EXPECT_EQ(folder.Read("RECALL.DAT"), recall);
+    EXPECT_FALSE(folder.Exists(PendingSaveName));
 }
 
 }  // namespace

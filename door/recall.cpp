@@ -5,6 +5,7 @@
 
 #include "door/editlines.h"
 #include "platform/dosfile.h"
+#include "platform/dossave.h"
 #include "platform/runerror.h"
 #include "support/colourstr.h"
 
@@ -61,15 +62,6 @@ void BuildRecallRecord(std::string_view author, RecallRecord* out) {
     }
     out->ResumeLine[0] = uint8_t(resume & 0xFF);
     out->ResumeLine[1] = uint8_t((resume >> 8) & 0xFF);
-}
-
-void WriteRecallFile(std::string_view author) {
-    static RecallRecord record;
-    BuildRecallRecord(author, &record);
-    std::string path;
-    int err = ResolveDosPath(RecallFileName, &path);
-    if (!err) err = DosReplaceFile(path, &record, sizeof record);
-    if (err) RunTimeError(err, "writing", RecallFileName);
 }
 
 void ApplyRecallRecord(const RecallRecord& record) {

@@ -20,9 +20,6 @@ constexpr const char* RecallFileName = "RECALL.DAT";
 int16_t ResumeLineOf(const RecallRecord& record);
 // The record for the message in the editor, written by the given author.
 void BuildRecallRecord(std::string_view author, RecallRecord* out);
-// Builds and writes RECALL.DAT in the current folder; a failure ends the
-// program with the run-time error report and leaves the old file whole.
-void WriteRecallFile(std::string_view author);
 // CTRL-Q: brings the stored quote into the editor. A missing, short or
 // unreadable store is no quote: nothing happens.
 void LoadRecallFile();

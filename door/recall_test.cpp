@@ -15,6 +15,12 @@ protected:
         Line(k) = SaveMark;
         Editor().CurrentLine = int16_t(k);
     }
+    // RECALL.DAT in the folder, for the message in the editor.
+    void StoreRecall(const ScratchFolder& folder) {
+        static RecallRecord record;
+        BuildRecallRecord("Sam Sysop", &record);
+        folder.Write("RECALL.DAT", std::string(reinterpret_cast<const char*>(&record), sizeof record));
+    }
     std::string Quote(const RecallRecord& r, int n) { return std::string(r.QuoteLines[n - 1].View()); }
     std::string QuoteOf(const std::string& text) {
         std::string padded = text;
@@ -74,7 +80,7 @@ TEST_F(RecallTest, ATypedMarkAboveTheRealOneBecomesAnEmptyQuote) {
 TEST_F(RecallTest, CtrlQBringsTheQuoteIn) {
     ScratchFolder folder;
     Message(4);
-    WriteRecallFile("Sam Sysop");
+    StoreRecall(folder);
     EXPECT_EQ(folder.Read("RECALL.DAT").size(), size_t(RecallRecordSize));
     EditorReset();
     EXPECT_EQ(Edit({Caller("typed\r\x11")}), -1);
@@ -94,7 +100,7 @@ TEST_F(RecallTest, CtrlQBringsTheQuoteIn) {
 TEST_F(RecallTest, TheMarkAfterAResumedQuote) {
     ScratchFolder folder;
     Message(2);
-    WriteRecallFile("Sam Sysop");
+    StoreRecall(folder);
     struct Case {
         const char* Name;
         std::string Typed;

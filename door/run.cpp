@@ -16,6 +16,7 @@
 #include "door/editor.h"
 #include "door/show.h"
 #include "door/idlewarning.h"
+#include "door/messagefile.h"
 #include "door/options.h"
 #include "door/opening.h"
 #include "door/statusbar.h"
@@ -164,6 +165,7 @@ void DoorMain(int argc, char** argv) {
         Halt(ExitNoPort);
     }
     LoadConfiguration();
+    CompletePendingSave();
     SetWindow(1, 1, ScreenColumns, ScreenRows);
     ClearWindow();
     const DropFileInfo& drop = DropInfo();

@@ -2,6 +2,7 @@
 
 #include "console/ansi.h"
 #include "console/console.h"
+#include "platform/dossave.h"
 #include "platform/fossil_driver.h"
 #include "platform/halt.h"
 #include "platform/line.h"
@@ -14,6 +15,7 @@ KitSettings KitState;
 void KitResetAll() {
     KitState = KitSettings{};
     ResetHalt();
+    DosSaveReset();
     TermSettingsReset();
     ResetWait();
     ResetClock();

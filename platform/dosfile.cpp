@@ -52,20 +52,6 @@ std::string MatchInFolder(const std::string& folder, const std::string& name) {
     return found;
 }
 
-int WriteAll(int fd, const char* data, size_t size, const std::string& path) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return DosErrorFromErrno(errno, path, true);
-        }
-        if (n == 0) return DosWriteIncomplete;
-        data += n;
-        size -= size_t(n);
-    }
-    return DosOk;
-}
-
 }  // namespace
 
 int DosErrorFromErrno(int err, const std::string& path, bool writing) {
@@ -148,14 +134,19 @@ bool DosIsWriteProtected(const std::string& path) {
 }
 
 int DosOpenRead(const std::string& path, int* fd) {
-    *fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a named pipe would otherwise hold the open
+    // until a writer came, deaf to every signal.
+    *fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (*fd < 0) return DosErrorFromErrno(errno, path);
     struct stat st;
-    if (fstat(*fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // A folder, pipe, device or socket is no file to read.
         close(*fd);
         *fd = -1;
         return DosAccessDenied;
     }
+    int flags = fcntl(*fd, F_GETFL);
+    if (flags >= 0) fcntl(*fd, F_SETFL, flags & ~O_NONBLOCK);
     return DosOk;
 }
 
@@ -163,9 +154,16 @@ int DosOpenReadWrite(const std::string& path, int* fd) {
     *fd = -1;
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return DosErrorFromErrno(errno, path);
-    if (S_ISDIR(st.st_mode) || DosIsWriteProtected(path)) return DosAccessDenied;
-    *fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (!S_ISREG(st.st_mode) || DosIsWriteProtected(path)) return DosAccessDenied;
+    *fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (*fd < 0) return DosErrorFromErrno(errno, path, true);
+    if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(*fd);
+        *fd = -1;
+        return DosAccessDenied;
+    }
+    int flags = fcntl(*fd, F_GETFL);
+    if (flags >= 0) fcntl(*fd, F_SETFL, flags & ~O_NONBLOCK);
     return DosOk;
 }
 
@@ -214,124 +212,7 @@ std::string DosLinkTarget(const std::string& path) {
     return now;
 }
 
-namespace {
 
-// What mkstemp puts in place of XXXXXX.
-bool IsTempSuffix(const char* s) {
-    for (int i = 0; i < 6; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(s[i]))) return false;
-    return s[6] == '\0';
-}
-
-// The temporary files of earlier saves of this file, killed before their
-// rename: ".<name>.XXXXXX" in its folder, and nothing else.
-void RemoveStaleTemps(const std::string& folder, const std::string& base) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    std::string prefix = "." + base + ".";
-    while (dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-        if (!IsTempSuffix(entry->d_name + prefix.size())) continue;
-        std::string stale = folder + "/" + entry->d_name;
-        struct stat st;
-        if (lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(stale.c_str());
-    }
-    closedir(dir);
-}
-
-std::string RealFolderOf(const std::string& path) {
-    std::string folder = FolderOf(DosLinkTarget(path));
-    char* real = realpath(folder.c_str(), nullptr);
-    if (!real) return folder;
-    std::string out = real;
-    std::free(real);
-    return out;
-}
-
-}  // namespace
-
-bool DosCanReplace(const std::string& path) { return access(FolderOf(DosLinkTarget(path)).c_str(), W_OK) == 0; }
-
-int DosRewriteInPlace(const std::string& path, const void* data, size_t size) {
-    int fd = -1;
-    int err = DosOpenReadWrite(path, &fd);
-    if (err) return err;
-    err = WriteAll(fd, static_cast<const char*>(data), size, path);
-    if (!err && ftruncate(fd, off_t(size)) != 0) err = DosErrorFromErrno(errno, path, true);
-    if (!err && fsync(fd) != 0) err = DosErrorFromErrno(errno, path, true);
-    if (close(fd) != 0 && !err) err = DosWriteIncomplete;
-    return err;
-}
-
-int DosReplaceFile(const std::string& linkOrPath, const void* data, size_t size) {
-    std::string path = DosLinkTarget(linkOrPath);
-    struct stat old;
-    bool exists = stat(path.c_str(), &old) == 0;
-    if (exists && (S_ISDIR(old.st_mode) || DosIsWriteProtected(path))) return DosAccessDenied;
-    std::string folder = FolderOf(path);
-    if (!IsFolder(folder)) return DosPathNotFound;
-    RemoveStaleTemps(folder, BaseOf(path));
-
-    std::string temp = folder + "/." + BaseOf(path) + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return DosErrorFromErrno(errno, temp, true);
-    int err = WriteAll(fd, static_cast<const char*>(data), size, temp);
-    if (!err && fsync(fd) != 0) err = DosErrorFromErrno(errno, temp, true);
-    if (!err) {
-        mode_t mode;
-        if (exists) {
-            mode = old.st_mode & 07777;
-        } else {
-            mode_t mask = umask(0);
-            umask(mask);
-            mode = 0666 & ~mask;
-        }
-        if (fchmod(fd, mode) != 0) err = DosErrorFromErrno(errno, temp, true);
-    }
-    if (close(fd) != 0 && !err) err = DosWriteIncomplete;
-    if (!err && rename(temp.c_str(), path.c_str()) != 0) err = DosErrorFromErrno(errno, path, true);
-    if (err) {
-        unlink(temp.c_str());
-        return err;
-    }
-    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return DosOk;
-}
-
-namespace {
-
-int LockFolder(const std::string& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    return fd;
-}
-
-}  // namespace
-
-int DosLockFolderOf(const std::string& path) { return LockFolder(RealFolderOf(path)); }
-
-void DosUnlock(int lockFd) {
-    if (lockFd >= 0) close(lockFd);
-}
-
-DosFolderLocks DosLockFoldersOf(const std::string& first, const std::string& second) {
-    DosFolderLocks locks;
-    std::string a = RealFolderOf(first), b = RealFolderOf(second);
-    if (b < a) std::swap(a, b);
-    locks.Fds[0] = LockFolder(a);
-    if (b != a) locks.Fds[1] = LockFolder(b);
-    return locks;
-}
-
-void DosUnlock(DosFolderLocks& locks) {
-    for (int& fd : locks.Fds) {
-        DosUnlock(fd);
-        fd = -1;
-    }
-}
+std::string DosFolderOf(const std::string& path) { return FolderOf(path); }
+std::string DosBaseOf(const std::string& path) { return BaseOf(path); }
+bool DosIsFolder(const std::string& path) { return IsFolder(path); }

@@ -47,32 +47,11 @@ bool DosIsWriteProtected(const std::string& path);
 // file that does not exist yet names that file).
 std::string DosLinkTarget(const std::string& path);
 
-// Replaces the whole file at path, or creates it, so that the path always names
-// either the old content or the new: the data goes to a new file in the same
-// folder, is flushed to disk and renamed over the old one, which keeps its
-// permissions. Where path is a symbolic link, all this happens to its target,
-// and the link stays. A write-protected target gives 5 and is left alone.
-// The caller holds the lock of the target's folder (DosLockFolderOf): under
-// it, the temporary files that an earlier save of the same file left behind
-// when it was killed are removed first.
-int DosReplaceFile(const std::string& path, const void* data, size_t size);
+// The folder and the last component of a path ("." and the path itself
+// when it has no "/"), and whether a path is a folder.
+std::string DosFolderOf(const std::string& path);
+std::string DosBaseOf(const std::string& path);
+bool DosIsFolder(const std::string& path);
 
-// Rewrites the file at path where it is, for a folder in which no new file
-// can be made: not atomic, as in the days of DOS.
-int DosRewriteInPlace(const std::string& path, const void* data, size_t size);
-// Whether a new file can be made beside the file that path really names.
-bool DosCanReplace(const std::string& path);
-
-// An exclusive lock on the folder that really holds path (links followed),
-// for as long as the returned descriptor is open. -1 when the folder cannot be
-// opened.
-int DosLockFolderOf(const std::string& path);
-void DosUnlock(int lockFd);
-// The locks of the folders of two files at once, taken in the order of the
-// folders' real paths, so that two programs saving both never wait on each
-// other; one lock where both are in one folder.
-struct DosFolderLocks {
-    int Fds[2] = {-1, -1};
-};
-DosFolderLocks DosLockFoldersOf(const std::string& first, const std::string& second);
-void DosUnlock(DosFolderLocks& locks);
+// Saving files (a whole file by rename, two files as one, folder locks):
+// platform/dossave.h.

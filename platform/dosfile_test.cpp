@@ -104,76 +104,22 @@ TEST_F(DosFileTest, OpeningForWritingRespectsWriteProtection) {
     EXPECT_EQ(DosOpenRead("no/such/dir/MISSING", &fd), DosPathNotFound);
 }
 
-TEST_F(DosFileTest, ReplaceKeepsOldFileUntilTheNewOneIsWhole) {
-    Write("MSG", "old content that is longer");
-    chmod("MSG", 0640);
-    EXPECT_EQ(DosReplaceFile("MSG", "new", 3), DosOk);
-    EXPECT_EQ(Read("MSG"), "new");
-    struct stat st;
-    stat("MSG", &st);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-
-    chmod("MSG", 0444);
-    EXPECT_EQ(DosReplaceFile("MSG", "newer", 5), DosAccessDenied);
-    EXPECT_EQ(Read("MSG"), "new");
-
-    EXPECT_EQ(DosReplaceFile("missing/MSG", "x", 1), DosPathNotFound);
-    EXPECT_EQ(DosReplaceFile("EMPTY", "", 0), DosOk);
-    EXPECT_EQ(fs::file_size("EMPTY"), 0u);
-    // No temporary file is left behind.
-    int entries = 0;
-    for (auto& e : fs::directory_iterator(".")) entries += e.path().filename().string()[0] == '.';
-    EXPECT_EQ(entries, 0);
-}
-
-// A save through a symbolic link replaces the link's target, beside it; the
-// link stays, so every holder of the link sees the new text.
-TEST_F(DosFileTest, ReplaceWritesThroughLinks) {
-    fs::create_directory("shared");
-    Write("shared/MSG", "old");
-    fs::create_symlink("shared/MSG", "LINK");           // relative
-    fs::create_symlink(Folder + "/LINK", "LINK2");     // absolute, to a link
-    fs::create_symlink("shared/NEW", "DANGLING");      // to a file not made yet
-    EXPECT_EQ(DosReplaceFile("LINK2", "new", 3), DosOk);
-    EXPECT_TRUE(fs::is_symlink("LINK"));
-    EXPECT_TRUE(fs::is_symlink("LINK2"));
-    EXPECT_EQ(Read("shared/MSG"), "new");
-    EXPECT_EQ(DosReplaceFile("DANGLING", "made", 4), DosOk);
-    EXPECT_TRUE(fs::is_symlink("DANGLING"));
-    EXPECT_EQ(Read("shared/NEW"), "made");
-    EXPECT_EQ(DosLinkTarget("LINK2"), Folder + "/shared/MSG");
-    EXPECT_EQ(DosLinkTarget("LINK"), "./shared/MSG");
-    int lock = DosLockFolderOf("LINK");
-    EXPECT_GE(lock, 0);
-    DosUnlock(lock);
-}
-
-// Temporary files that a killed save left: the next save of the same file
-// removes its own, and nobody else's.
-TEST_F(DosFileTest, ReplaceRemovesOnlyItsOwnStaleTemporaries) {
-    Write("MSG", "old");
-    const char* stale[] = {".MSG.a1B2c3", ".MSG.ZZZZZZ"};
-    const char* others[] = {".MSG.abc", ".MSG.abcdefg", ".OTHER.a1B2c3", ".MSG.ab-cde", "MSG.a1B2c3"};
-    for (const char* name : stale) Write(name, "half");
-    for (const char* name : others) Write(name, "keep");
-    EXPECT_EQ(DosReplaceFile("MSG", "new", 3), DosOk);
-    for (const char* name : stale) EXPECT_FALSE(fs::exists(name)) << name;
-    for (const char* name : others) EXPECT_EQ(Read(name), "keep") << name;
-    EXPECT_EQ(Read("MSG"), "new");
-}
-
-TEST_F(DosFileTest, RewriteInPlaceKeepsTheFileItself) {
-    Write("CFG", "a longer old record");
-    struct stat st;
-    stat("CFG", &st);
-    ino_t before = st.st_ino;
-    EXPECT_EQ(DosRewriteInPlace("CFG", "short", 5), DosOk);
-    EXPECT_EQ(Read("CFG"), "short");
-    stat("CFG", &st);
-    EXPECT_EQ(st.st_ino, before);
-    chmod("CFG", 0444);
-    EXPECT_EQ(DosRewriteInPlace("CFG", "x", 1), DosAccessDenied);
-    EXPECT_EQ(DosRewriteInPlace("NONE", "x", 1), DosFileNotFound);
+// Where a regular file is expected, nothing else is opened: a named pipe
+// would hold the open (and the program) until a writer came.
+TEST_F(DosFileTest, OnlyRegularFilesAreOpened) {
+    ASSERT_EQ(mkfifo("PIPE", 0600), 0);
+    fs::create_directory("FOLDER");
+    int fd = -1;
+    for (const char* name : {"PIPE", "FOLDER", "/dev/null"}) {
+        EXPECT_EQ(DosOpenRead(name, &fd), DosAccessDenied) << name;
+        EXPECT_EQ(fd, -1) << name;
+        EXPECT_EQ(DosOpenReadWrite(name, &fd), DosAccessDenied) << name;
+        EXPECT_EQ(fd, -1) << name;
+    }
+    Write("FILE", "x");
+    ASSERT_EQ(DosOpenRead("FILE", &fd), DosOk);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "reads block as ever";
+    DosClose(fd);
 }
 
 }  // namespace

@@ -108,6 +108,20 @@ int IoWaitWritable(int fd, int timeoutMs) {
     return fds[0].revents;
 }
 
+void WaitWatchingHangUp(int ms) {
+    FlushAll();
+    if (State.Hook) {
+        State.Hook(ms, false);
+        return;
+    }
+    // Asked for no event, a descriptor still reports its hang-up; a socket
+    // whose far end has closed reports POLLRDHUP.
+    pollfd line = {State.Fds[WaitLine], POLLRDHUP, 0};
+    int count = line.fd >= 0 ? 1 : 0;
+    PollOnce(&line, count, ms);
+    if (count && (line.revents & (POLLHUP | POLLRDHUP | POLLERR))) Halt(ExitLostCarrier);
+}
+
 void SleepMs(int ms) {
     FlushAll();
     if (State.Hook) {

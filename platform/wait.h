@@ -30,6 +30,11 @@ void IoWaitForRest(int timeoutMs);
 // code 10, but while Halt runs its clean-ups it gives POLLERR instead.
 int IoWaitWritable(int fd, int timeoutMs);
 
+// Sleeps up to ms milliseconds for something no descriptor tells of (a lock
+// that another program holds): input does not wake it, but an ending signal
+// and the caller's hang-up do, and both halt with exit code 10.
+void WaitWatchingHangUp(int ms);
+
 // Sleeps for ms milliseconds without regard to input (still ends on a signal).
 void SleepMs(int ms);
 

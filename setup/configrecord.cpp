@@ -4,6 +4,7 @@
 
 #include "platform/runerror.h"
 #include "platform/dosfile.h"
+#include "platform/dossave.h"
 
 const uint16_t LockedRates[LockedRateCount] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
 
@@ -45,13 +46,13 @@ void ReadConfigRecord(ConfigRecord* out) {
 void WriteConfigRecord(const ConfigRecord& record) {
     std::string path;
     int err = ResolveDosPath(ConfigFileName, &path);
-    if (!err) {
-        int lock = DosLockFolderOf(path);
-        // A folder where no new file can be made, with the file itself
-        // writable: the record is rewritten where it is, as it always was.
-        err = DosCanReplace(path) ? DosReplaceFile(path, &record, ConfigRecordSize)
-                                  : DosRewriteInPlace(path, &record, ConfigRecordSize);
-        DosUnlock(lock);
-    }
+    int lock = -1;
+    if (!err) err = DosLockFolderOf(path, &lock);
+    if (err) RunTimeError(err, "locking the folder of", ConfigFileName);
+    // A folder where no new file can be made, with the file itself
+    // writable: the record is rewritten where it is, as it always was.
+    err = DosCanReplace(path) ? DosReplaceFile(path, &record, ConfigRecordSize)
+                              : DosRewriteInPlace(path, &record, ConfigRecordSize);
+    DosUnlock(lock);
     if (err) RunTimeError(err, "writing", ConfigFileName);
 }

@@ -1,0 +1,309 @@
+#include "platform/dossave.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/clock.h"
+#include "platform/dosfile.h"
+#include "platform/wait.h"
+
+namespace {
+
+struct SaveState {
+    void (*PairHook)() = nullptr;
+};
+SaveState State;
+
+int WriteAll(int fd, const char* data, size_t size, const std::string& path) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return DosErrorFromErrno(errno, path, true);
+        }
+        if (n == 0) return DosWriteIncomplete;
+        data += n;
+        size -= size_t(n);
+    }
+    return DosOk;
+}
+
+// What mkstemp puts in place of XXXXXX.
+bool IsTempSuffix(const char* s) {
+    for (int i = 0; i < 6; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(s[i]))) return false;
+    return s[6] == '\0';
+}
+
+// The temporary files of earlier saves of this file, killed before their
+// rename: ".<name>.XXXXXX" in its folder, and nothing else.
+void RemoveStaleTemps(const std::string& folder, const std::string& base) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::string prefix = "." + base + ".";
+    while (dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        if (!IsTempSuffix(entry->d_name + prefix.size())) continue;
+        std::string stale = folder + "/" + entry->d_name;
+        struct stat st;
+        if (lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(stale.c_str());
+    }
+    closedir(dir);
+}
+
+std::string RealFolderOf(const std::string& path) {
+    std::string folder = DosFolderOf(DosLinkTarget(path));
+    char* real = realpath(folder.c_str(), nullptr);
+    if (!real) return folder;
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+void SyncFolder(const std::string& folder) {
+    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+}
+
+// A new file written whole beside the file it is to replace.
+struct Prepared {
+    std::string Temp, Target;
+};
+
+int Prepare(const std::string& linkOrPath, const void* data, size_t size, Prepared* out) {
+    std::string path = DosLinkTarget(linkOrPath);
+    struct stat old;
+    bool exists = stat(path.c_str(), &old) == 0;
+    if (exists && (S_ISDIR(old.st_mode) || DosIsWriteProtected(path))) return DosAccessDenied;
+    std::string folder = DosFolderOf(path);
+    if (!DosIsFolder(folder)) return DosPathNotFound;
+    RemoveStaleTemps(folder, DosBaseOf(path));
+
+    std::string temp = folder + "/." + DosBaseOf(path) + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return DosErrorFromErrno(errno, temp, true);
+    int err = WriteAll(fd, static_cast<const char*>(data), size, temp);
+    if (!err && fsync(fd) != 0) err = DosErrorFromErrno(errno, temp, true);
+    if (!err) {
+        mode_t mode;
+        if (exists) {
+            mode = old.st_mode & 07777;
+        } else {
+            mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (fchmod(fd, mode) != 0) err = DosErrorFromErrno(errno, temp, true);
+    }
+    if (close(fd) != 0 && !err) err = DosWriteIncomplete;
+    if (err) {
+        unlink(temp.c_str());
+        return err;
+    }
+    out->Temp = temp;
+    out->Target = path;
+    return DosOk;
+}
+
+// The rename; a failed one leaves the new file where it is.
+int Rename(const Prepared& p) {
+    if (rename(p.Temp.c_str(), p.Target.c_str()) != 0) return DosErrorFromErrno(errno, p.Target, true);
+    SyncFolder(DosFolderOf(p.Target));
+    return DosOk;
+}
+
+int Commit(const Prepared& p) {
+    int err = Rename(p);
+    if (err) unlink(p.Temp.c_str());
+    return err;
+}
+
+// The record of a pending pair: a first line that names it, then each
+// rename as its temporary file and its target, each ended by a NUL (a path
+// may hold any other byte).
+constexpr const char PendingHeader[] = "tarnwick pending renames 1\n";
+constexpr size_t PendingMaxBytes = 65536;
+
+std::string PendingRecord(const Prepared& a, const Prepared& b) {
+    std::string record = PendingHeader;
+    for (const Prepared* p : {&a, &b}) {
+        record += p->Temp;
+        record.push_back('\0');
+        record += p->Target;
+        record.push_back('\0');
+    }
+    return record;
+}
+
+}  // namespace
+
+bool DosCanReplace(const std::string& path) {
+    return access(DosFolderOf(DosLinkTarget(path)).c_str(), W_OK) == 0;
+}
+
+int DosRewriteInPlace(const std::string& path, const void* data, size_t size) {
+    int fd = -1;
+    int err = DosOpenReadWrite(path, &fd);
+    if (err) return err;
+    err = WriteAll(fd, static_cast<const char*>(data), size, path);
+    if (!err && ftruncate(fd, off_t(size)) != 0) err = DosErrorFromErrno(errno, path, true);
+    if (!err && fsync(fd) != 0) err = DosErrorFromErrno(errno, path, true);
+    if (close(fd) != 0 && !err) err = DosWriteIncomplete;
+    return err;
+}
+
+int DosReplaceFile(const std::string& linkOrPath, const void* data, size_t size) {
+    Prepared p;
+    int err = Prepare(linkOrPath, data, size, &p);
+    return err ? err : Commit(p);
+}
+
+void SetDosPairHook(void (*hook)()) { State.PairHook = hook; }
+
+void DosSaveReset() { State = SaveState{}; }
+
+bool DosPendingExists(const std::string& pending) {
+    struct stat st;
+    return lstat(pending.c_str(), &st) == 0;
+}
+
+int DosCompletePending(const std::string& pending) {
+    int fd = -1;
+    int err = DosOpenRead(pending, &fd);
+    if (err == DosFileNotFound || err == DosPathNotFound) return DosOk;
+    if (err) return err;
+    static char buf[PendingMaxBytes];
+    size_t total = 0, got = 0;
+    while (total < sizeof buf && !(err = DosRead(fd, buf + total, sizeof buf - total, &got)) && got > 0) total += got;
+    DosClose(fd);
+    if (err) return err;
+    std::string record(buf, total);
+    size_t header = sizeof PendingHeader - 1;
+    if (record.compare(0, header, PendingHeader) == 0) {
+        // Each rename that has not been made yet is made now.
+        size_t at = header;
+        for (;;) {
+            size_t tempEnd = record.find('\0', at);
+            if (tempEnd == std::string::npos) break;
+            size_t targetEnd = record.find('\0', tempEnd + 1);
+            if (targetEnd == std::string::npos) break;
+            Prepared p{record.substr(at, tempEnd - at), record.substr(tempEnd + 1, targetEnd - tempEnd - 1)};
+            at = targetEnd + 1;
+            struct stat st;
+            if (lstat(p.Temp.c_str(), &st) != 0) continue;  // made before the writer died
+            if ((err = Rename(p)) != DosOk) return err;
+        }
+    }
+    // A record that is not whole cannot be: it is written by a rename.
+    if (unlink(pending.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno, pending, true);
+    SyncFolder(DosFolderOf(pending));
+    return DosOk;
+}
+
+int DosReplacePair(const std::string& pending, DosReplacement& first, DosReplacement& second) {
+    first.Failed = second.Failed = false;
+    // A pair left by a killed writer is completed before its temporary files
+    // could be taken for stale ones.
+    int err = DosCompletePending(pending);
+    if (err) return err;
+    Prepared a, b;
+    if ((err = Prepare(first.Path, first.Data, first.Size, &a)) != DosOk) {
+        first.Failed = true;
+        return err;
+    }
+    if ((err = Prepare(second.Path, second.Data, second.Size, &b)) != DosOk) {
+        unlink(a.Temp.c_str());
+        second.Failed = true;
+        return err;
+    }
+    std::string record = PendingRecord(a, b);
+    if ((err = DosReplaceFile(pending, record.data(), record.size())) != DosOk) {
+        unlink(a.Temp.c_str());
+        unlink(b.Temp.c_str());
+        first.Failed = true;
+        return err;
+    }
+    if ((err = Rename(a)) != DosOk) {
+        // Nothing renamed yet: neither file changes.
+        unlink(a.Temp.c_str());
+        unlink(b.Temp.c_str());
+        unlink(pending.c_str());
+        first.Failed = true;
+        return err;
+    }
+    // From here on the pair is made, if not by this writer then by the next.
+    if (State.PairHook) State.PairHook();
+    if ((err = Rename(b)) != DosOk) {
+        second.Failed = true;
+        return err;
+    }
+    unlink(pending.c_str());
+    SyncFolder(DosFolderOf(pending));
+    return DosOk;
+}
+
+namespace {
+
+// The lock is tried, and while another program holds it the wait sleeps a
+// little longer each time (no descriptor tells when a lock is let go), awake
+// for an ending signal and the caller's hang-up.
+constexpr int FirstPauseMs = 5, LongestPauseMs = 200;
+
+int LockFolder(const std::string& folder, int* lockFd) {
+    *lockFd = -1;
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return DosOk;
+    int64_t giveUp = ClockMonotonicMs() + DosLockWaitMs;
+    int pause = FirstPauseMs;
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) break;  // a file system without locks: as before, unlocked
+        int64_t left = giveUp - ClockMonotonicMs();
+        if (left <= 0) {
+            close(fd);
+            return DosAccessDenied;
+        }
+        WaitWatchingHangUp(int(left < pause ? left : pause));
+        pause = pause * 2 < LongestPauseMs ? pause * 2 : LongestPauseMs;
+    }
+    *lockFd = fd;
+    return DosOk;
+}
+
+}  // namespace
+
+int DosLockFolderOf(const std::string& path, int* lockFd) { return LockFolder(RealFolderOf(path), lockFd); }
+
+void DosUnlock(int lockFd) {
+    if (lockFd >= 0) close(lockFd);
+}
+
+int DosLockFoldersOf(const std::string& first, const std::string& second, DosFolderLocks* locks) {
+    *locks = DosFolderLocks{};
+    std::string a = RealFolderOf(first), b = RealFolderOf(second);
+    if (b < a) std::swap(a, b);
+    int err = LockFolder(a, &locks->Fds[0]);
+    if (!err && b != a) err = LockFolder(b, &locks->Fds[1]);
+    if (err) DosUnlock(*locks);
+    return err;
+}
+
+void DosUnlock(DosFolderLocks& locks) {
+    for (int& fd : locks.Fds) {
+        DosUnlock(fd);
+        fd = -1;
+    }
+}

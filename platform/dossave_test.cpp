@@ -1,0 +1,222 @@
+#include "platform/dossave.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/dosfile.h"
+#include "platform/halt.h"
+#include "platform/wait.h"
+#include "testing/fakes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DosSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/tarnwick-dossave-XXXXXX";
+        Folder = mkdtemp(templ);
+        char buf[4096];
+        Previous = getcwd(buf, sizeof buf);
+        ASSERT_EQ(chdir(Folder.c_str()), 0);
+        DosSaveReset();
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(Previous.c_str()), 0);
+        fs::remove_all(Folder);
+        DosSaveReset();
+    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+    std::string Read(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Files whose names begin with a dot: the temporaries of saves.
+    int Hidden(const std::string& folder = ".") {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(folder)) n += e.path().filename().string()[0] == '.';
+        return n;
+    }
+    std::string Folder, Previous;
+};
+
+TEST_F(DosSaveTest, ReplaceKeepsOldFileUntilTheNewOneIsWhole) {
+    Write("MSG", "old content that is longer");
+    chmod("MSG", 0640);
+    EXPECT_EQ(DosReplaceFile("MSG", "new", 3), DosOk);
+    EXPECT_EQ(Read("MSG"), "new");
+    struct stat st;
+    stat("MSG", &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    chmod("MSG", 0444);
+    EXPECT_EQ(DosReplaceFile("MSG", "newer", 5), DosAccessDenied);
+    EXPECT_EQ(Read("MSG"), "new");
+
+    EXPECT_EQ(DosReplaceFile("missing/MSG", "x", 1), DosPathNotFound);
+    EXPECT_EQ(DosReplaceFile("EMPTY", "", 0), DosOk);
+    EXPECT_EQ(fs::file_size("EMPTY"), 0u);
+    // No temporary file is left behind.
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(".")) entries += e.path().filename().string()[0] == '.';
+    EXPECT_EQ(entries, 0);
+}
+
+// A save through a symbolic link replaces the link's target, beside it; the
+// link stays, so every holder of the link sees the new text.
+TEST_F(DosSaveTest, ReplaceWritesThroughLinks) {
+    fs::create_directory("shared");
+    Write("shared/MSG", "old");
+    fs::create_symlink("shared/MSG", "LINK");           // relative
+    fs::create_symlink(Folder + "/LINK", "LINK2");     // absolute, to a link
+    fs::create_symlink("shared/NEW", "DANGLING");      // to a file not made yet
+    EXPECT_EQ(DosReplaceFile("LINK2", "new", 3), DosOk);
+    EXPECT_TRUE(fs::is_symlink("LINK"));
+    EXPECT_TRUE(fs::is_symlink("LINK2"));
+    EXPECT_EQ(Read("shared/MSG"), "new");
+    EXPECT_EQ(DosReplaceFile("DANGLING", "made", 4), DosOk);
+    EXPECT_TRUE(fs::is_symlink("DANGLING"));
+    EXPECT_EQ(Read("shared/NEW"), "made");
+    EXPECT_EQ(DosLinkTarget("LINK2"), Folder + "/shared/MSG");
+    EXPECT_EQ(DosLinkTarget("LINK"), "./shared/MSG");
+    int lock = -1;
+    EXPECT_EQ(DosLockFolderOf("LINK", &lock), DosOk);
+    EXPECT_GE(lock, 0);
+    DosUnlock(lock);
+}
+
+// Temporary files that a killed save left: the next save of the same file
+// removes its own, and nobody else's.
+TEST_F(DosSaveTest, ReplaceRemovesOnlyItsOwnStaleTemporaries) {
+    Write("MSG", "old");
+    const char* stale[] = {".MSG.a1B2c3", ".MSG.ZZZZZZ"};
+    const char* others[] = {".MSG.abc", ".MSG.abcdefg", ".OTHER.a1B2c3", ".MSG.ab-cde", "MSG.a1B2c3"};
+    for (const char* name : stale) Write(name, "half");
+    for (const char* name : others) Write(name, "keep");
+    EXPECT_EQ(DosReplaceFile("MSG", "new", 3), DosOk);
+    for (const char* name : stale) EXPECT_FALSE(fs::exists(name)) << name;
+    for (const char* name : others) EXPECT_EQ(Read(name), "keep") << name;
+    EXPECT_EQ(Read("MSG"), "new");
+}
+
+TEST_F(DosSaveTest, RewriteInPlaceKeepsTheFileItself) {
+    Write("CFG", "a longer old record");
+    struct stat st;
+    stat("CFG", &st);
+    ino_t before = st.st_ino;
+    EXPECT_EQ(DosRewriteInPlace("CFG", "short", 5), DosOk);
+    EXPECT_EQ(Read("CFG"), "short");
+    stat("CFG", &st);
+    EXPECT_EQ(st.st_ino, before);
+    chmod("CFG", 0444);
+    EXPECT_EQ(DosRewriteInPlace("CFG", "x", 1), DosAccessDenied);
+    EXPECT_EQ(DosRewriteInPlace("NONE", "x", 1), DosFileNotFound);
+}
+
+// Two files as one: both new, or, when either cannot be written, both old.
+TEST_F(DosSaveTest, APairIsReplacedAsOne) {
+    fs::create_directory("other");
+    Write("QUOTE", "old quote");
+    Write("other/MSG", "old message");
+    DosReplacement quote{"QUOTE", "new quote", 9}, message{"other/MSG", "new message", 11};
+    EXPECT_EQ(DosReplacePair("PENDING", quote, message), DosOk);
+    EXPECT_EQ(Read("QUOTE"), "new quote");
+    EXPECT_EQ(Read("other/MSG"), "new message");
+    EXPECT_FALSE(fs::exists("PENDING"));
+    EXPECT_EQ(Hidden() + Hidden("other"), 0);
+
+    struct Case {
+        const char* Name;
+        std::string MessagePath;
+        bool FirstFailed;
+        int Code;
+    } cases[] = {{"the second's folder is missing", "nowhere/MSG", false, DosPathNotFound},
+                 {"the second is write-protected", "other/LOCKED", false, DosAccessDenied}};
+    Write("other/LOCKED", "kept");
+    chmod("other/LOCKED", 0444);
+    for (const auto& c : cases) {
+        DosReplacement q{"QUOTE", "newer", 5}, m{c.MessagePath, "newer", 5};
+        EXPECT_EQ(DosReplacePair("PENDING", q, m), c.Code) << c.Name;
+        EXPECT_EQ(q.Failed, c.FirstFailed) << c.Name;
+        EXPECT_TRUE(m.Failed) << c.Name;
+        EXPECT_EQ(Read("QUOTE"), "new quote") << c.Name << ": the first is not replaced either";
+        EXPECT_FALSE(fs::exists("PENDING")) << c.Name;
+        EXPECT_EQ(Hidden() + Hidden("other"), 0) << c.Name;
+    }
+}
+
+void KillNow() { raise(SIGKILL); }
+
+// A writer killed between the two renames leaves the record of the pair; the
+// next writer, or a reader that completes it first, makes the second rename,
+// so both files are from the killed writer's call.
+TEST_F(DosSaveTest, APairKilledBetweenItsRenamesIsCompletedByTheNext) {
+    fs::create_directory("other");
+    Write("QUOTE", "old quote");
+    Write("other/MSG", "old message");
+    for (bool byAnotherPair : {false, true}) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetDosPairHook(KillNow);
+            DosReplacement q{"QUOTE", "killed quote", 12}, m{"other/MSG", "killed message", 14};
+            DosReplacePair("PENDING", q, m);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(Read("QUOTE"), "killed quote") << byAnotherPair;
+        EXPECT_NE(Read("other/MSG"), "killed message") << byAnotherPair << ": the second rename was not made";
+        EXPECT_TRUE(DosPendingExists("PENDING")) << byAnotherPair;
+        if (byAnotherPair) {
+            // The next save completes the pair before it writes its own.
+            DosReplacement q{"QUOTE", "next quote", 10}, m{"other/MSG", "next message", 12};
+            EXPECT_EQ(DosReplacePair("PENDING", q, m), DosOk);
+            EXPECT_EQ(Read("QUOTE"), "next quote");
+            EXPECT_EQ(Read("other/MSG"), "next message");
+        } else {
+            EXPECT_EQ(DosCompletePending("PENDING"), DosOk);
+            EXPECT_EQ(Read("other/MSG"), "killed message");
+            Write("other/MSG", "old message");  // for the next round
+        }
+        EXPECT_FALSE(DosPendingExists("PENDING")) << byAnotherPair;
+        EXPECT_EQ(Hidden() + Hidden("other"), 0) << byAnotherPair;
+    }
+    EXPECT_EQ(DosCompletePending("PENDING"), DosOk) << "nothing pending is nothing to do";
+}
+
+// A lock that another program holds is waited for, asleep, and at most for
+// its limit: then 5, access denied. One that is let go in time is taken.
+TEST_F(DosSaveTest, ALockHeldElsewhereIsWaitedForAtMostItsLimit) {
+    InstallFakes();
+    int other = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    int lock = -1;
+    int64_t before = ClockMonotonicMs();
+    EXPECT_EQ(DosLockFolderOf("FILE", &lock), DosAccessDenied);
+    EXPECT_EQ(lock, -1);
+    EXPECT_GE(ClockMonotonicMs() - before, DosLockWaitMs);
+    EXPECT_LE(ClockMonotonicMs() - before, DosLockWaitMs + 200);
+    EXPECT_GT(SleptMs(), DosLockWaitMs - 1) << "asleep all the while";
+    close(other);
+    EXPECT_EQ(DosLockFolderOf("FILE", &lock), DosOk);
+    EXPECT_GE(lock, 0);
+    DosUnlock(lock);
+    SetIoWaitHook(nullptr);
+    SetClockOps(nullptr);
+    SetHaltHook(nullptr);
+}
+
+}  // namespace
