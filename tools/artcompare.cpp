@@ -9,7 +9,8 @@
 //     clears the whole window and homes the cursor, and so on.
 // A cell that differs from the plain reference but agrees with the second is
 // explained; one that differs from the second is unexplained, and any
-// unexplained cell makes the exit code 1. Blank cells compare by background.
+// unexplained cell makes the exit code 1. Blank cells compare by background,
+// the others by character, colours and blink.
 // Exit code 77 (a skip to CTest) when the folder does not exist.
 #include <unistd.h>
 
@@ -209,13 +210,13 @@ private:
         }
     }
 
-    // The colours as the terminal is to show them: PC foreground (8 and up
-    // bright, 16 and up blinking) and background.
+    // The colours as the terminal is to show them: the screen's foreground
+    // is the colour's low four bits, and any colour above 15 blinks.
     void Pen(int fg, int bg) {
         static const int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
         std::string sgr = "\x1b[0";
         if (fg & 8) sgr += ";1";
-        if (fg & 16) sgr += ";5";
+        if (fg > 15) sgr += ";5";
         sgr += ";3" + std::to_string(ansiOfPc[fg & 7]) + ";4" + std::to_string(ansiOfPc[bg & 7]) + "m";
         Out(sgr);
     }
@@ -237,7 +238,13 @@ private:
             return;
         }
         if (Params.empty()) Count("ESC[m without parameters changes nothing");
+        // The interpreter's four parameter slots: the fifth and later are dropped.
+        if (Params.size() > 4) {
+            Count("parameters after the fourth are dropped");
+            Params.resize(4);
+        }
         bool colourSeen = false;
+        Blinking = false;  // a 5 counts in its own sequence only
         for (int v : Params) {
             if (v == 0) {
                 Bold = Blinking = false;
@@ -309,10 +316,11 @@ std::vector<bool> EscapeColours(const std::string& art, const std::string& sent)
 
 struct Cell {
     int Char, Fg, Bg;
+    bool Blink;
 };
 
 Cell Local(const VtScreen& s, int col, int row) {
-    return {s.Cp437At(col, row + 1), s.Foreground(col, row + 1), s.Background(col, row + 1)};
+    return {s.Cp437At(col, row + 1), s.Foreground(col, row + 1), s.Background(col, row + 1), s.Blink(col, row + 1)};
 }
 
 Cell Reference(const VtScreen& s, int col, int row) {
@@ -320,14 +328,16 @@ Cell Reference(const VtScreen& s, int col, int row) {
     if (fg == -1) fg = 7;
     if (bg == -1) bg = 0;
     if (s.Bold(col, row) && fg < 8) fg += 8;
-    return {s.Cp437At(col, row), fg, bg};
+    return {s.Cp437At(col, row), fg, bg, s.Blink(col, row)};
 }
 
 bool Blank(int c) { return c == ' ' || c == 0 || c == 255; }
 
+// A blank cell shows only its background; any other its character, both
+// colours and whether it blinks.
 bool Same(const Cell& a, const Cell& b) {
     if (Blank(a.Char) && Blank(b.Char)) return a.Bg == b.Bg;
-    return a.Char == b.Char && a.Fg == b.Fg && a.Bg == b.Bg;
+    return a.Char == b.Char && a.Fg == b.Fg && a.Bg == b.Bg && a.Blink == b.Blink;
 }
 
 struct Result {
@@ -346,8 +356,9 @@ Result Compare(const VtScreen& local, const VtScreen& plain, const VtScreen& dep
                 ++r.Explained;
             } else {
                 if (verbose && r.Unexplained < 12)
-                    std::fprintf(stderr, "  %d,%d local %02x fg %d bg %d; reference %02x fg %d bg %d\n", col, row,
-                                 l.Char, l.Fg, l.Bg, d.Char, d.Fg, d.Bg);
+                    std::fprintf(stderr, "  %d,%d local %02x fg %d bg %d%s; reference %02x fg %d bg %d%s\n", col,
+                                 row, l.Char, l.Fg, l.Bg, l.Blink ? " blink" : "", d.Char, d.Fg, d.Bg,
+                                 d.Blink ? " blink" : "");
                 ++r.Unexplained;
             }
         }
