@@ -83,6 +83,7 @@ void DetachSysop() {
     TerminalClose();
     State.HasScreen = false;
     WaitSetFd(WaitConsole, -1);
+    WaitSetFd(WaitConsoleOutput, -1);
 }
 
 }  // namespace
@@ -150,6 +151,7 @@ void ConsoleStop(const char* parting) {
     DrawNow();
     TerminalClose(parting);
     WaitSetFd(WaitConsole, -1);
+    WaitSetFd(WaitConsoleOutput, -1);
     State.HasScreen = false;
 }
 
@@ -162,7 +164,17 @@ void SetKeyboardGone(KeyboardGoneFn fn) { State.KeyboardGone = fn; }
 int ConsoleOutputFd() { return State.HasScreen && !TerminalRemote() ? TerminalOutputFd() : -1; }
 
 void ConsoleFlush() {
-    if (State.HasScreen && (ScreenDirty() || TerminalNeedsDraw())) DrawNow();
+    if (!State.HasScreen) return;
+    TerminalPushOutput();
+    if (ScreenDirty() || TerminalNeedsDraw()) DrawNow();
+    // A sysop attached over the socket whose side has taken nothing for a
+    // long while is as good as gone; a terminal of our own is kept.
+    int64_t stuck = TerminalStuckSinceMs();
+    if (TerminalRemote() && stuck >= 0 && ClockMonotonicMs() - stuck >= ConsoleStuckLimitMs) {
+        DetachSysop();
+        return;
+    }
+    WaitSetFd(WaitConsoleOutput, TerminalWaitingOutputFd());
 }
 
 void ConsolePump() {

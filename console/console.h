@@ -39,6 +39,9 @@ void ConsoleReset();
 void ConsoleFlush();
 
 constexpr int KeyQueueSize = 64;
+// A sysop attached over the socket whose side takes nothing for this long is
+// let go, as if the sysop had left.
+constexpr int ConsoleStuckLimitMs = 60000;
 
 namespace console_detail {
 extern int QueuedKeys;      // keys in the queue

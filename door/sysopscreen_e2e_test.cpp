@@ -2,6 +2,10 @@
 // same colours under every TERM, read through libvterm.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +152,53 @@ TEST(SysopScreenE2E, AnySizeShowsBothBarsAndTheCursor) {
             EXPECT_NE(s.Row(1).find("ALT-P = PUNT"), std::string::npos) << size << ": " << s.Row(1);
         }
     }
+}
+
+// A sysop's terminal that takes nothing (a viewer that hangs, a pty that
+// nobody drains) never holds up the call: every key the caller types is
+// echoed; once the terminal takes bytes again it shows the screen as it is
+// now; and an end signal still ends the door at once.
+TEST(SysopScreenE2E, AScreenThatTakesNothingNeverHoldsUpTheCall) {
+    TempDir dir;
+    Node(dir);
+    DoorRun run(dir.Path());
+    ASSERT_TRUE(run.WaitForCaller("Press a key"));
+    run.Caller("k");
+    ASSERT_TRUE(run.WaitForCaller("Do you want to leave a message"));
+    run.Caller("y");
+    ASSERT_TRUE(run.WaitForCaller("01:"));
+    run.StopSysopTerminal();
+    std::string typed;
+    for (int i = 0; i < 200; ++i) typed += (i % 7 == 6 ? "kkkkkkkkk " : "kkkkkkkkkk");
+    typed += "THE END";
+    for (size_t at = 0; at < typed.size(); at += 100) {
+        run.Caller(typed.substr(at, 100));
+        run.WaitFor([&] { return false; }, 5);
+    }
+    ASSERT_TRUE(run.WaitForCaller("THE END")) << run.CallerScreen.Text();
+    size_t echoed = std::count(run.CallerBytes.begin(), run.CallerBytes.end(), 'k');
+    EXPECT_GE(echoed, size_t(std::count(typed.begin(), typed.end(), 'k'))) << "every key echoed";
+
+    // Drained, the sysop's screen shows the editor as the caller has it: its
+    // 23 work rows are the last 23 rows of the caller's 25 (the caller's
+    // terminal scrolls at its own bottom row, the door's window at row 24).
+    run.StopSysopTerminal(false);
+    VtScreen& s = run.SysopScreen;
+    auto same = [&] {
+        for (int row = 2; row <= 24; ++row)
+            if (s.Row(row) != run.CallerScreen.Row(row + 1)) return false;
+        return s.Row(25).rfind(BottomBar, 0) == 0 && s.Row(24).find("THE END") != std::string::npos;
+    };
+    EXPECT_TRUE(run.WaitFor(same)) << s.Text() << "\n---\n" << run.CallerScreen.Text();
+
+    // Stuck again, then an end signal: the door ends within a second.
+    run.StopSysopTerminal();
+    run.Caller(std::string(500, 'z'));
+    run.WaitFor([&] { return false; }, 300);
+    run.Signal(SIGTERM);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.WaitExit(3000), 10);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(SysopScreenE2E, AResizeRedrawsEverything) {

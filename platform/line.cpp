@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -328,6 +330,38 @@ struct StdioState {
 };
 StdioState Stdio;
 
+// A caller on a TCP socket gets every small write (an echo, the last line
+// of a screen) at once, not after the delayed acknowledgement of the one
+// before: Nagle's algorithm is turned off, and put back at exit for the BBS
+// whose socket it is. A Unix socket or a pipe has no such thing.
+struct NoDelayState {
+    int Fd = -1;
+    int Before = 0;
+};
+NoDelayState NoDelay;
+
+void PutNoDelayBack() {
+    if (NoDelay.Fd >= 0) setsockopt(NoDelay.Fd, IPPROTO_TCP, TCP_NODELAY, &NoDelay.Before, sizeof NoDelay.Before);
+    NoDelay = NoDelayState{};
+}
+
+void NoDelayOnTcp(int fd) {
+    sockaddr_storage addr;
+    socklen_t length = sizeof addr;
+    int type = 0;
+    socklen_t typeLength = sizeof type;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0) return;
+    if (addr.ss_family != AF_INET && addr.ss_family != AF_INET6) return;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM) return;
+    int before = 0, on = 1;
+    socklen_t beforeLength = sizeof before;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &before, &beforeLength) != 0 || before) return;
+    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) return;
+    NoDelay.Fd = fd;
+    NoDelay.Before = before;
+    AtHalt(PutNoDelayBack);
+}
+
 void SetNonBlocking(int fd) {
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
@@ -342,7 +376,10 @@ std::unique_ptr<LineDriver> OpenRawFdLine(int fd) {
     return std::make_unique<RawLine>(fd, fd);
 }
 
-void LineStdioReset() { Stdio = StdioState{}; }
+void LineStdioReset() {
+    Stdio = StdioState{};
+    NoDelay = NoDelayState{};
+}
 
 void NoteStandardStreams() {
     LineStdioReset();
@@ -401,6 +438,7 @@ std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_
         // The descriptor's file is the BBS's too: its flags go back at exit.
         TermSettingsSaveFlags(fd);
         SetNonBlocking(fd);
+        NoDelayOnTcp(fd);
         if (telnet) return OpenTelnetLine(fd, passive);
         return std::make_unique<RawLine>(fd, fd);
     }
@@ -411,6 +449,8 @@ std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_
             std::snprintf(reason, reasonSize, "cannot connect to %s: %s", spec + 4, std::strerror(errno));
             return nullptr;
         }
+        int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // our own socket: nothing to put back
         return OpenRawFdLine(fd);
     }
     auto line = OpenDeviceLine(spec);

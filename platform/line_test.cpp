@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -232,6 +235,57 @@ TEST(DeviceLine, SetLineReachesAPseudoTerminal) {
     close(master);
     Drain(*line);
     EXPECT_FALSE(line->Carrier());
+}
+
+// A listening loopback socket and a connected pair through it.
+struct TcpPair {
+    int Listener = -1, Near = -1, Far = -1, Port = 0;
+    TcpPair() {
+        Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof addr;
+        bind(Listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(Listener, 4);
+        getsockname(Listener, reinterpret_cast<sockaddr*>(&addr), &length);
+        Port = ntohs(addr.sin_port);
+        Near = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        connect(Near, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        Far = accept(Listener, nullptr, nullptr);
+    }
+    ~TcpPair() {
+        for (int fd : {Listener, Near, Far}) close(fd);
+    }
+};
+
+int NoDelayOf(int fd) {
+    int value = -1;
+    socklen_t length = sizeof value;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &length) != 0) return -1;
+    return value;
+}
+
+// Every line that is a TCP socket sends small writes at once (no Nagle); a
+// Unix socket is left as it is.
+TEST(LineDriver, TcpLinesSendAtOnce) {
+    for (const char* kind : {"fd:", "telnet:", "telnet-passive:"}) {
+        TcpPair pair;
+        ASSERT_EQ(NoDelayOf(pair.Near), 0);
+        auto line = OpenLineDriver((kind + std::to_string(pair.Near)).c_str());
+        ASSERT_TRUE(line) << kind;
+        EXPECT_EQ(NoDelayOf(line->InputFd()), 1) << kind;
+    }
+    TcpPair listening;
+    auto connected = OpenLineDriver(("tcp:127.0.0.1:" + std::to_string(listening.Port)).c_str());
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(NoDelayOf(connected->InputFd()), 1) << "tcp:";
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    EXPECT_TRUE(OpenLineDriver(("fd:" + std::to_string(sv[0])).c_str()));
+    EXPECT_EQ(NoDelayOf(sv[0]), -1) << "a Unix socket has no such option";
+    close(sv[0]);
+    close(sv[1]);
 }
 
 TEST(LineDriver, SpecsThatCannotBeOpenedGiveNoDriver) {

@@ -37,6 +37,12 @@ void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow);
 // SIGWINCH has come since the last draw, or the notice of a small terminal
 // is due to go.
 bool TerminalNeedsDraw();
+// Writes what waits for the terminal, as much as it takes now (the draws
+// write nothing themselves that could wait). The descriptor to wait on for
+// room when something waits, else -1; since when it has taken nothing, or -1.
+void TerminalPushOutput();
+int TerminalWaitingOutputFd();
+int64_t TerminalStuckSinceMs();
 // Milliseconds until the terminal needs drawing of its own accord (the small
 // terminal's notice goes); -1 when nothing is due.
 int TerminalMsUntilDue();

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 
 #include "platform/clock.h"
@@ -21,6 +22,7 @@
 #include "platform/halt.h"
 #include "platform/termsettings.h"
 #include "platform/terminal.h"
+#include "platform/terminal_output.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ constexpr int CellCount = TerminalColumns * TerminalRows;
 struct TerminalState {
     SCREEN* Screen = nullptr;
     FILE* File = nullptr;  // the device we opened, when not standard I/O
+    FILE* Nothing = nullptr;  // what curses is given to read: it reads no keys
     int InFd = -1;
     int OutFd = -1;
     bool IsVirtualConsole = false;
@@ -62,6 +65,8 @@ volatile sig_atomic_t Resized = 0;
 void OnWindowChange(int) { Resized = 1; }
 
 constexpr int NoticeMs = 5000;
+// How long the last bytes may take to reach the terminal at the end.
+constexpr int ClosingMs = 200;
 
 // Written before the settings are put back after a fatal signal: colours,
 // the normal screen and the cursor.
@@ -156,34 +161,94 @@ bool UsableTerm(int fd, const char* term) {
     return true;
 }
 
-bool StartCurses(FILE* in, FILE* out, const char* term, bool remote) {
-    State.InFd = fileno(in);
-    State.OutFd = fileno(out);
+// The sysop's terminal as curses would set it for raw(), noecho(), nonl()
+// and intrflush(FALSE): curses itself writes into memory, so the settings go
+// through the one owner of terminal settings.
+void SetRaw(int fd) {
+    termios t;
+    if (tcgetattr(fd, &t) != 0) return;
+    t.c_iflag &= ~tcflag_t(ICRNL | IXON | BRKINT | PARMRK);
+    t.c_oflag &= ~tcflag_t(ONLCR);
+    t.c_lflag &= ~tcflag_t(ICANON | ISIG | IEXTEN | ECHO);
+    t.c_lflag |= NOFLSH;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    TermSettingsApply(fd, t, TCSANOW);
+}
+
+// The size the terminal has now. A socket has none: the PC screen's is the one
+// drawn until the sysop's terminal answers the question of its size.
+winsize StartingSize(bool remote) {
+    winsize ws = {};
+    if (remote || ioctl(State.OutFd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
+        ws.ws_row = TerminalRows;
+        ws.ws_col = TerminalColumns;
+    }
+    return ws;
+}
+
+// curses writes into memory, where it can ask no size: it is told the size
+// through LINES and COLUMNS, for the start only (a later resizeterm leaves
+// the bottom right cell of some terminals unwritten).
+SCREEN* NewTermOfSize(const char* term, FILE* out, winsize size) {
+    const char* names[2] = {"LINES", "COLUMNS"};
+    std::string saved[2];
+    bool had[2];
+    for (int i = 0; i < 2; ++i) {
+        const char* value = std::getenv(names[i]);
+        had[i] = value != nullptr;
+        if (value) saved[i] = value;
+    }
+    setenv("LINES", std::to_string(size.ws_row).c_str(), 1);
+    setenv("COLUMNS", std::to_string(size.ws_col).c_str(), 1);
+    use_env(TRUE);
+    SCREEN* screen = newterm(term, out, State.Nothing);
+    for (int i = 0; i < 2; ++i) {
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+    return screen;
+}
+
+void GiveUp() {
+    if (State.File) fclose(State.File);
+    if (State.Nothing) fclose(State.Nothing);
+    State = TerminalState{};
+}
+
+bool StartCurses(int inFd, int outFd, const char* term, bool remote) {
+    State.InFd = inFd;
+    State.OutFd = outFd;
     if (!UsableTerm(State.OutFd, term)) {
-        if (State.File) fclose(State.File);
-        State = TerminalState{};
+        GiveUp();
         return false;
     }
-    if (!remote) TermSettingsSave(State.OutFd, EmergencyResetText);
-    State.Screen = newterm(term, out, in);
-    if (!State.Screen) {
-        TermSettingsForget(State.OutFd);
+    // curses writes into memory and reads nothing (the keys are read here);
+    // its bytes go to the terminal without ever holding up the call.
+    FILE* out = TerminalOutputOpen(State.OutFd);
+    State.Nothing = std::fopen("/dev/null", "r");
+    if (!out || !State.Nothing) {
         std::fprintf(stderr, "tarnwick: the sysop console cannot be set up; running without a local screen\n");
-        if (State.File) fclose(State.File);
-        State = TerminalState{};
+        TerminalOutputClose(0);
+        GiveUp();
+        return false;
+    }
+    if (!remote && TermSettingsSave(State.OutFd, EmergencyResetText)) SetRaw(State.OutFd);
+    State.Screen = NewTermOfSize(term, out, StartingSize(remote));
+    if (!State.Screen) {
+        TermSettingsRestore(State.OutFd, false);
+        std::fprintf(stderr, "tarnwick: the sysop console cannot be set up; running without a local screen\n");
+        TerminalOutputClose(0);
+        GiveUp();
         return false;
     }
     set_term(State.Screen);
-    raw();
-    noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    // A socket has no window size: the PC screen's is the one we draw, until
-    // the sysop's terminal answers the question of its size.
     if (remote) {
-        resizeterm(TerminalRows, TerminalColumns);
-        ssize_t asked = write(State.OutFd, "\x1b[18t", 6);
-        (void)asked;
+        TerminalOutputWrite("\x1b[18t", 5);
         State.ReplyUntilMs = ClockMonotonicMs() + 2000;
     }
     State.Rows = LINES;
@@ -215,7 +280,7 @@ bool TerminalAttachSocket(int fd) {
     if (!State.File) return false;
     const char* term = std::getenv("TERM");
     if (!term || !*term || std::strcmp(term, "dumb") == 0) term = "xterm-256color";
-    return StartCurses(State.File, State.File, term, true);
+    return StartCurses(fd, fd, term, true);
 }
 
 bool TerminalRemote() { return State.Screen && State.Remote; }
@@ -230,8 +295,7 @@ bool TerminalOpen(const char* device) {
     sa.sa_flags = SA_RESTART;  // a resize must not fail a read or write; the waits still wake
     sigemptyset(&sa.sa_mask);
     sigaction(SIGWINCH, &sa, nullptr);
-    FILE* in = stdin;
-    FILE* out = stdout;
+    int in = 0, out = 1;
     if (device) {
         int fd = open(device, O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
@@ -240,7 +304,7 @@ bool TerminalOpen(const char* device) {
             return false;
         }
         State.File = fdopen(fd, "r+");
-        in = out = State.File;
+        in = out = fd;
     }
     return StartCurses(in, out, std::getenv("TERM"), false);
 }
@@ -252,15 +316,16 @@ void TerminalClose(const char* parting) {
     set_term(State.Screen);
     endwin();
     delscreen(State.Screen);
-    if (!State.Remote) TermSettingsRestore(State.OutFd);
+    // What is left goes out while the terminal takes it, for a moment at
+    // most: a terminal that takes nothing must not keep the program.
+    TerminalOutputDrain(ClosingMs);
+    if (!State.Remote) TermSettingsRestore(State.OutFd, false);
     if (parting) {
-        size_t length = std::strlen(parting);
-        if (write(State.OutFd, parting, length) < 0 || write(State.OutFd, "\r\n", 2) < 0) {
-            // The terminal is gone: nobody is there to read it.
-        }
+        TerminalOutputWrite(parting, std::strlen(parting));
+        TerminalOutputWrite("\r\n", 2);
     }
-    if (State.File) fclose(State.File);
-    State = TerminalState{};
+    TerminalOutputClose(ClosingMs);
+    GiveUp();
 }
 
 bool TerminalActive() { return State.Screen != nullptr; }
@@ -361,7 +426,17 @@ bool NoticeDue(int64_t now) { return State.NoticeUntilMs >= 0 && now >= State.No
 
 }  // namespace
 
-bool TerminalNeedsDraw() { return Resized != 0 || (State.Screen && NoticeDue(ClockMonotonicMs())); }
+bool TerminalNeedsDraw() {
+    return Resized != 0 || (State.Screen && (NoticeDue(ClockMonotonicMs()) || TerminalOutputRedrawDue()));
+}
+
+void TerminalPushOutput() {
+    if (State.Screen) TerminalOutputFlush();
+}
+
+int TerminalWaitingOutputFd() { return State.Screen && TerminalOutputPending() ? State.OutFd : -1; }
+
+int64_t TerminalStuckSinceMs() { return State.Screen ? TerminalOutputStuckSinceMs() : -1; }
 
 int TerminalMsUntilDue() {
     if (!State.Screen || State.NoticeUntilMs < 0) return -1;
@@ -419,6 +494,15 @@ bool DrawClosedUpBar(const TerminalCell* cells, int row, bool force) {
 void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
     if (!State.Screen) return;
     set_term(State.Screen);
+    if (TerminalOutputTakeRedraw()) {
+        // Bytes were dropped while the terminal took nothing, perhaps in the
+        // middle of a sequence: CAN ends any sequence, then everything anew.
+        TerminalOutputWrite("\x18", 1);
+        clearok(curscr, TRUE);
+        State.ShadowValid = false;
+    }
+    // A terminal that takes nothing is drawn again whole once it does.
+    if (TerminalOutputDropped()) return;
     FollowSize();
     FollowCursor(cursorColumn, cursorRow);
     bool notice = State.NoticeUntilMs >= 0;
@@ -461,6 +545,7 @@ void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
     if (!changed && cy == y && cx == x) return;
     move(y, x);
     refresh();
+    TerminalOutputFlush();
 }
 
 int TerminalInputFd() { return State.Screen ? State.InFd : -1; }
@@ -553,4 +638,5 @@ void TerminalBell() {
     if (!State.Screen) return;
     set_term(State.Screen);
     beep();
+    TerminalOutputFlush();
 }

@@ -32,13 +32,13 @@ SavedTerminal* Find(int fd) {
     return nullptr;
 }
 
-void RestoreOne(SavedTerminal& s, bool fatal) {
+void RestoreOne(SavedTerminal& s, bool fatal, bool drain = true) {
     if (s.Fd < 0) return;
     if (fatal && s.ResetText) {
         ssize_t ignored = write(s.Fd, s.ResetText, strlen(s.ResetText));
         (void)ignored;
     }
-    tcsetattr(s.Fd, fatal ? TCSANOW : TCSADRAIN, &s.Settings);
+    tcsetattr(s.Fd, fatal || !drain ? TCSANOW : TCSADRAIN, &s.Settings);
     s.Fd = -1;
 }
 
@@ -82,8 +82,8 @@ bool TermSettingsApply(int fd, const termios& settings, int when) {
     return tcsetattr(fd, when, &settings) == 0;
 }
 
-void TermSettingsRestore(int fd) {
-    if (SavedTerminal* s = Find(fd)) RestoreOne(*s, false);
+void TermSettingsRestore(int fd, bool drain) {
+    if (SavedTerminal* s = Find(fd)) RestoreOne(*s, false, drain);
 }
 
 void TermSettingsRestoreAll() {

@@ -20,7 +20,9 @@ bool TermSettingsSave(int fd, const char* resetText = nullptr);
 // Applies settings to a recorded descriptor (TCSANOW or TCSADRAIN).
 bool TermSettingsApply(int fd, const termios& settings, int when);
 // Puts fd back as it was recorded and forgets it; nothing when not recorded.
-void TermSettingsRestore(int fd);
+// drain: after the output already written has gone (never for a terminal
+// that may have stopped taking it).
+void TermSettingsRestore(int fd, bool drain = true);
 // Every recorded descriptor back, async-signal-safe.
 void TermSettingsRestoreAll();
 // Forgets a descriptor without restoring it (the program restored it itself).

@@ -16,7 +16,7 @@ namespace {
 constexpr int MaxFlushes = 8;
 
 struct WaitState {
-    int Fds[WaitSourceCount] = {-1, -1, -1};
+    int Fds[WaitSourceCount] = {-1, -1, -1, -1};
     FlushFn Flushes[MaxFlushes] = {};
     int FlushCount = 0;
     IoWaitHook Hook = nullptr;
@@ -71,10 +71,10 @@ void IoWait(int timeoutMs) {
     }
     pollfd fds[WaitSourceCount];
     int count = 0;
-    for (int fd : State.Fds) {
-        if (fd < 0) continue;
-        fds[count].fd = fd;
-        fds[count].events = POLLIN;
+    for (int source = 0; source < WaitSourceCount; ++source) {
+        if (State.Fds[source] < 0) continue;
+        fds[count].fd = State.Fds[source];
+        fds[count].events = source == WaitConsoleOutput ? POLLOUT : POLLIN;
         fds[count].revents = 0;
         ++count;
     }

@@ -10,7 +10,7 @@ cd "${1:-$(dirname "$0")/..}"
 
 # State tied to an open resource is reset when that resource is closed, not
 # by the list: the sysop's terminal and the console's listening socket.
-owned_by_close="platform/terminal_curses.cpp platform/console_socket.cpp"
+owned_by_close="platform/terminal_curses.cpp platform/terminal_output.cpp platform/console_socket.cpp"
 
 sources=$(ls platform/*.cpp console/*.cpp support/*.cpp kit/*.cpp door/*.cpp setup/*.cpp | grep -v '_test.cpp$')
 

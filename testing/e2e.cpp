@@ -277,7 +277,8 @@ void DoorRun::Pump(int ms) {
     int n = 0;
     bool readLine = LineMasterFd >= 0 && !CallerStopped;
     if (readLine) fds[n++] = {LineMasterFd, POLLIN, 0};
-    if (ConsoleMasterFd >= 0) fds[n++] = {ConsoleMasterFd, POLLIN, 0};
+    bool readConsole = ConsoleMasterFd >= 0 && !SysopStopped;
+    if (readConsole) fds[n++] = {ConsoleMasterFd, POLLIN, 0};
     if (StderrFd >= 0) fds[n++] = {StderrFd, POLLIN, 0};
     poll(fds, nfds_t(n), ms);
     if (readLine) {
@@ -288,7 +289,7 @@ void DoorRun::Pump(int ms) {
         else
             CallerScreen.FeedCp437(got);
     }
-    if (ConsoleMasterFd >= 0) {
+    if (readConsole) {
         std::string got = ReadAvailable(ConsoleMasterFd);
         SysopBytes += got;
         SysopScreen.Feed(got);
@@ -357,6 +358,14 @@ bool DoorRun::Running() {
         return false;
     }
     return true;
+}
+
+void DoorRun::StopSysopTerminal(bool stopped) {
+    SysopStopped = stopped;
+    int slave = open(ConsoleSlavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) return;
+    tcflow(slave, stopped ? TCOOFF : TCOON);
+    close(slave);
 }
 
 int DoorRun::WaitExit(int timeoutMs) {

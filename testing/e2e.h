@@ -86,6 +86,9 @@ public:
     void ResizeSysopTerminal(int rows, int columns);  // as a sysop drags the window
     // The caller stops reading (a client with a full receive buffer) or starts again.
     void StopReadingCaller(bool stopped = true) { CallerStopped = stopped; }
+    // The sysop's terminal stops taking output, as one stopped with CTRL-S
+    // (XOFF) does, and nobody reads it; or it starts again.
+    void StopSysopTerminal(bool stopped = true);
     void Signal(int sig);
 
     // The exit code, or 128 + signal; -1 when it did not end in time.
@@ -112,6 +115,7 @@ private:
     int ExitCode = -1;
     bool CallerUtf8 = false;
     bool CallerStopped = false;
+    bool SysopStopped = false;
 };
 
 // A scratch folder for one run, removed afterwards.
