@@ -342,7 +342,7 @@ NoDelayState NoDelay;
 
 void PutNoDelayBack() {
     if (NoDelay.Fd >= 0) setsockopt(NoDelay.Fd, IPPROTO_TCP, TCP_NODELAY, &NoDelay.Before, sizeof NoDelay.Before);
-    NoDelay = NoDelayState{};
+    NoDelay.Fd = -1;
 }
 
 void NoDelayOnTcp(int fd) {
