@@ -64,36 +64,35 @@ void Prepare(const TempDir& dir, const std::string& messagePath = "HELLO3.BBS") 
     dir.Write("MLOGON.ASC", "%CLS\x1b[1;33mWelcome\x1b[0m\r\n");
 }
 
+// From the harness starting a program (its ptys made, the fork) to the first
+// byte at the caller's pty. The door and the trivial program are started the
+// same way, with as many ptys, in turn, so that both carry the same cost of
+// the harness and the machine's moods alike.
+double FirstByteMs(const TempDir& dir, RunOptions options, long* peakKb = nullptr) {
+    int64_t start = NowUs();
+    DoorRun run(dir.Path(), options);
+    run.WaitFor([&] { return !run.CallerBytes.empty(); }, 5000);
+    double ms = double(NowUs() - start) / 1000.0;
+    if (peakKb) {
+        run.WaitForCaller("Press a key", 5000);
+        *peakKb = std::max(*peakKb, std::atol(Status(run.Pid(), "VmHWM").c_str()));
+    }
+    return ms;
+}
+
 void StartUp(bool withConsole) {
     std::vector<double> door, trivial;
     long peakKb = 0;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 31; ++i) {
         TempDir dir;
         Prepare(dir);
         RunOptions options;
         options.SysopConsole = withConsole;
-        int64_t start = NowUs();
-        DoorRun run(dir.Path(), options);
-        run.WaitFor([&] { return !run.CallerBytes.empty(); }, 5000);
-        door.push_back(double(NowUs() - start) / 1000.0);
-        run.WaitForCaller("Press a key", 5000);
-        peakKb = std::max(peakKb, std::atol(Status(run.Pid(), "VmHWM").c_str()));
-
-        int out[2];
-        if (pipe(out) != 0) return;
-        start = NowUs();
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.Path().c_str()) != 0) _exit(1);
-            dup2(out[1], 1);
-            execl(BinaryPath("trivial_start").c_str(), "trivial_start", nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        char c;
-        if (read(out[0], &c, 1) == 1) trivial.push_back(double(NowUs() - start) / 1000.0);
-        close(out[0]);
-        waitpid(pid, nullptr, 0);
+        door.push_back(FirstByteMs(dir, options, &peakKb));
+        RunOptions baseline = options;
+        baseline.Command = {BinaryPath("trivial_start")};
+        baseline.CallerOnStdio = true;  // its one byte goes to the caller's pty
+        trivial.push_back(FirstByteMs(dir, baseline));
     }
     std::printf("start-up to first byte at the caller, %s: median %.2f ms (trivial program: %.2f ms, ratio %.2f)\n",
                 withConsole ? "sysop's screen on a pty" : "no local screen", Percentile(door, 0.5),

@@ -25,6 +25,7 @@ struct ConsoleState {
     int64_t LastByteMs = 0;
     int64_t LastDrawMs = 0;
     bool Listening = false;  // on a Unix socket for a sysop to attach
+    ConsoleTarget Later;     // a terminal to open at the first flush; None when there is none
     KeyboardGoneFn KeyboardGone = nullptr;
 };
 ConsoleState State;
@@ -114,7 +115,32 @@ void ConsoleReset() {
     SetRunTimeErrorScreen(ReportOnScreen);
 }
 
-void ConsoleStart(ConsoleTarget target) {
+namespace {
+
+void OpenTerminal(ConsoleTarget target) {
+    State.HasScreen = TerminalOpen(target.Where == ConsoleTarget::Device ? target.Path : nullptr);
+    if (!State.HasScreen) {
+        // Nobody will ever see this screen: the display need not draw it.
+        KeepScreenCells(false);
+        return;
+    }
+    WaitSetFd(WaitConsole, TerminalInputFd());
+    // The first screen is drawn at the first flush, after the caller's line
+    // has had its bytes, not in the middle of the first display.
+    State.LastDrawMs = ClockMonotonicMs();
+}
+
+// The terminal put off by ConsoleStart, now.
+void OpenLater() {
+    if (State.Later.Where == ConsoleTarget::None) return;
+    ConsoleTarget target = State.Later;
+    State.Later = ConsoleTarget{};
+    OpenTerminal(target);
+}
+
+}  // namespace
+
+void ConsoleStart(ConsoleTarget target, bool later) {
     SetBeepHook(Beep);
     if (target.Where == ConsoleTarget::Socket) {
         if (ConsoleSocketListen(target.Path)) {
@@ -127,14 +153,16 @@ void ConsoleStart(ConsoleTarget target) {
         KeepScreenCells(false);
         return;
     }
-    if (target.Where != ConsoleTarget::None)
-        State.HasScreen = TerminalOpen(target.Where == ConsoleTarget::Device ? target.Path : nullptr);
-    if (!State.HasScreen) {
-        // Nobody will ever see this screen: the display need not draw it.
+    if (target.Where == ConsoleTarget::None) {
         KeepScreenCells(false);
         return;
     }
-    WaitSetFd(WaitConsole, TerminalInputFd());
+    if (later) {
+        State.Later = target;
+        State.LastDrawMs = ClockMonotonicMs();
+    } else
+        OpenTerminal(target);
+    if (!State.HasScreen && !later) return;
     WaitAddFlush(ConsoleFlush);
     // Registered after the terminal's own clean-up, so it runs first: every
     // way out draws the last screen and gives the sysop's terminal back.
@@ -143,6 +171,7 @@ void ConsoleStart(ConsoleTarget target) {
 }
 
 void ConsoleStop(const char* parting) {
+    OpenLater();  // the last screen, or the report of a run-time error, is seen all the same
     if (State.Listening) {
         ConsoleSocketClose();
         State.Listening = false;
@@ -157,13 +186,17 @@ void ConsoleStop(const char* parting) {
 
 bool ConsoleHasScreen() { return State.HasScreen; }
 
-bool ConsoleCanTakeKeys() { return State.HasScreen || State.Listening; }
+bool ConsoleCanTakeKeys() { return State.HasScreen || State.Listening || State.Later.Where != ConsoleTarget::None; }
 
 void SetKeyboardGone(KeyboardGoneFn fn) { State.KeyboardGone = fn; }
 
-int ConsoleOutputFd() { return State.HasScreen && !TerminalRemote() ? TerminalOutputFd() : -1; }
+int ConsoleOutputFd() {
+    OpenLater();
+    return State.HasScreen && !TerminalRemote() ? TerminalOutputFd() : -1;
+}
 
 void ConsoleFlush() {
+    OpenLater();
     if (!State.HasScreen) return;
     TerminalPushOutput();
     if (ScreenDirty() || TerminalNeedsDraw()) DrawNow();
@@ -219,6 +252,9 @@ PumpThrottle console_detail::Throttle;
 
 // The terminal is looked at every few milliseconds (platform/throttle.h).
 bool console_detail::KeyWaitingSlow() {
+    // A long first display opens a terminal put off, as it draws one.
+    if (State.Later.Where != ConsoleTarget::None && ClockMonotonicMs() - State.LastDrawMs >= RedrawIntervalMs)
+        OpenLater();
     if (QueuedKeys == 0 && (State.HasScreen || State.Listening)) {
         if (Throttle.Due()) ConsolePump();
         int64_t now = ClockMonotonicMs();

@@ -20,7 +20,10 @@ struct ConsoleTarget {
 // I/O when both are terminals and the caller's line does not use them.
 ConsoleTarget ChooseConsole(bool callerOnStdio);
 
-void ConsoleStart(ConsoleTarget target);
+// later: a terminal is opened at the first flush instead of now, so that the
+// caller's first bytes need not wait for it (the screen model runs all the
+// same, and the terminal then shows it whole).
+void ConsoleStart(ConsoleTarget target, bool later = false);
 // Restores the sysop's terminal; a parting line, when given, stays on it.
 void ConsoleStop(const char* parting = nullptr);
 bool ConsoleHasScreen();

@@ -191,7 +191,7 @@ TEST_F(BbsE2E, LinesFromTheDropFileAndTheCommandLine) {
         options.CallerLine = false;
         DoorRun run(Node1.Path(), options);
         ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.Stderr;
-        EXPECT_TRUE(run.SysopScreen.Contains("BAUD: 38400")) << "a remote call";
+        EXPECT_TRUE(run.WaitForSysop("BAUD: 38400")) << "a remote call";
         run.HangUp();
         EXPECT_EQ(run.WaitExit(), 10);
     }

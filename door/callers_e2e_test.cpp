@@ -78,7 +78,7 @@ TEST_F(CallersE2E, AUtf8TerminalSeesTheGlyphsAndTypesLetters) {
     EXPECT_TRUE(run.CallerScreen.Bold(1, 3));
     EXPECT_EQ(run.CallerBytes.find("\x0c"), std::string::npos) << "a UTF-8 terminal gets the ANSI clear";
     // The sysop's screen is as on any call.
-    EXPECT_TRUE(run.SysopScreen.Contains(Utf8("\xBA caf\x82 \x81" "ber \xAB \xBA")));
+    EXPECT_TRUE(run.WaitForSysop(Utf8("\xBA caf\x82 \x81" "ber \xAB \xBA")));
 
     run.Caller("k");
     ASSERT_TRUE(run.WaitForCaller(Question));

@@ -136,10 +136,12 @@ TEST_F(ConsoleSocketE2E, AnAttachedTerminalThatGivesItsSizeGetsBothBars) {
         sysop.Screen.Resize(24, 80);
         sysop.Type(c.Answer);
         run->Caller("k");  // the next redraw
+        // Resizing the emulator moved its old rows up: wait for the door's own
+        // redraw, which puts the notice where the top bar is.
+        ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Row(1).find("This terminal is 80x24") != std::string::npos; }))
+            << c.Name << "\n" << sysop.Screen.Text();
         ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Row(24).rfind(" USER: Sam Sysop", 0) == 0; }))
             << c.Name << "\n" << sysop.Screen.Text();
-        EXPECT_NE(sysop.Screen.Row(1).find("This terminal is 80x24"), std::string::npos)
-            << c.Name << ": " << sysop.Screen.Row(1);
         // The answer was no key: the question is still waiting for Y or N.
         EXPECT_TRUE(run->Running()) << c.Name;
         run->Caller("y");

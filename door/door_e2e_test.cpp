@@ -95,7 +95,7 @@ TEST_F(DoorE2E, RemoteCallSeesTheOpeningScreensOnBothSides) {
     ASSERT_TRUE(run->WaitForCaller(Question));
     EXPECT_TRUE(caller.Contains(Utf8("Tarnwick v1.08 \xE0lpha")));
     EXPECT_TRUE(caller.Contains(Utf8(std::string(57, '\xCD'))));
-    EXPECT_TRUE(run->SysopScreen.Contains(Question));
+    EXPECT_TRUE(run->WaitForSysop(Question)) << "the sysop's screen follows the caller's";
     // Keys other than Y and N change nothing on either side.
     std::string before = caller.Text(), sysopBefore = run->SysopScreen.Text();
     run->Caller("x\r\x1b");

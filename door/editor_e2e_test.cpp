@@ -70,7 +70,7 @@ TEST_F(EditorE2E, AMessageIsTypedAndSaved) {
     auto run = Start();
     IntoEditor(*run);
     EXPECT_TRUE(run->CallerScreen.Contains("Zidorez az Ovar Uverad Door for Wildcat 3.x"));
-    EXPECT_TRUE(run->SysopScreen.Contains("Zidorez az Ovar Uverad Door for Wildcat 3.x"));
+    EXPECT_TRUE(run->WaitForSysop("Zidorez az Ovar Uverad Door for Wildcat 3.x"));
     std::string letters(70, 'a');
     Type(*run, letters + " wo", "02: wo");
     Type(*run, "rd\r", "03:");
@@ -111,7 +111,7 @@ TEST_F(EditorE2E, AnAnonymousSaveNamesNobody) {
     IntoEditor(*run);
     Type(*run, "who am I", "who am I");
     Save(*run, "y");
-    EXPECT_TRUE(run->SysopScreen.Contains("USER: Sam Sysop")) << "the status line keeps the caller's name";
+    EXPECT_TRUE(run->WaitForSysop("USER: Sam Sysop")) << "the status line keeps the caller's name";
     EXPECT_EQ(run->WaitExit(), 0);
     EXPECT_EQ(Dir.Read("HELLO3.BBS"), MessageFile("ANONYMOUS", {"who am I"}));
     EXPECT_EQ(QuoteLine(Dir.Read("RECALL.DAT"), 3).substr(0, 15), "@03@A@09@>@07@ ");
@@ -228,7 +228,7 @@ TEST_F(EditorE2E, SysopChatInBothColoursEndsOnTheSysopsCtrlA) {
     EXPECT_EQ(run->CallerScreen.Foreground(hiColumn, hiRow), 5) << "the sysop in magenta";
     EXPECT_EQ(run->CallerScreen.Foreground(3, hiRow), 6) << "the caller in yellow (brown, bold)";
     EXPECT_TRUE(run->CallerScreen.Bold(3, hiRow));
-    EXPECT_TRUE(run->SysopScreen.Contains("hiyo"));
+    EXPECT_TRUE(run->WaitForSysop("hiyo"));
     run->Sysop("\x01");
     ASSERT_TRUE(run->WaitForCaller("01: before chat"));
     ASSERT_TRUE(run->WaitForSysop("ALT-C = CHAT"));

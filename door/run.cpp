@@ -154,7 +154,9 @@ void DoorMain(int argc, char** argv) {
     SetIdleWarning(ShowIdleWarning);
     bool callerOnStdio = Kit().ComPort != 0 && LineSpecUsesStdio(FossilPortSpec(Kit().ComPort));
     SetRunTimeErrorToStderr(!StderrIsCallersTerminal(callerOnStdio));
-    ConsoleStart(ChooseConsole(callerOnStdio));
+    // On a remote call the caller's first bytes go before the sysop's
+    // terminal is set up; a local call takes its keys from that terminal.
+    ConsoleStart(ChooseConsole(callerOnStdio), Kit().ComPort != 0);
     SetKeyboardGone(LocalTerminalGone);
     if (Kit().ComPort == 0 && !ConsoleCanTakeKeys()) {
         // A local call takes its keys from the sysop's terminal: without one

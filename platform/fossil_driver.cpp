@@ -35,7 +35,7 @@ bool Open(int port) {
     State.Line->SetStallWatch(State.StallWatch);
     State.Port = port;
     WaitSetFd(WaitLine, State.Line->InputFd());
-    WaitAddFlush(FossilDriverFlush);
+    WaitAddFlush(FossilDriverFlush, true);
     AtHalt(FlushAtExit);
     return true;
 }

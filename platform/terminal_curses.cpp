@@ -147,18 +147,10 @@ void PutCell(int col, int row, TerminalCell cell) {
     mvadd_wch(row, col, &cc);
 }
 
-bool UsableTerm(int fd, const char* term) {
-    if (!term || !*term) {
-        std::fprintf(stderr, "tarnwick: TERM is not set; running without a local screen\n");
-        return false;
-    }
-    int err = 0;
-    if (setupterm(term, fd, &err) != OK) {
-        std::fprintf(stderr, "tarnwick: unknown terminal type \"%s\"; running without a local screen\n", term);
-        return false;
-    }
-    del_curterm(cur_term);
-    return true;
+bool TermGiven(const char* term) {
+    if (term && *term) return true;
+    std::fprintf(stderr, "tarnwick: TERM is not set; running without a local screen\n");
+    return false;
 }
 
 // The sysop's terminal as curses would set it for raw(), noecho(), nonl()
@@ -221,7 +213,7 @@ void GiveUp() {
 bool StartCurses(int inFd, int outFd, const char* term, bool remote) {
     State.InFd = inFd;
     State.OutFd = outFd;
-    if (!UsableTerm(State.OutFd, term)) {
+    if (!TermGiven(term)) {
         GiveUp();
         return false;
     }
@@ -238,8 +230,9 @@ bool StartCurses(int inFd, int outFd, const char* term, bool remote) {
     if (!remote && TermSettingsSave(State.OutFd, EmergencyResetText)) SetRaw(State.OutFd);
     State.Screen = NewTermOfSize(term, out, StartingSize(remote));
     if (!State.Screen) {
+        // terminfo has no such terminal (the one reason newterm gives up).
         TermSettingsRestore(State.OutFd, false);
-        std::fprintf(stderr, "tarnwick: the sysop console cannot be set up; running without a local screen\n");
+        std::fprintf(stderr, "tarnwick: unknown terminal type \"%s\"; running without a local screen\n", term);
         TerminalOutputClose(0);
         GiveUp();
         return false;
@@ -266,8 +259,10 @@ bool StartCurses(int inFd, int outFd, const char* term, bool remote) {
 }
 
 void UseUtf8Locale() {
-    // Wide characters need a UTF-8 locale; a sysop's terminal today speaks it.
-    std::setlocale(LC_ALL, "");
+    // Wide characters need a UTF-8 character type; a sysop's terminal today
+    // speaks it. Nothing else of the locale is wanted (loading it all costs
+    // more than the rest of the start-up).
+    std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@ struct OutputState {
     int Fd = -1;      // the terminal
     int Memory = -1;  // what ncurses writes into
     FILE* Stream = nullptr;
+    char StreamBuffer[16384] = {};
     char Queue[TerminalOutputLimit] = {};
     size_t Head = 0, Count = 0;
     bool Dropped = false;    // bytes were dropped: the terminal has an old screen
@@ -49,8 +51,10 @@ void Append(const char* data, size_t size) {
 // used again from its start.
 void Collect() {
     if (State.Memory < 0) return;
-    off_t end = lseek(State.Memory, 0, SEEK_CUR);
-    if (end <= 0) return;
+    std::fflush(State.Stream);
+    struct stat st;
+    if (fstat(State.Memory, &st) != 0 || st.st_size <= 0) return;
+    off_t end = st.st_size;
     char buf[8192];
     for (off_t at = 0; at < end;) {
         ssize_t n = pread(State.Memory, buf, size_t(end - at) < sizeof buf ? size_t(end - at) : sizeof buf, at);
@@ -58,9 +62,9 @@ void Collect() {
         Append(buf, size_t(n));
         at += n;
     }
+    // Written in append mode: the next write goes to the new end, 0.
     if (ftruncate(State.Memory, 0) != 0) {
     }
-    lseek(State.Memory, 0, SEEK_SET);
 }
 
 bool Writable() {
@@ -101,13 +105,14 @@ FILE* TerminalOutputOpen(int fd) {
     State = OutputState{};
     int memory = memfd_create("tarnwick-sysop-screen", MFD_CLOEXEC);
     if (memory < 0) return nullptr;
-    FILE* stream = fdopen(memory, "w");
+    fcntl(memory, F_SETFL, fcntl(memory, F_GETFL) | O_APPEND);
+    FILE* stream = fdopen(memory, "a");
     if (!stream) {
         close(memory);
         return nullptr;
     }
-    // Every write goes straight to the memory, where Collect finds it.
-    setvbuf(stream, nullptr, _IONBF, 0);
+    // A whole screen is buffered, then collected in one piece.
+    setvbuf(stream, State.StreamBuffer, _IOFBF, sizeof State.StreamBuffer);
     State.Fd = fd;
     State.Memory = memory;
     State.Stream = stream;

@@ -51,10 +51,14 @@ void ResetWait() { State = WaitState{}; }
 
 void WaitSetFd(WaitSource source, int fd) { State.Fds[source] = fd; }
 
-void WaitAddFlush(FlushFn fn) {
+void WaitAddFlush(FlushFn fn, bool first) {
     for (int i = 0; i < State.FlushCount; ++i)
         if (State.Flushes[i] == fn) return;
-    if (State.FlushCount < MaxFlushes) State.Flushes[State.FlushCount++] = fn;
+    if (State.FlushCount == MaxFlushes) return;
+    int at = first ? 0 : State.FlushCount;
+    for (int i = State.FlushCount; i > at; --i) State.Flushes[i] = State.Flushes[i - 1];
+    State.Flushes[at] = fn;
+    ++State.FlushCount;
 }
 
 void FlushAll() {

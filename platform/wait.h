@@ -13,7 +13,9 @@ using FlushFn = void (*)();
 using IoWaitHook = void (*)(int timeoutMs, bool forInput);
 
 void WaitSetFd(WaitSource source, int fd);  // -1 removes it
-void WaitAddFlush(FlushFn fn);
+// first: runs before those added earlier (the caller's line goes before the
+// sysop's screen, so that the caller never waits for a redraw).
+void WaitAddFlush(FlushFn fn, bool first = false);
 void FlushAll();
 
 // Blocks up to timeoutMs (negative: no limit). An ending signal halts with
