@@ -197,12 +197,14 @@ void BM_LibVterm(benchmark::State& state) {
     vterm_free(vt);
 }
 
-BENCHMARK(BM_RawWritePty)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DisplayFilePty)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintStringPty)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawWriteSocket)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DisplayFileSocket)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintStringSocket)->Unit(benchmark::kMillisecond);
+// The line benchmarks are timed by the wall clock: their time is spent as
+// much in the kernel and the reading thread as in this one.
+BENCHMARK(BM_RawWritePty)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DisplayFilePty)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrintStringPty)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawWriteSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DisplayFileSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrintStringSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnsiInterpret)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiWriteRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibVterm)->Unit(benchmark::kMillisecond);

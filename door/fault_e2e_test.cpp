@@ -26,6 +26,14 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_WITHOUT_FAKETIME() GTEST_SKIP() << "libfaketime cannot be preloaded under AddressSanitizer"
+#else
+#define SKIP_WITHOUT_FAKETIME() (void)0
+#endif
+
+const char* FakeTimeLibrary();
+
 const std::string Question = "Do you want to leave a message to the next caller? :";
 const std::string OldMessage = "the message of an earlier caller";
 const std::string OldQuote(25602, 'q');
@@ -330,6 +338,33 @@ TEST(FaultE2E, ASaveWaitingForALockStillEndsOnASignalOrAHangUp) {
     }
 }
 
+// A lock that another program never lets go ends the save after 30 s with
+// the run-time error report, access denied, and the files as they were. The
+// clock runs ten times as fast.
+TEST(FaultE2E, ALockNeverLetGoEndsTheSaveWithFive) {
+    SKIP_WITHOUT_FAKETIME();
+    const char* faketime = FakeTimeLibrary();
+    if (!faketime) GTEST_SKIP() << "libfaketime is not installed";
+    TempDir dir;
+    Prepare(dir);
+    int held = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    RunOptions options;
+    options.Env = {std::string("LD_PRELOAD=") + faketime, "FAKETIME=+0 x10"};
+    DoorRun run(dir.Path(), options);
+    ASSERT_TRUE(ToEditor(run));
+    ASSERT_TRUE(Step(run, "a new message", "a new message"));
+    ASSERT_TRUE(Step(run, "\x1b", "ontinue"));
+    ASSERT_TRUE(Step(run, "s", "(Y/N):"));
+    run.Caller("n");
+    EXPECT_EQ(run.WaitExit(8000), 5);
+    EXPECT_NE(run.Stderr.find("Runtime error 005 at locking the folder of RECALL.DAT."), std::string::npos)
+        << run.Stderr;
+    close(held);
+    EXPECT_EQ(dir.Read("HELLO3.BBS"), OldMessage);
+    EXPECT_EQ(dir.Read("RECALL.DAT"), OldQuote);
+}
+
 // Where a file is to be read, a named pipe is refused at once (it would hold
 // the open until a writer came): the run-time error report, access denied.
 TEST(FaultE2E, ANamedPipeIsNoFileToRead) {
@@ -439,11 +474,6 @@ void NeverReads(Ending how, int code, std::initializer_list<LineKind> lines) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIP_WITHOUT_FAKETIME() GTEST_SKIP() << "libfaketime cannot be preloaded under AddressSanitizer"
-#else
-#define SKIP_WITHOUT_FAKETIME() (void)0
-#endif
 
 TEST(FaultE2E, ACallerWhoNeverReadsStillRunsOutOfTime) {
     SKIP_WITHOUT_FAKETIME();

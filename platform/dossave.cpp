@@ -256,28 +256,13 @@ int DosReplacePair(const std::string& pending, DosReplacement& first, DosReplace
 
 namespace {
 
-// The lock is tried, and while another program holds it the wait sleeps a
-// little longer each time (no descriptor tells when a lock is let go), awake
-// for an ending signal and the caller's hang-up.
-constexpr int FirstPauseMs = 5, LongestPauseMs = 200;
-
 int LockFolder(const std::string& folder, int* lockFd) {
     *lockFd = -1;
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return DosOk;
-    int64_t giveUp = ClockMonotonicMs() + DosLockWaitMs;
-    int pause = FirstPauseMs;
-    for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) break;  // a file system without locks: as before, unlocked
-        int64_t left = giveUp - ClockMonotonicMs();
-        if (left <= 0) {
-            close(fd);
-            return DosAccessDenied;
-        }
-        WaitWatchingHangUp(int(left < pause ? left : pause));
-        pause = pause * 2 < LongestPauseMs ? pause * 2 : LongestPauseMs;
+    if (!WaitForLock(fd, DosLockWaitMs)) {
+        close(fd);
+        return DosAccessDenied;
     }
     *lockFd = fd;
     return DosOk;

@@ -1,6 +1,9 @@
 #include "platform/wait.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/time.h>
 #include <signal.h>
 #include <time.h>
 
@@ -8,12 +11,15 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/clock.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
 
 namespace {
 
 constexpr int MaxFlushes = 8;
+// How often a wait for a lock looks at the line and the clock.
+constexpr int LockLookMs = 200;
 
 struct WaitState {
     int Fds[WaitSourceCount] = {-1, -1, -1, -1};
@@ -112,18 +118,66 @@ int IoWaitWritable(int fd, int timeoutMs) {
     return fds[0].revents;
 }
 
-void WaitWatchingHangUp(int ms) {
-    FlushAll();
-    if (State.Hook) {
-        State.Hook(ms, false);
-        return;
-    }
-    // Asked for no event, a descriptor still reports its hang-up; a socket
-    // whose far end has closed reports POLLRDHUP.
+namespace {
+
+// The caller's line has hung up: asked for no event, a descriptor still
+// reports its hang-up, and a socket whose far end has closed POLLRDHUP.
+bool LineHungUp() {
     pollfd line = {State.Fds[WaitLine], POLLRDHUP, 0};
-    int count = line.fd >= 0 ? 1 : 0;
-    PollOnce(&line, count, ms);
-    if (count && (line.revents & (POLLHUP | POLLRDHUP | POLLERR))) Halt(ExitLostCarrier);
+    return line.fd >= 0 && poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLRDHUP | POLLERR));
+}
+
+// The scripted tests: each try is followed by a pause that the hook sees.
+bool WaitForLockByHook(int fd, int timeoutMs) {
+    int64_t giveUp = ClockMonotonicMs() + timeoutMs;
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
+        int64_t left = giveUp - ClockMonotonicMs();
+        if (left <= 0) return false;
+        State.Hook(int(left < LockLookMs ? left : LockLookMs), false);
+    }
+}
+
+void OnLockTimer(int) {}
+
+}  // namespace
+
+bool WaitForLock(int fd, int timeoutMs) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
+    FlushAll();
+    if (State.Hook) return WaitForLockByHook(fd, timeoutMs);
+    // flock blocks, and the kernel hands the lock over as it is let go; a
+    // timer interrupts it now and then to look at the line, and the ending
+    // signals are let in while it blocks.
+    struct sigaction timer = {}, oldTimer;
+    timer.sa_handler = OnLockTimer;  // no SA_RESTART: the flock is interrupted
+    sigemptyset(&timer.sa_mask);
+    sigaction(SIGALRM, &timer, &oldTimer);
+    itimerval every = {{0, LockLookMs * 1000}, {0, LockLookMs * 1000}}, off = {};
+    setitimer(ITIMER_REAL, &every, nullptr);
+    sigset_t open, before;
+    sigemptyset(&open);
+    int64_t giveUp = NowMs() + timeoutMs;
+    bool locked = false;
+    for (;;) {
+        pthread_sigmask(SIG_SETMASK, &open, &before);
+        int rc = flock(fd, LOCK_EX);
+        int err = errno;
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (rc == 0 || err != EINTR) {
+            locked = true;
+            break;
+        }
+        if (PendingSignal() || LineHungUp()) {
+            setitimer(ITIMER_REAL, &off, nullptr);
+            sigaction(SIGALRM, &oldTimer, nullptr);
+            Halt(ExitLostCarrier);
+        }
+        if (NowMs() >= giveUp) break;
+    }
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &oldTimer, nullptr);
+    return locked;
 }
 
 void SleepMs(int ms) {

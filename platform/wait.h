@@ -34,10 +34,12 @@ void IoWaitForRest(int timeoutMs);
 // code 10, but while Halt runs its clean-ups it gives POLLERR instead.
 int IoWaitWritable(int fd, int timeoutMs);
 
-// Sleeps up to ms milliseconds for something no descriptor tells of (a lock
-// that another program holds): input does not wake it, but an ending signal
-// and the caller's hang-up do, and both halt with exit code 10.
-void WaitWatchingHangUp(int ms);
+// Takes an exclusive lock (flock) on fd, waiting for another program to let
+// it go for at most timeoutMs: false when the time ran out. The lock is
+// handed over the moment it is let go; input does not wake the wait, but an
+// ending signal and the caller's hang-up do, and both halt with exit code 10.
+// A file system without locks counts as locked.
+bool WaitForLock(int fd, int timeoutMs);
 
 // Sleeps for ms milliseconds without regard to input (still ends on a signal).
 void SleepMs(int ms);
