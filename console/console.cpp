@@ -242,6 +242,9 @@ void ConsolePump() {
 }
 
 int ConsoleWaitLimitMs() {
+    // The flush before every wait opens a terminal put off; so does the
+    // wait's limit, which may then have a notice to time.
+    OpenLater();
     int limit = KeyMapPending() ? KeyMapEscDelayMs : -1;
     int due = State.HasScreen ? TerminalMsUntilDue() : -1;
     return due >= 0 && (limit < 0 || due < limit) ? due : limit;
