@@ -88,15 +88,15 @@ void Edit() {
         char prompt[8];
         std::snprintf(prompt, sizeof prompt, "%02d: ", n);
         PrintString(prompt);
-        Line(n) = LineInput(75, 14, 0, TrimRight(Line(n).View()).View());
+        MessageLine(n) = LineInput(75, 14, 0, TrimRight(MessageLine(n).View()).View());
     }
     RedrawEditor();
 }
 
 bool MarkedWith(const char* mark) {
     int last = Editor().LastLine;
-    if (Line(last) == mark) return true;
-    return last > 1 && PadOrCut(Line(last - 1).View(), 5) == mark;
+    if (MessageLine(last) == mark) return true;
+    return last > 1 && PadOrCut(MessageLine(last - 1).View(), 5) == mark;
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ void CommandPrompt() {
 }
 
 void EndOfMessage() {
-    String255& last = Line(Editor().LastLine);
+    String255& last = MessageLine(Editor().LastLine);
     last.Truncate(5);
     if (MarkedWith(AbortMark)) {
         PrintString("\n\n\r");
@@ -134,6 +134,6 @@ void EndOfMessage() {
         Colour(15);
         Farewell("\n\r", "\n\n\r", "");
     } else if (MarkedWith(SaveMark)) {
-        SaveMessage();
+        SaveMessage(Editor());
     }
 }

@@ -16,11 +16,7 @@ void Spaces(int n) { PrintString(Repeat(' ', n).View()); }
 
 EditorState& Editor() { return State; }
 
-String255& Line(int n) {
-    if (n < 1) n = 1;
-    if (n > MessageLineCount) n = MessageLineCount;
-    return State.MessageLines[n];
-}
+String255& MessageLine(int n) { return MessageLine(State, n); }
 
 void EditorReset() { State = EditorState{}; }
 
@@ -34,13 +30,12 @@ void FinishMessage(const char* mark) {
     // the mark never goes over a line of text but line 100, which only holds
     // what the wrap carried past the end.
     if (State.CurrentLine > State.LastLine) State.LastLine = State.CurrentLine;
-    bool below = !Line(State.CurrentLine).Empty() || !Line(State.LastLine).Empty();
+    bool below = !MessageLine(State.CurrentLine).Empty() || !MessageLine(State.LastLine).Empty();
     if (below && State.LastLine < MessageLineCount) ++State.LastLine;
-    Line(State.LastLine) = mark;
+    MessageLine(State.LastLine) = mark;
     State.MessageFinished = true;
 }
 
-void ResumeAt(int line) { State.CurrentLine = int16_t(line); }
 
 void EditorHeader() {
     Colour(9);
@@ -107,14 +102,14 @@ void RedrawEditor() {
     EditorHeader();
     for (int i = 1; i < State.CurrentLine; ++i) {
         LinePrompt(i);
-        PrintString(Line(i).View());
+        PrintString(MessageLine(i).View());
         PrintString("\r\n");
     }
 }
 
 void ShowCurrentLine() {
     LinePrompt(State.CurrentLine);
-    PrintString(Line(State.CurrentLine).View());
+    PrintString(MessageLine(State.CurrentLine).View());
 }
 
 void EraseToLineStart() {

@@ -37,12 +37,12 @@ void WordWrap(uint8_t key) {
         NewLine("\r\n");
         return;
     }
-    String255& line = Line(State.CurrentLine);
+    String255& line = MessageLine(State.CurrentLine);
     line.Truncate(line.Size() - State.WordBuffer.Size());
     for (int i = VisibleLength(State.WordBuffer.View()) + 1; i > 0; --i) PrintString("\b \b");
     NewLine("\r\n");
     if (!State.WordBuffer.Empty()) {
-        Line(State.CurrentLine) = State.WordBuffer;
+        MessageLine(State.CurrentLine) = State.WordBuffer;
         PrintString(State.WordBuffer.View());
     }
     SendKey(key);
@@ -51,7 +51,7 @@ void WordWrap(uint8_t key) {
 
 void Backspace() {
     State.EditState = KeyUsed;
-    String255& line = Line(State.CurrentLine);
+    String255& line = MessageLine(State.CurrentLine);
     if (CursorColumn() == 5 && line.Size() <= 1) return;
     if (EndsInColourCode(line.View())) {
         line.Truncate(line.Size() - 4);
@@ -106,6 +106,15 @@ void UpdateTimeLeft() {
 
 }  // namespace
 
+void LoadRecallFile() {
+    CompletePendingSave();  // another node's save may have been killed since the start
+    static RecallRecord record;
+    if (!ReadRecallFile(&record)) return;
+    ApplyRecallRecord(record, &State);
+    RedrawEditor();
+    ShowCurrentLine();
+}
+
 void StartEditingPass() {
     State.LastLine = 1;
     ClearScreen();
@@ -145,11 +154,10 @@ void EditorStep() {
         State.EditState = KeyUsed;
     }
     if (key == 17) {
-        CompletePendingSave();  // another node's save may have been killed since the start
         LoadRecallFile();
         State.EditState = KeyUsed;
     }
-    if (State.EditState == Typing) Line(State.CurrentLine).Append(char(stored));
+    if (State.EditState == Typing) MessageLine(State.CurrentLine).Append(char(stored));
     if (State.EditState == Typing) State.WordBuffer.Append(char(key));
     if (key == 13 || (State.EditState == Typing && key == ' ')) State.WordBuffer.Clear();
     if (State.EditState != Leave && State.CurrentLine == MessageLineCount) State.EditState = ForceCommand;

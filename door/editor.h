@@ -12,3 +12,7 @@ void EditMessage();
 void StartEditingPass();
 // One key of the caller or the sysop.
 void EditorStep();
+// CTRL-Q: the stored quote (RECALL.DAT) into the message and on the screen,
+// typing going on below it. A missing, short or unreadable store is no
+// quote: nothing happens.
+void LoadRecallFile();

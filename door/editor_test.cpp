@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "platform/keymap.h"
 #include "door/idlewarning.h"
+#include "door/recall.h"
 #include "support/colourstr.h"
 #include "testing/door_fixture.h"
 
@@ -19,7 +20,7 @@ TEST_F(EditorTest, WordWrapCarriesTheWordInProgress) {
     EXPECT_EQ(std::string(Editor().WordBuffer.View()), "o");
     EXPECT_EQ(CursorColumn(), 7);
     // Two "\b \b" took w and o off the first row before they went to the next.
-    EXPECT_NE(Line().Sent.find("wo\b \b\b \b\r\n"), std::string::npos);
+    EXPECT_NE(FakeSerial().Sent.find("wo\b \b\b \b\r\n"), std::string::npos);
 }
 
 TEST_F(EditorTest, WrapCases) {
@@ -72,7 +73,7 @@ TEST_F(EditorTest, NoLineHoldsMoreThan73VisibleCharacters) {
     std::string keys;
     for (int i = 0; i < 400; ++i) keys += std::string(words[i * 7 % 8]) + (i % 5 ? "" : " ");
     Edit({Caller(keys)});
-    for (int n = 1; n <= Editor().CurrentLine; ++n) EXPECT_LE(VisibleLength(Line(n).View()), 73) << n << ": " << Text(n);
+    for (int n = 1; n <= Editor().CurrentLine; ++n) EXPECT_LE(VisibleLength(MessageLine(n).View()), 73) << n << ": " << Text(n);
     std::string joined;
     for (int n = 1; n <= Editor().CurrentLine; ++n) joined += Text(n);
     EXPECT_EQ(joined, keys) << "every key kept, in order";
@@ -88,7 +89,7 @@ TEST_F(EditorTest, KeySequencesAreDroppedWhole) {
         SetUp();
         EXPECT_EQ(Edit({Caller(std::string("first") + seq + "second line")}), -1) << seq + 1;
         EXPECT_EQ(Text(1), "firstsecond line") << seq + 1;
-        EXPECT_EQ(Line().Sent.find("Command?"), std::string::npos) << seq + 1;
+        EXPECT_EQ(FakeSerial().Sent.find("Command?"), std::string::npos) << seq + 1;
     }
     // At the command prompt an arrow's letter (A for Abort, C for Continue)
     // is no command.
@@ -116,7 +117,7 @@ TEST_F(EditorTest, Backspace) {
         SetUp();
         Edit({Caller(c.Keys)});
         EXPECT_EQ(Text(1), c.Line) << c.Name;
-        std::string sent = Line().Sent;
+        std::string sent = FakeSerial().Sent;
         std::string tail = sent.substr(sent.rfind(": ") + 2 + std::string("\x1b[0;1m").size());
         EXPECT_EQ(tail, c.SentAfter) << c.Name;
     }
@@ -136,7 +137,7 @@ TEST_F(EditorTest, ControlCharactersAreNeitherEchoedNorStored) {
         SetUp();
         Edit({c.Keys});
         EXPECT_EQ(Text(1), "a\x82" "b") << c.Name;
-        std::string sent = Line().Sent;
+        std::string sent = FakeSerial().Sent;
         std::string tail = sent.substr(sent.rfind(": ") + 2 + std::string("\x1b[0;1m").size());
         EXPECT_EQ(tail, "a\x82" "b") << c.Name << ": nothing else was echoed";
     }
@@ -156,7 +157,7 @@ TEST_F(EditorTest, TheIdleWarningShowsTheLineAgain) {
     EXPECT_EQ(Edit({Caller(start + " hello"), Quiet(), Caller(rest)}), -1);
     EXPECT_EQ(Text(1), line1) << "the wrap is where it was without the warning";
     EXPECT_EQ(Text(2), line2);
-    std::string sent = Line().Sent;
+    std::string sent = FakeSerial().Sent;
     size_t warning = sent.find("Are you still there?");
     ASSERT_NE(warning, std::string::npos);
     EXPECT_NE(sent.find("the call ends in a minute.\a\r\n", warning), std::string::npos);
@@ -190,13 +191,13 @@ TEST_F(EditorTest, Line100BringsTheCommandPromptAndSaveKeeps99Lines) {
     EXPECT_EQ(Editor().CurrentLine, 100);
     EXPECT_EQ(Text(99), "l99");
     EXPECT_EQ(Text(100), SaveMark);
-    size_t first = Line().Sent.find("Command?"), second = Line().Sent.find("Command?", first + 1);
+    size_t first = FakeSerial().Sent.find("Command?"), second = FakeSerial().Sent.find("Command?", first + 1);
     EXPECT_NE(second, std::string::npos) << "the prompt came back after Continue";
 }
 
 TEST_F(EditorTest, BellRingsTwiceForTheCallerAndPlaysSixTones) {
     Edit({Caller("\a")});
-    EXPECT_EQ(std::count(Line().Sent.begin(), Line().Sent.end(), '\a'), 2);
+    EXPECT_EQ(std::count(FakeSerial().Sent.begin(), FakeSerial().Sent.end(), '\a'), 2);
     EXPECT_EQ(SleptMs(), 700);
     EXPECT_EQ(Text(1), "");
 }
@@ -262,8 +263,90 @@ TEST_F(EditorTest, EditReplacesALineAndRefusesOneThatDoesNotExist) {
               -1);
     EXPECT_EQ(Text(1), "oneONE") << "the line input starts from the line without its trailing spaces";
     EXPECT_EQ(Text(2), "two");
-    EXPECT_NE(Line().Sent.find("That line doesn'exist!"), std::string::npos);
+    EXPECT_NE(FakeSerial().Sent.find("That line doesn'exist!"), std::string::npos);
     EXPECT_EQ(Editor().CurrentLine, 3);
 }
+
+// CTRL-Q in the editor: the quote store of an earlier message, written into
+// the folder from a message of the test's own, brought into the editor.
+class QuoteTest : public DoorTest {
+protected:
+    // An earlier message whose SaveMark stood on line k, each line "line i".
+    void MarkedAt(int k) {
+        Earlier = EditorState{};
+        for (int i = 1; i <= 100; ++i) MessageLine(Earlier, i) = "line " + std::to_string(i) + "   ";
+        MessageLine(Earlier, k) = SaveMark;
+        Earlier.CurrentLine = int16_t(k);
+    }
+    // RECALL.DAT in the folder, for that message.
+    void StoreRecall(const ScratchFolder& folder) {
+        static RecallRecord record;
+        BuildRecallRecord(Earlier, "Sam Sysop", &record);
+        folder.Write("RECALL.DAT", std::string(reinterpret_cast<const char*>(&record), sizeof record));
+    }
+    std::string QuoteOf(const std::string& text) {
+        std::string padded = text;
+        padded.resize(70, ' ');
+        return "@03@SS@09@>@07@ " + padded;
+    }
+    EditorState Earlier;
+};
+
+TEST_F(QuoteTest, CtrlQBringsTheQuoteIn) {
+    ScratchFolder folder;
+    MarkedAt(4);
+    StoreRecall(folder);
+    EXPECT_EQ(folder.Read("RECALL.DAT").size(), size_t(RecallRecordSize));
+    EditorReset();
+    EXPECT_EQ(Edit({Caller("typed\r\x11")}), -1);
+    EXPECT_EQ(Editor().CurrentLine, 6);
+    EXPECT_EQ(Text(3), QuoteOf("line 1"));
+    EXPECT_EQ(Text(6), "");
+    EXPECT_EQ(Editor().LastLine, 6);
+    // Twice in a row loads the same again.
+    EditorReset();
+    EXPECT_EQ(Edit({Caller("\x11\x11")}), -1);
+    EXPECT_EQ(Editor().CurrentLine, 6);
+}
+
+// A quote that resumes on line 4 while the caller had reached line 9: the
+// lines between stay in the message as empty lines, and the mark goes below
+// the last line reached, or below that when the line typed on holds text.
+TEST_F(QuoteTest, TheMarkAfterAResumedQuote) {
+    ScratchFolder folder;
+    MarkedAt(2);
+    StoreRecall(folder);
+    struct Case {
+        const char* Name;
+        std::string Typed;
+        int Mark;
+    } cases[] = {{"text typed on the resumed line", "reply", 10}, {"nothing typed there", "", 9}};
+    for (const auto& c : cases) {
+        SetUp();
+        EXPECT_EQ(Edit({Caller("1\r2\r3\r4\r5\r6\r7\r8\r\x11"), Caller(c.Typed + "\x1b"), Caller("s"), Caller("n")}), 0)
+            << c.Name;
+        EXPECT_EQ(Text(4), c.Typed) << c.Name;
+        for (int i = 5; i < c.Mark; ++i) EXPECT_EQ(Text(i), "") << c.Name << ", line " << i;
+        EXPECT_EQ(Text(c.Mark), SaveMark) << c.Name;
+        RecallRecord r;
+        BuildRecallRecord(Editor(), "Sam Sysop", &r);
+        EXPECT_EQ(ResumeLineOf(r), c.Mark + 2) << c.Name;
+    }
+}
+
+TEST_F(QuoteTest, AStoreThatCannotBeReadIsNoQuote) {
+    ScratchFolder folder;
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+    } cases[] = {{"missing", ""}, {"short", std::string(100, 'x')}};
+    for (const auto& c : cases) {
+        SetUp();
+        if (!c.Bytes.empty()) folder.Write("recall.dat", c.Bytes);
+        EXPECT_EQ(Edit({Caller("abc\x11" "d")}), -1) << c.Name;
+        EXPECT_EQ(Text(1), "abcd") << c.Name;
+    }
+}
+
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "door/editlines.h"
 #include "door/recall.h"
 #include "door/statusbar.h"
 #include "platform/dosfile.h"
@@ -21,7 +20,7 @@ struct Writer {
         for (char c : text)
             if (Used < Size) Out[Used++] = c;
     }
-    void Line(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+    void PutLine(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
         Put(a);
         Put(b);
         Put(c);
@@ -31,21 +30,21 @@ struct Writer {
 
 }  // namespace
 
-size_t BuildMessageFile(std::string_view author, char* out, size_t size) {
-    if (Line(1) == SaveMark) return 0;
+size_t BuildMessageFile(const EditorState& message, std::string_view author, char* out, size_t size) {
+    if (MessageLine(message, 1) == SaveMark) return 0;
     Writer w{out, size};
     String255 rule("@0E@");
     rule.Append(Repeat('\xCD', 79).View());
-    w.Line("@CLS@");
-    w.Line("@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@", author, " @01@\xC4\xC4");
-    w.Line(rule.View());
-    for (int i = 1; i <= MessageLinesTyped && !(Line(i) == SaveMark); ++i)
-        w.Line("@0F@", WithoutBoardMacros(Line(i).View()).View());
-    w.Line(rule.View());
-    w.Line("@09@Vizuruz ad ive Ziru Vurove by Kestrix@03@ \xC4 Tarnwick for Linux@0F@");
-    w.Line(" ");
-    w.Line(" ");
-    w.Line("@PAUSE@");
+    w.PutLine("@CLS@");
+    w.PutLine("@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@", author, " @01@\xC4\xC4");
+    w.PutLine(rule.View());
+    for (int i = 1; i <= MessageLinesTyped && !(MessageLine(message, i) == SaveMark); ++i)
+        w.PutLine("@0F@", WithoutBoardMacros(MessageLine(message, i).View()).View());
+    w.PutLine(rule.View());
+    w.PutLine("@09@Vizuruz ad ive Ziru Vurove by Kestrix@03@ \xC4 Tarnwick for Linux@0F@");
+    w.PutLine(" ");
+    w.PutLine(" ");
+    w.PutLine("@PAUSE@");
     return w.Used;
 }
 
@@ -72,21 +71,21 @@ DosFolderLocks LockPair(PairPaths* paths) {
 
 }  // namespace
 
-void SaveMessage() {
+void SaveMessage(const EditorState& message) {
     std::string_view author = DropInfo().UserName.View();
     static RecallRecord record;
-    BuildRecallRecord(author, &record);
+    BuildRecallRecord(message, author, &record);
     static char content[MessageFileMaxSize];
-    size_t size = BuildMessageFile(author, content, sizeof content);
+    size_t size = BuildMessageFile(message, author, content, sizeof content);
     PairPaths paths;
     DosFolderLocks locks = LockPair(&paths);
     // RECALL.DAT and the message file as one: after any kill both are from
     // one call.
     DosReplacement recall{paths.Recall, &record, sizeof record};
-    DosReplacement message{paths.Message, content, size};
-    int err = DosReplacePair(paths.Pending, recall, message);
+    DosReplacement file{paths.Message, content, size};
+    int err = DosReplacePair(paths.Pending, recall, file);
     DosUnlock(locks);
-    if (err) RunTimeError(err, "writing", message.Failed ? Door().MessageFilePath.View() : RecallFileName);
+    if (err) RunTimeError(err, "writing", file.Failed ? Door().MessageFilePath.View() : RecallFileName);
 }
 
 void CompletePendingSave() {

@@ -17,12 +17,20 @@ const std::string Rule = "@0E@" + std::string(79, '\xCD') + "\r\n";
 const std::string Header = "@CLS@\r\n@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@";
 const std::string Closing = Rule + "@09@Vizuruz ad ive Ziru Vurove by Kestrix@03@ \xC4 Tarnwick for Linux@0F@\r\n \r\n \r\n@PAUSE@\r\n";
 
+// The message is a value of the test's own; the door's state around it (the
+// board, the caller) is the fixture's.
 class MessageFileTest : public DoorTest {
 protected:
+    void SetUp() override {
+        DoorTest::SetUp();
+        Message = EditorState{};
+    }
     std::string Build(const std::string& author) {
         static char out[MessageFileMaxSize];
-        return std::string(out, BuildMessageFile(author, out, sizeof out));
+        return std::string(out, BuildMessageFile(Message, author, out, sizeof out));
     }
+    String255& Msg(int n) { return MessageLine(Message, n); }
+    EditorState Message;
 };
 
 TEST_F(MessageFileTest, Contents) {
@@ -40,18 +48,18 @@ TEST_F(MessageFileTest, Contents) {
     };
     for (const auto& c : cases) {
         SetUp();
-        for (size_t i = 0; i < c.Lines.size(); ++i) Line(int(i) + 1) = c.Lines[i];
+        for (size_t i = 0; i < c.Lines.size(); ++i) Msg(int(i) + 1) = c.Lines[i];
         EXPECT_EQ(Build(c.Author), Header + c.Author + " @01@\xC4\xC4\r\n" + Rule + c.Body + Closing) << c.Name;
     }
 }
 
 TEST_F(MessageFileTest, NineLinesForOneAndNinetyNineAtMost) {
-    Line(1) = "x";
-    Line(2) = SaveMark;
+    Msg(1) = "x";
+    Msg(2) = SaveMark;
     std::string one = Build("Sam");
     EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 9);
-    for (int i = 1; i <= 99; ++i) Line(i) = "l";
-    Line(100) = SaveMark;
+    for (int i = 1; i <= 99; ++i) Msg(i) = "l";
+    Msg(100) = SaveMark;
     std::string full = Build("Sam");
     EXPECT_EQ(std::count(full.begin(), full.end(), '\n'), 8 + 99);
 }
@@ -59,9 +67,9 @@ TEST_F(MessageFileTest, NineLinesForOneAndNinetyNineAtMost) {
 // Only the door's own clear and pause may act on the next caller's screen:
 // a caller's @CLS@ and @PAUSE@ are written nowhere; colour codes stay.
 TEST_F(MessageFileTest, ACallersMacrosAreNotWritten) {
-    Line(1) = "@0E@look@CLS@ here";
-    Line(2) = "@pause@@PAUSE@wait";
-    Line(3) = SaveMark;
+    Msg(1) = "@0E@look@CLS@ here";
+    Msg(2) = "@pause@@PAUSE@wait";
+    Msg(3) = SaveMark;
     std::string file = Build("Sam Sysop");
     EXPECT_NE(file.find("\r\n@0F@@0E@look here\r\n@0F@wait\r\n"), std::string::npos) << file;
     EXPECT_EQ(file.find("@CLS@"), 0u);
@@ -73,8 +81,8 @@ TEST_F(MessageFileTest, SavingWithoutTypingLeavesAnEmptyFile) {
     ScratchFolder folder;
     folder.Write("HELLO3.BBS", "an older message");
     Door().MessageFilePath = "hello3.bbs";
-    Line(1) = SaveMark;
-    SaveMessage();
+    Msg(1) = SaveMark;
+    SaveMessage(Message);
     EXPECT_EQ(folder.Read("HELLO3.BBS"), "");
     EXPECT_FALSE(folder.Exists("hello3.bbs"));
     EXPECT_TRUE(folder.Exists("RECALL.DAT"));
@@ -103,12 +111,12 @@ TEST_F(MessageFileTest, FailedSavesLeaveTheOldFilesWhole) {
         if (c.ProtectMessage) chmod((folder.Path() + "/HELLO3.BBS").c_str(), 0444);
         if (c.ProtectRecall) chmod((folder.Path() + "/RECALL.DAT").c_str(), 0444);
         Door().MessageFilePath = c.Path;
-        Line(1) = "new";
-        Line(2) = SaveMark;
-        Editor().CurrentLine = 2;
+        Msg(1) = "new";
+        Msg(2) = SaveMark;
+        Message.CurrentLine = 2;
         int code = 0;
         try {
-            SaveMessage();
+            SaveMessage(Message);
         } catch (const HaltException& e) {
             code = e.Code;
         }
@@ -129,14 +137,14 @@ TEST_F(MessageFileTest, TheNextRunCompletesASaveKilledBetweenItsRenames) {
     folder.Write("HELLO3.BBS", "old message");
     folder.Write("RECALL.DAT", "old quote");
     Door().MessageFilePath = "HELLO3.BBS";
-    Line(1) = "the killed call";
-    Line(2) = SaveMark;
-    Editor().CurrentLine = 2;
+    Msg(1) = "the killed call";
+    Msg(2) = SaveMark;
+    Message.CurrentLine = 2;
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         SetDosPairHook([] { raise(SIGKILL); });
-        SaveMessage();
+        SaveMessage(Message);
         _exit(0);
     }
     int status = 0;
@@ -149,7 +157,7 @@ TEST_F(MessageFileTest, TheNextRunCompletesASaveKilledBetweenItsRenames) {
 
     CompletePendingSave();
     static char expected[MessageFileMaxSize];
-    size_t size = BuildMessageFile("Sam Sysop", expected, sizeof expected);
+    size_t size = BuildMessageFile(Message, "Sam Sysop", expected, sizeof expected);
     EXPECT_EQ(folder.Read("HELLO3.BBS"), std::string(expected, size));
     EXPECT_EQ(folder.Read("RECALL.DAT"), recall);
     EXPECT_FALSE(folder.Exists(PendingSaveName));

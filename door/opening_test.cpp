@@ -31,7 +31,7 @@ TEST_F(OpeningTest, TheWholeOpeningByteForByte) {
                                colour(blue) + "Tarnwick v1.08 \xE0lpha \xC4 a message for the next caller\r\n" +
                                colour(yellow) + rule + "\r\n\n\n\r\n" + colour(magenta) +
                                "Do you want to leave a message to the next caller? : N";
-        EXPECT_EQ(Line().Sent, expected) << c.Graphics;
+        EXPECT_EQ(FakeSerial().Sent, expected) << c.Graphics;
     }
 }
 

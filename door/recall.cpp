@@ -3,10 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "door/editlines.h"
 #include "platform/dosfile.h"
-#include "platform/dossave.h"
-#include "platform/runerror.h"
 #include "support/colourstr.h"
 
 namespace {
@@ -14,7 +11,7 @@ namespace {
 constexpr int QuoteWidth = 70;
 constexpr int LastResumeLine = 97;
 
-void SetLine(RecallRecord* record, int n, std::string_view text) {
+void SetQuoteLine(RecallRecord* record, int n, std::string_view text) {
     if (n < 1 || n > RecallLineCount) return;
     String255& line = record->QuoteLines[n - 1];
     line = String255{};
@@ -35,54 +32,50 @@ int16_t ResumeLineOf(const RecallRecord& record) {
     return int16_t(record.ResumeLine[0] | (record.ResumeLine[1] << 8));
 }
 
-void BuildRecallRecord(std::string_view author, RecallRecord* out) {
+void BuildRecallRecord(const EditorState& message, std::string_view author, RecallRecord* out) {
     *out = RecallRecord{};
     String255 header("@09@\xC4\xC4 @05@This quote from a message by @0F@");
     header.Append(author);
-    SetLine(out, 1, header.View());
-    SetLine(out, 2, "");
-    int resume = Editor().CurrentLine + 1;
+    SetQuoteLine(out, 1, header.View());
+    SetQuoteLine(out, 2, "");
+    int resume = message.CurrentLine + 1;
     String255 initials = Initials(author);
     for (int i = 1; i <= RecallLineCount; ++i) {
-        if (Line(i) == SaveMark) {
-            SetLine(out, i + 2, "");
+        if (MessageLine(message, i) == SaveMark) {
+            SetQuoteLine(out, i + 2, "");
             resume = i + 2;
             if (resume > LastResumeLine) resume = LastResumeLine;
         } else if (i + 2 <= RecallLineCount) {
-            SetLine(out, i + 2, QuoteLine(initials.View(), Line(i).View()).View());
+            SetQuoteLine(out, i + 2, QuoteLine(initials.View(), MessageLine(message, i).View()).View());
         }
     }
     if (resume <= RecallLineCount) {
         String255 trimmed = TrimRight(out->QuoteLines[resume - 1].View());
-        SetLine(out, resume, trimmed.View());
+        SetQuoteLine(out, resume, trimmed.View());
     }
     if (resume == LastResumeLine) {
         resume = LastResumeLine + 1;
-        SetLine(out, resume, "");
+        SetQuoteLine(out, resume, "");
     }
     out->ResumeLine[0] = uint8_t(resume & 0xFF);
     out->ResumeLine[1] = uint8_t((resume >> 8) & 0xFF);
 }
 
-void ApplyRecallRecord(const RecallRecord& record) {
+void ApplyRecallRecord(const RecallRecord& record, EditorState* message) {
     int resume = ResumeLineOf(record);
     if (resume < 1) resume = 1;
     if (resume > MessageLinesTyped) resume = MessageLinesTyped;
-    for (int i = 1; i <= MessageLinesTyped; ++i) Line(i) = record.QuoteLines[i - 1];
-    ResumeAt(resume);
-    for (int i = resume + 1; i <= MessageLinesTyped; ++i) Line(i).Clear();
-    RedrawEditor();
-    ShowCurrentLine();
+    for (int i = 1; i <= MessageLinesTyped; ++i) MessageLine(*message, i) = record.QuoteLines[i - 1];
+    message->CurrentLine = int16_t(resume);
+    for (int i = resume + 1; i <= MessageLinesTyped; ++i) MessageLine(*message, i).Clear();
 }
 
-void LoadRecallFile() {
-    static RecallRecord record;
+bool ReadRecallFile(RecallRecord* out) {
     std::string path;
-    if (ResolveDosPath(RecallFileName, &path)) return;
+    if (ResolveDosPath(RecallFileName, &path)) return false;
     int fd = -1;
-    if (DosOpenRead(path, &fd)) return;
-    int err = DosReadExact(fd, &record, sizeof record);
+    if (DosOpenRead(path, &fd)) return false;
+    int err = DosReadExact(fd, out, sizeof *out);
     DosClose(fd);
-    if (err) return;
-    ApplyRecallRecord(record);
+    return err == DosOk;
 }

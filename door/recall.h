@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "door/editorstate.h"
 #include "support/bstring.h"
 
 constexpr int RecallLineCount = 100;
@@ -18,10 +20,12 @@ static_assert(sizeof(RecallRecord) == RecallRecordSize, "the record is stored as
 constexpr const char* RecallFileName = "RECALL.DAT";
 
 int16_t ResumeLineOf(const RecallRecord& record);
-// The record for the message in the editor, written by the given author.
-void BuildRecallRecord(std::string_view author, RecallRecord* out);
-// CTRL-Q: brings the stored quote into the editor. A missing, short or
-// unreadable store is no quote: nothing happens.
-void LoadRecallFile();
-// Takes a record into the editor (ResumeLine clamped to 1..99).
-void ApplyRecallRecord(const RecallRecord& record);
+// The record for a message written by the given author.
+void BuildRecallRecord(const EditorState& message, std::string_view author, RecallRecord* out);
+// RECALL.DAT in the current folder; false when there is no quote (a
+// missing, short or unreadable store).
+bool ReadRecallFile(RecallRecord* out);
+// Takes a record into a message: lines 1 to 99 and the line typing goes on at
+// (ResumeLine, taken into 1..99); the lines after it are emptied. The
+// editor's CTRL-Q (LoadRecallFile, door/editor) then redraws.
+void ApplyRecallRecord(const RecallRecord& record, EditorState* message);

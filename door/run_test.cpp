@@ -71,7 +71,7 @@ TEST_F(StatusTest, DrawStatusBarsLeavesTheCursorAndWhiteOnBlack) {
     EXPECT_EQ(ScreenAttrAt(2, 1), 0x78);
     EXPECT_EQ(ScreenAttrAt(2, 25), 0x78);
     EXPECT_EQ(ScreenRowText(25).substr(0, 7), " USER: ");
-    EXPECT_EQ(Line().Sent, "") << "the bars are local only";
+    EXPECT_EQ(FakeSerial().Sent, "") << "the bars are local only";
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_F(DisplayTest, PercentEscapes) {
     for (const auto& c : cases) {
         SetUp();
         EXPECT_TRUE(Show(c.File)) << c.Name;
-        EXPECT_EQ(Line().Sent, c.Sent) << c.Name;
+        EXPECT_EQ(FakeSerial().Sent, c.Sent) << c.Name;
         EXPECT_EQ(Row(1), c.Shown) << c.Name;
         EXPECT_EQ(TextAttribute(), c.Attr) << c.Name;
     }
@@ -51,21 +51,21 @@ TEST_F(DisplayTest, PercentEscapes) {
 TEST_F(DisplayTest, NoGraphicsSendsTheWordAlone) {
     Kit().GraphicsMode = "";
     Show("%141word");
-    EXPECT_EQ(Line().Sent, "word");
+    EXPECT_EQ(FakeSerial().Sent, "word");
     EXPECT_EQ(TextAttribute(), 0x1E);
 }
 
 TEST_F(DisplayTest, AKeyStopsItAfterTheCurrentCharacterAndIsDropped) {
     ConsolePushKey('k');
     EXPECT_FALSE(Show("abcdef"));
-    EXPECT_EQ(Line().Sent, "a");
+    EXPECT_EQ(FakeSerial().Sent, "a");
     EXPECT_FALSE(KeyWaiting());
 
     SetUp();
-    Line().Incoming.push_back('x');
+    FakeSerial().Incoming.push_back('x');
     EXPECT_FALSE(Show("abcdef"));
-    EXPECT_EQ(Line().Sent, "a");
-    EXPECT_TRUE(Line().Incoming.empty());
+    EXPECT_EQ(FakeSerial().Sent, "a");
+    EXPECT_TRUE(FakeSerial().Incoming.empty());
 }
 
 // The LF or NUL that ends an Enter is no key: the BBS took the CR that
@@ -84,9 +84,9 @@ TEST_F(DisplayTest, TheEndOfAnEnterDoesNotStopIt) {
     };
     for (const auto& c : cases) {
         SetUp();
-        for (char b : c.Waiting) Line().Incoming.push_back(uint8_t(b));
+        for (char b : c.Waiting) FakeSerial().Incoming.push_back(uint8_t(b));
         EXPECT_EQ(Show("abcdef"), c.Whole) << c.Name;
-        EXPECT_EQ(Line().Sent, c.Whole ? "abcdef" : "a") << c.Name;
+        EXPECT_EQ(FakeSerial().Sent, c.Whole ? "abcdef" : "a") << c.Name;
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(DisplayTest, AMissingFileEndsWithTheReport) {
     } catch (const HaltException& e) {
         EXPECT_EQ(e.Code, 2);
     }
-    EXPECT_EQ(Line().Sent, "");
+    EXPECT_EQ(FakeSerial().Sent, "");
 }
 
 TEST_F(DisplayTest, ALargeFileIsShownWhole) {
@@ -107,7 +107,7 @@ TEST_F(DisplayTest, ALargeFileIsShownWhole) {
     for (int i = 0; i < 5000; ++i) big += "\x1b[1;3" + std::to_string(i % 8) + "mline %070" + std::to_string(i) + "\r\n";
     folder.Write("mlogon.asc", big);
     DisplayFile("MLOGON.ASC");
-    EXPECT_EQ(Line().Sent.size(), big.size() - 5000 * 4 + 5000 * std::string("\x1b[0;37m").size());
+    EXPECT_EQ(FakeSerial().Sent.size(), big.size() - 5000 * 4 + 5000 * std::string("\x1b[0;37m").size());
 }
 
 }  // namespace

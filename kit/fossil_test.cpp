@@ -33,15 +33,15 @@ TEST(Fossil, RemoteCallsReachTheDriver) {
     EXPECT_TRUE(FossilInit());
     SetLine(2400, 8, 'N', 1);
     SetLine(0, 8, 'N', 1);  // speed 0 leaves the port alone
-    ASSERT_EQ(Line().LineBytes.size(), 1u);
-    EXPECT_EQ(Line().LineBytes[0], 0xA3);
+    ASSERT_EQ(FakeSerial().LineBytes.size(), 1u);
+    EXPECT_EQ(FakeSerial().LineBytes[0], 0xA3);
     SendString("hi\x1b");
-    EXPECT_EQ(Line().Sent, "hi\x1b");
-    Line().Incoming.push_back('k');
+    EXPECT_EQ(FakeSerial().Sent, "hi\x1b");
+    FakeSerial().Incoming.push_back('k');
     EXPECT_TRUE(CharWaiting());
     EXPECT_EQ(ReceiveChar(), 'k');
     EXPECT_FALSE(CharWaiting());
-    Line().AnswerInit = false;
+    FakeSerial().AnswerInit = false;
     EXPECT_FALSE(FossilInit());
 }
 
@@ -49,8 +49,8 @@ TEST(Fossil, LostCarrierEndsTheRunEvenWithACharacterWaiting) {
     InstallFakes();
     Kit().ComPort = 1;
     Kit().RemoteMode = true;
-    Line().Incoming.push_back('k');
-    Line().Carrier = false;
+    FakeSerial().Incoming.push_back('k');
+    FakeSerial().Carrier = false;
     try {
         CharWaiting();
         FAIL();
@@ -71,7 +71,7 @@ TEST(Fossil, LocalCallMakesNoDriverCall) {
     ConsolePushExtended(59);
     PurgeInput();
     EXPECT_FALSE(KeyWaiting()) << "both halves of an extended key are dropped";
-    EXPECT_EQ(Line().Calls, 0);
+    EXPECT_EQ(FakeSerial().Calls, 0);
 }
 
 }  // namespace

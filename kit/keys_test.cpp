@@ -32,10 +32,10 @@ protected:
 
 TEST_F(KeysTest, KeysTypedBeforeTheWaitAreDropped) {
     ConsolePushKey('a');
-    Line().Incoming.push_back('b');
+    FakeSerial().Incoming.push_back('b');
     Script({Caller("c")});
     EXPECT_EQ(WaitKey(), 'c');
-    EXPECT_EQ(Line().Purges, 1);
+    EXPECT_EQ(FakeSerial().Purges, 1);
 }
 
 TEST_F(KeysTest, EchoRules) {
@@ -56,7 +56,7 @@ TEST_F(KeysTest, EchoRules) {
         SetUp();
         Script({c.Event});
         EXPECT_EQ(WaitKeyEcho(), c.Key) << c.Name;
-        EXPECT_EQ(Line().Sent, c.Sent) << c.Name;
+        EXPECT_EQ(FakeSerial().Sent, c.Sent) << c.Name;
     }
     // The scan code of F1 is still waiting after the wait.
     ASSERT_TRUE(KeyWaiting());
@@ -66,7 +66,7 @@ TEST_F(KeysTest, EchoRules) {
 TEST_F(KeysTest, BothSidesInOnePassReturnTheCallersKey) {
     Script({LocalAndCaller("l", "c")});
     EXPECT_EQ(WaitKeyEcho(), 'c');
-    EXPECT_EQ(Line().Sent, "lc") << "both are echoed";
+    EXPECT_EQ(FakeSerial().Sent, "lc") << "both are echoed";
 }
 
 // A local extended key read in the same pass as a caller's key is answered
@@ -188,17 +188,17 @@ TEST_F(KeysTest, WithoutAnIdleLimitAQuietCallerWaitsForTheMinutes) {
 TEST_F(KeysTest, LostCarrierEndsTheWait) {
     Script({HangUp()});
     EXPECT_EQ(HaltCode(WaitKeyEcho), 10);
-    EXPECT_EQ(Line().Sent, "");
+    EXPECT_EQ(FakeSerial().Sent, "");
 }
 
 TEST_F(KeysTest, LocalCallWaitsOnTheKeyboardAndStillCountsMinutes) {
     Kit().ComPort = 0;
     Kit().RemoteMode = false;
-    Line().Carrier = false;  // no line: never looked at
+    FakeSerial().Carrier = false;  // no line: never looked at
     Script({MinutePasses(), Local("q")});
     EXPECT_EQ(WaitKey(), 'q');
     EXPECT_EQ(Kit().MinutesLeft, 29);
-    EXPECT_EQ(Line().Calls, 0);
+    EXPECT_EQ(FakeSerial().Calls, 0);
 }
 
 TEST_F(KeysTest, TypingWaitKeepsTypeAheadAndJoinsCrLf) {
@@ -206,14 +206,14 @@ TEST_F(KeysTest, TypingWaitKeepsTypeAheadAndJoinsCrLf) {
     std::string keys;
     for (int i = 0; i < 6; ++i) keys.push_back(char(WaitTypingKeyEcho()));
     EXPECT_EQ(keys, "ab\rcd\n");
-    EXPECT_EQ(Line().Purges, 0);
-    EXPECT_EQ(Line().Sent, "ab\rcd\n");
+    EXPECT_EQ(FakeSerial().Purges, 0);
+    EXPECT_EQ(FakeSerial().Sent, "ab\rcd\n");
 }
 
 TEST_F(KeysTest, TypingWaitTakesNoNulFromTheCaller) {
     Script({Caller(std::string("\0x", 2))});
     EXPECT_EQ(WaitTypingKeyEcho(), 'x');
-    EXPECT_EQ(Line().Sent, "x");
+    EXPECT_EQ(FakeSerial().Sent, "x");
 }
 
 }  // namespace

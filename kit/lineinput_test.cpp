@@ -14,7 +14,7 @@ protected:
     // What went to the caller after the field was drawn.
     std::string Typed(int maxLength) {
         std::string field = "\x1b[0;1;33;44m" + std::string(size_t(maxLength), ' ') + std::string(size_t(maxLength), '\b');
-        std::string sent = Line().Sent;
+        std::string sent = FakeSerial().Sent;
         return sent.rfind(field, 0) == 0 ? sent.substr(field.size()) : sent;
     }
 };
@@ -74,11 +74,11 @@ TEST_F(LineInputTest, InitialTextIsOfferedAndKept) {
 }
 
 TEST_F(LineInputTest, KeysBeforeAndAfterArePurged) {
-    Line().Incoming.push_back('z');
+    FakeSerial().Incoming.push_back('z');
     Script({Caller("a\rleft over")});
     EXPECT_EQ(LineInput(10, 14, 0, ""), "a");
-    EXPECT_TRUE(Line().Incoming.empty());
-    EXPECT_EQ(Line().Purges, 2);
+    EXPECT_TRUE(FakeSerial().Incoming.empty());
+    EXPECT_EQ(FakeSerial().Purges, 2);
 }
 
 TEST_F(LineInputTest, SetupBuildCountsEveryCharacter) {

@@ -29,11 +29,11 @@ TEST_F(OutputTest, SetColourSequences) {
         {28, 0, "\x1b[0;1;5;31m", 0x8C}, {5, 8, "\x1b[0;35;m", 0x05}, {40, 0, "\x1bm", 0x00},
     };
     for (const auto& c : cases) {
-        Line().Sent.clear();
+        FakeSerial().Sent.clear();
         SetForeground(0);
         SetBackground(0);
         SetColour(c.Fg, c.Bg);
-        EXPECT_EQ(Line().Sent, c.Sent) << c.Fg << "," << c.Bg;
+        EXPECT_EQ(FakeSerial().Sent, c.Sent) << c.Fg << "," << c.Bg;
         EXPECT_EQ(TextAttribute(), c.Attr) << c.Fg << "," << c.Bg;
     }
 }
@@ -61,7 +61,7 @@ TEST_F(OutputTest, ColourCodes) {
         SetForeground(7);
         SetBackground(0);
         for (const auto& p : c.Prints) PrintString(p);
-        EXPECT_EQ(Line().Sent, c.Sent) << c.Name;
+        EXPECT_EQ(FakeSerial().Sent, c.Sent) << c.Name;
         EXPECT_EQ(Shown(), c.Shown) << c.Name;
         EXPECT_EQ(TextAttribute(), c.Attr) << c.Name;
     }
@@ -70,7 +70,7 @@ TEST_F(OutputTest, ColourCodes) {
 TEST_F(OutputTest, NoGraphicsSendsNoColour) {
     Kit().GraphicsMode = "NG";
     PrintString("@0E@word");
-    EXPECT_EQ(Line().Sent, "word");
+    EXPECT_EQ(FakeSerial().Sent, "word");
     EXPECT_EQ(TextAttribute(), 0x0E);
 }
 
@@ -86,13 +86,13 @@ TEST_F(OutputTest, LocalCallSendsNothing) {
     Kit().RemoteMode = false;
     PrintString("@0E@word");
     ClearScreen();
-    EXPECT_EQ(Line().Calls, 0);
+    EXPECT_EQ(FakeSerial().Calls, 0);
 }
 
 TEST_F(OutputTest, ClearScreenSendsFormFeed) {
     PrintString("junk");
     ClearScreen();
-    EXPECT_EQ(Line().Sent, "junk\x0c");
+    EXPECT_EQ(FakeSerial().Sent, "junk\x0c");
     EXPECT_EQ(Shown(), "");
 }
 

@@ -29,5 +29,5 @@ protected:
             return e.Code;
         }
     }
-    std::string Text(int n) { return std::string(Line(n).View()); }
+    std::string Text(int n) { return std::string(MessageLine(n).View()); }
 };

@@ -107,7 +107,7 @@ const ClockOps FakeClock = {ClockNowFake, ClockMonoFake};
 
 }  // namespace
 
-FakeLine& Line() { return TheLine; }
+FakeLine& FakeSerial() { return TheLine; }
 
 ScriptEvent Local(std::string keys) { return ScriptEvent{ScriptEvent::LocalKeys, std::move(keys), {}}; }
 ScriptEvent LocalScan(uint8_t scan) { return ScriptEvent{ScriptEvent::LocalExtended, std::string(1, char(scan)), {}}; }

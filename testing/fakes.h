@@ -28,7 +28,7 @@ struct FakeLine {
     int Purges = 0;
 };
 
-FakeLine& Line();
+FakeLine& FakeSerial();
 
 // One thing that happens while the program sleeps.
 struct ScriptEvent {
