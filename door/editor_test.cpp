@@ -97,6 +97,10 @@ TEST_F(EditorTest, KeySequencesAreDroppedWhole) {
     EXPECT_EQ(Edit({Caller("kept"), Caller("\x1b"), Caller("\x1b[A\x1b[C"), Caller("s"), Caller("n")}), 0);
     EXPECT_EQ(Text(1), "kept");
     EXPECT_EQ(Text(2), SaveMark);
+    // There an ESC with a letter right behind it gives way to the letter.
+    SetUp();
+    EXPECT_EQ(Edit({Caller("kept"), Caller("\x1b"), Caller("\x1bs"), Caller("n")}), 0);
+    EXPECT_EQ(Text(2), SaveMark);
 }
 
 TEST_F(EditorTest, Backspace) {

@@ -92,8 +92,14 @@ uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls) {
             bool swallow = !purge && ((State.CallerCrPending && key == '\n') || key == 0);
             swallow = swallow || Ignored(key, controlKeys);
             // An arrow or function key of the caller's terminal is no key of
-            // the door's: its letters must not be taken for commands.
-            if (!swallow && key == 27) swallow = CallerKeySequence();
+            // the door's: its letters must not be taken for commands. At a
+            // prompt, where an ESC means nothing, an ESC with a key right
+            // behind it gives way to that key (the next wait's purge would
+            // otherwise drop it); in the editor the ESC is the command key.
+            if (!swallow && key == 27) {
+                AfterEsc after = CallerKeySequence();
+                swallow = after == AfterEsc::Sequence || (purge && after == AfterEsc::AnotherKey);
+            }
             State.CallerCrPending = key == '\r';
             if (!swallow) {
                 State.LastKey = key;
@@ -181,17 +187,18 @@ int FollowingByte() {
 
 }  // namespace
 
-bool CallerKeySequence() {
+AfterEsc CallerKeySequence() {
     int next = FollowingByte();
-    if (next != '[' && next != 'O') return false;
+    if (next < 0) return AfterEsc::Alone;
+    if (next != '[' && next != 'O') return AfterEsc::AnotherKey;
     ReceiveChar();
     // Parameters and intermediates (0x20 to 0x3F) up to the final byte
     // (0x40 to 0x7E); anything else ends it and is left for the next key.
     for (;;) {
         next = FollowingByte();
-        if (next < 0x20 || next > 0x7E) return true;
+        if (next < 0x20 || next > 0x7E) return AfterEsc::Sequence;
         ReceiveChar();
-        if (next >= 0x40) return true;
+        if (next >= 0x40) return AfterEsc::Sequence;
     }
 }
 

@@ -46,7 +46,10 @@ void SetPuntKey(uint8_t scan, int code);
 // sequence is taken whole, to be dropped with its ESC; an ESC with nothing
 // behind it, or with anything else, is a key of its own.
 constexpr int KeySequenceGapMs = 50;
-bool CallerKeySequence();
+enum class AfterEsc : uint8_t { Alone, Sequence, AnotherKey };
+// Sequence: taken whole; AnotherKey: a byte that begins no sequence came
+// at once and waits to be read; Alone: nothing came within the gap.
+AfterEsc CallerKeySequence();
 
 void EchoLocalKey();
 void EchoCallerKey();

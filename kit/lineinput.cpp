@@ -51,7 +51,7 @@ String255 LineInput(int maxLength, int foreground, int background, std::string_v
             uint8_t key = ReceiveChar();
             read = true;
             IdleKeySeen();
-            if (key == 27 && CallerKeySequence()) key = 0;  // an arrow key: nothing to enter
+            if (key == 27 && CallerKeySequence() == AfterEsc::Sequence) key = 0;  // an arrow key: nothing to enter
             if (key != 0) {
                 SetLastKey(key);
                 taken = true;
