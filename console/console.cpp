@@ -1,7 +1,5 @@
 #include "console/console.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -89,8 +87,8 @@ void DetachSysop() {
 
 }  // namespace
 
-ConsoleTarget ChooseConsole(bool callerOnStdio) {
-    const char* setting = std::getenv("TARNWICK_CONSOLE");
+ConsoleTarget ChooseConsole(bool callerOnStdio, const char* spec) {
+    const char* setting = spec ? spec : std::getenv("TARNWICK_CONSOLE");
     ConsoleTarget target;
     if (setting && *setting) {
         if (std::strncmp(setting, "unix:", 5) == 0) {
@@ -102,7 +100,7 @@ ConsoleTarget ChooseConsole(bool callerOnStdio) {
         }
         return target;
     }
-    if (!callerOnStdio && isatty(0) && isatty(1)) target.Where = ConsoleTarget::Stdio;
+    if (!callerOnStdio && StandardIoIsTerminal()) target.Where = ConsoleTarget::Stdio;
     return target;
 }
 

@@ -16,9 +16,10 @@ struct ConsoleTarget {
     const char* Path = nullptr;
 };
 
-// TARNWICK_CONSOLE: a device path, "unix:<path>", "none", or unset: standard
-// I/O when both are terminals and the caller's line does not use them.
-ConsoleTarget ChooseConsole(bool callerOnStdio);
+// The command line's --console, or else TARNWICK_CONSOLE: a device path,
+// "unix:<path>", "none", or unset: standard I/O when both are terminals and
+// the caller's line does not use them.
+ConsoleTarget ChooseConsole(bool callerOnStdio, const char* spec = nullptr);
 
 // later: a terminal is opened at the first flush instead of now, so that the
 // caller's first bytes need not wait for it (the screen model runs all the

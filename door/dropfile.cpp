@@ -1,8 +1,6 @@
 #include "door/dropfile.h"
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,17 +21,6 @@ bool IsDoor32Name(const std::string& path) {
     return strcasecmp(base.c_str(), "DOOR32.SYS") == 0;
 }
 
-bool IsFile(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string Absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return std::string(cwd) + "/" + path;
-}
 
 [[noreturn]] void CannotStart(const char* reason, long value, const char* more = "") {
     std::fprintf(stderr, "tarnwick: ");
@@ -48,27 +35,26 @@ DropFileChoice FindDropFile(const char* arg) {
     DropFileChoice choice;
     std::string given = arg ? arg : "DOOR.SYS";
     choice.Name = given;
-    struct stat st;
-    if (arg && stat(arg, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (arg && DosIsFolder(arg)) {
         std::string folder = given;
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
         for (const char* name : {"DOOR32.SYS", "DOOR.SYS"}) {
             std::string found;
-            if (ResolveDosPath(folder + "/" + name, &found) == DosOk && IsFile(found)) {
-                choice.Path = Absolute(found);
+            if (ResolveDosPath(folder + "/" + name, &found) == DosOk && DosIsFile(found)) {
+                choice.Path = DosAbsolutePath(found);
                 choice.Door32 = IsDoor32Name(found);
                 return choice;
             }
         }
         // Neither: the run-time error of a missing file, naming the folder
         // and what was looked for in it.
-        choice.Path = Absolute(folder);
+        choice.Path = DosAbsolutePath(folder);
         choice.Missing = true;
         return choice;
     }
     std::string found;
     if (ResolveDosPath(given, &found) != DosOk) found = given;
-    choice.Path = Absolute(found);
+    choice.Path = DosAbsolutePath(found);
     choice.Door32 = IsDoor32Name(found);
     return choice;
 }

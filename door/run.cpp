@@ -1,8 +1,5 @@
 #include "door/run.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -37,12 +34,7 @@ namespace {
 
 // Whether standard error reaches the caller: the caller is on standard output
 // and standard error is the same file.
-bool StderrIsCallersTerminal(bool callerOnStdio) {
-    if (!callerOnStdio) return false;
-    struct stat out, err;
-    if (fstat(1, &out) != 0 || fstat(2, &err) != 0) return false;
-    return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
-}
+bool StderrIsCallersTerminal(bool callerOnStdio) { return callerOnStdio && SameFile(1, 2); }
 
 }  // namespace
 
@@ -142,11 +134,10 @@ void DoorMain(int argc, char** argv) {
     // The drop file is found before the door moves to its own folder, so
     // that a relative name means what it meant where the BBS started us.
     DropFileChoice dropFile = FindDropFile(options.DropFile);
-    if (options.Home && chdir(options.Home) != 0) {
-        std::fprintf(stderr, "tarnwick: cannot use the door's folder %s: %s\n", options.Home, std::strerror(errno));
+    if (int err = options.Home ? EnterFolder(options.Home) : 0) {
+        std::fprintf(stderr, "tarnwick: cannot use the door's folder %s: %s\n", options.Home, std::strerror(err));
         Halt(ExitNoPort);
     }
-    if (options.Console) setenv("TARNWICK_CONSOLE", options.Console, 1);
     LoadDoorSettings(dropFile, options.Line);
     SetFossilLineEncoding(options.Encoding);
     SetFossilStallWatch(WatchWhileOutputWaits);
@@ -156,7 +147,7 @@ void DoorMain(int argc, char** argv) {
     SetRunTimeErrorToStderr(!StderrIsCallersTerminal(callerOnStdio));
     // On a remote call the caller's first bytes go before the sysop's
     // terminal is set up; a local call takes its keys from that terminal.
-    ConsoleStart(ChooseConsole(callerOnStdio), Kit().ComPort != 0);
+    ConsoleStart(ChooseConsole(callerOnStdio, options.Console), Kit().ComPort != 0);
     SetKeyboardGone(LocalTerminalGone);
     if (Kit().ComPort == 0 && !ConsoleCanTakeKeys()) {
         // A local call takes its keys from the sysop's terminal: without one

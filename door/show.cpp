@@ -22,27 +22,19 @@ namespace {
 
 constexpr size_t MessageMaxBytes = 1 << 20;
 
-// The whole file, or false when it does not exist; other failures end the
-// program with the run-time error report.
+// The whole file (its first MessageMaxBytes), or false when it does not
+// exist; other failures end the program with the run-time error report.
 bool ReadWhole(std::string_view name, std::string* out) {
     std::string path;
     int err = ResolveDosPath(name, &path);
-    int fd = -1;
-    if (!err) err = DosOpenRead(path, &fd);
+    if (err == DosPathNotFound) return false;
+    static char buf[MessageMaxBytes];
+    size_t size = 0;
+    const char* operation = "";
+    err = DosReadWhole(path, buf, sizeof buf, &size, &operation);
     if (err == DosFileNotFound || err == DosPathNotFound) return false;
-    if (err) RunTimeError(err, "opening", name);
-    static char buf[65536];
-    for (;;) {
-        size_t got = 0;
-        err = DosRead(fd, buf, sizeof buf, &got);
-        if (err) {
-            DosClose(fd);
-            RunTimeError(err, "reading", name);
-        }
-        if (got == 0 || out->size() > MessageMaxBytes) break;
-        out->append(buf, got);
-    }
-    DosClose(fd);
+    if (err) RunTimeError(err, operation, name);
+    out->assign(buf, size);
     return true;
 }
 

@@ -216,3 +216,33 @@ std::string DosLinkTarget(const std::string& path) {
 std::string DosFolderOf(const std::string& path) { return FolderOf(path); }
 std::string DosBaseOf(const std::string& path) { return BaseOf(path); }
 bool DosIsFolder(const std::string& path) { return IsFolder(path); }
+
+bool DosIsFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string DosAbsolutePath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+int DosReadWhole(const std::string& path, void* buf, size_t max, size_t* size, const char** operation) {
+    *size = 0;
+    *operation = "opening";
+    int fd = -1;
+    int err = DosOpenRead(path, &fd);
+    if (err) return err;
+    char* at = static_cast<char*>(buf);
+    while (*size < max) {
+        size_t got = 0;
+        err = DosRead(fd, at + *size, max - *size, &got);
+        if (err || got == 0) break;
+        *size += got;
+    }
+    int closed = DosClose(fd);
+    *operation = err ? "reading" : "closing";
+    return err ? err : closed;
+}

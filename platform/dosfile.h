@@ -48,10 +48,18 @@ bool DosIsWriteProtected(const std::string& path);
 std::string DosLinkTarget(const std::string& path);
 
 // The folder and the last component of a path ("." and the path itself
-// when it has no "/"), and whether a path is a folder.
+// when it has no "/"), whether a path is a folder or a regular file, and a
+// path made absolute from the working folder.
 std::string DosFolderOf(const std::string& path);
 std::string DosBaseOf(const std::string& path);
 bool DosIsFolder(const std::string& path);
+bool DosIsFile(const std::string& path);
+std::string DosAbsolutePath(const std::string& path);
+
+// A whole small file: at most max bytes of it into buf (more is not read);
+// *size is what was read. A DOS error number, or 0; on an error, *operation
+// names the step that failed ("opening", "reading", "closing").
+int DosReadWhole(const std::string& path, void* buf, size_t max, size_t* size, const char** operation);
 
 // Saving files (a whole file by rename, two files as one, folder locks):
 // platform/dossave.h.

@@ -255,13 +255,8 @@ public:
             Instance = this;
             AtHalt(RestoreAtHalt);
         }
-        termios raw;
-        if (tcgetattr(0, &raw) == 0 && TermSettingsSave(0)) {
+        if (TermSettingsSetRaw(0, TCSADRAIN)) {
             HaveSaved = true;
-            cfmakeraw(&raw);
-            raw.c_cc[VMIN] = 1;
-            raw.c_cc[VTIME] = 0;
-            TermSettingsApply(0, raw, TCSADRAIN);
             Instance = this;
             AtHalt(RestoreAtHalt);
         }

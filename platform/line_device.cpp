@@ -56,14 +56,7 @@ namespace {
 class DeviceLine : public LineDriver {
 public:
     explicit DeviceLine(int fd) : LineDriver(fd, fd) {
-        termios tio;
-        if (tcgetattr(fd, &tio) == 0 && TermSettingsSave(fd)) {
-            cfmakeraw(&tio);
-            tio.c_cflag |= CREAD | CLOCAL;
-            tio.c_cc[VMIN] = 1;
-            tio.c_cc[VTIME] = 0;
-            TermSettingsApply(fd, tio, TCSANOW);
-        }
+        TermSettingsSetRaw(fd, TCSANOW, CREAD | CLOCAL);
         int lines = 0;
         HasModemLines = ioctl(fd, TIOCMGET, &lines) == 0;
     }

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,14 @@ const char* FindEnvironmentIgnoringCase(const char* name) {
     }
     return nullptr;
 }
+
+bool SameFile(int a, int b) {
+    struct stat sa, sb;
+    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int EnterFolder(const char* path) { return chdir(path) == 0 ? 0 : errno; }
 
 bool RunProgramAndWait(const char* program, const char* const* args, int outFd) {
     posix_spawn_file_actions_t actions;

@@ -5,6 +5,13 @@
 // to case, or nullptr.
 const char* FindEnvironmentIgnoringCase(const char* name);
 
+// Whether two descriptors are the same open file (standard error going where
+// standard output goes).
+bool SameFile(int a, int b);
+
+// Makes path the working folder; 0, or the system's error number.
+int EnterFolder(const char* path);
+
 // Runs program with the given arguments (argv[0] is the program) and waits for
 // it to end. Its standard output and error go to outFd, or to /dev/null when
 // outFd is -1; its standard input is /dev/null. False when it cannot start.

@@ -20,6 +20,8 @@ bool TerminalOpen(const char* device);
 // given, is then written on the terminal's own screen, where it stays.
 void TerminalClose(const char* parting = nullptr);
 bool TerminalActive();
+// Whether standard input and output are both terminals.
+bool StandardIoIsTerminal();
 // A sysop attached over a connected socket: the terminal type is TERM's, or
 // xterm-256color; the screen is drawn 80 x 25 whatever the far end's size.
 bool TerminalAttachSocket(int fd);

@@ -325,6 +325,8 @@ void TerminalClose(const char* parting) {
 
 bool TerminalActive() { return State.Screen != nullptr; }
 
+bool StandardIoIsTerminal() { return isatty(0) && isatty(1); }
+
 namespace {
 
 bool Small() { return State.Rows < TerminalRows || State.Columns < TerminalColumns; }

@@ -77,6 +77,16 @@ bool TermSettingsSave(int fd, const char* resetText) {
     return false;
 }
 
+bool TermSettingsSetRaw(int fd, int when, tcflag_t extraCflag) {
+    termios raw;
+    if (tcgetattr(fd, &raw) != 0 || !TermSettingsSave(fd)) return false;
+    cfmakeraw(&raw);
+    raw.c_cflag |= extraCflag;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return TermSettingsApply(fd, raw, when);
+}
+
 bool TermSettingsApply(int fd, const termios& settings, int when) {
     if (!Find(fd)) return false;
     return tcsetattr(fd, when, &settings) == 0;

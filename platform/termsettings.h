@@ -19,6 +19,10 @@ constexpr int MaxTerminalSettings = 4;
 bool TermSettingsSave(int fd, const char* resetText = nullptr);
 // Applies settings to a recorded descriptor (TCSANOW or TCSADRAIN).
 bool TermSettingsApply(int fd, const termios& settings, int when);
+// Records fd and sets it raw (cfmakeraw, reads of one byte at a time, and
+// extraCflag added), applied when given (TCSANOW or TCSADRAIN). False when
+// fd is no terminal.
+bool TermSettingsSetRaw(int fd, int when, tcflag_t extraCflag = 0);
 // Puts fd back as it was recorded and forgets it; nothing when not recorded.
 // drain: after the output already written has gone (never for a terminal
 // that may have stopped taking it).

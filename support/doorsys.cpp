@@ -198,23 +198,12 @@ void ReadDropFile(std::string_view name, std::string_view report, bool door32) {
     if (report.empty()) report = name;
     std::string path;
     int err = ResolveDosPath(name, &path);
-    int fd = -1;
-    if (!err) err = DosOpenRead(path, &fd);
     if (err) RunTimeError(err, "opening", report);
     static uint8_t data[DoorSysMaxBytes];
     size_t total = 0;
-    while (total < sizeof data) {
-        size_t got = 0;
-        err = DosRead(fd, data + total, sizeof data - total, &got);
-        if (err) {
-            DosClose(fd);
-            RunTimeError(err, "reading", report);
-        }
-        if (got == 0) break;
-        total += got;
-    }
-    err = DosClose(fd);
-    if (err) RunTimeError(err, "closing", report);
+    const char* operation = "";
+    err = DosReadWhole(path, data, sizeof data, &total, &operation);
+    if (err) RunTimeError(err, operation, report);
     err = door32 ? ParseDoor32Sys(data, total, &Info) : ParseDoorSys(data, total, &Info);
     if (err) RunTimeError(err, "reading a number in", report);
 }
