@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "door/editlines.h"
+#include "platform/decimal.h"
 #include "door/messagefile.h"
 #include "door/statusbar.h"
 #include "kit/keys.h"
@@ -63,14 +64,10 @@ void Abort() {
     LeaveEditor();
 }
 
+// An empty or non-numeric text counts as 0, which is no line.
 int ParseLineNumber(std::string_view text) {
-    if (text.empty()) return 0;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
-        n = n * 10 + (c - '0');
-    }
-    return n;
+    long n = 0;
+    return ParseDecimal(text, MessageLineCount, &n) ? int(n) : 0;
 }
 
 void Edit() {

@@ -1,6 +1,7 @@
 #include "door/options.h"
 
-#include <cerrno>
+#include "platform/decimal.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,11 +62,11 @@ const OptionSpec Options[] = {
     {"version", Option::Version, false},
 };
 
+constexpr long MaxIdleMinutes = 1440;  // a day
+
 bool ParseMinutes(const char* text, int* out) {
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || value < 0 || value > 1440) return false;
+    long value = 0;
+    if (!ParseDecimal(text, MaxIdleMinutes, &value)) return false;
     *out = int(value);
     return true;
 }

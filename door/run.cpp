@@ -122,15 +122,23 @@ void LocalTerminalGone() {
 
 }  // namespace
 
-void DoorMain(int argc, char** argv) {
+void DoorStartUp() {
+    // Every module as at program start, the list the tests' fixtures use.
+    DoorResetAll();
+    // Standard input and output as the BBS handed them over, before anything
+    // is opened.
     NoteStandardStreams();
+    InstallSignalHandlers();
+    // The local ANSI interpreter, then the colour codes of the output.
+    AnsiReset();
+    KitInit();
+}
+
+void DoorMain(int argc, char** argv) {
+    DoorStartUp();
     DoorOptions options;
     HandleCommandLine(argc, argv, &options);
     if (options.Render) RenderMessageFile(options.Render, options.Encoding);
-    InstallSignalHandlers();
-    ConsoleReset();
-    AnsiReset();
-    KitInit();
     // The drop file is found before the door moves to its own folder, so
     // that a relative name means what it meant where the BBS started us.
     DropFileChoice dropFile = FindDropFile(options.DropFile);

@@ -18,3 +18,6 @@ void EndDoorRun();
 
 // Every module of the door program back to its state at program start.
 void DoorResetAll();
+// The start every run of the program shares, a call, --show and --render:
+// the resets, standard I/O noted, the signals, the two output modules.
+void DoorStartUp();

@@ -62,10 +62,6 @@ void ShowMessageToCaller() {
 }
 
 void RenderMessageFile(const char* path, LineEncoding encoding) {
-    InstallSignalHandlers();
-    KitResetAll();
-    AnsiReset();
-    KitInit();
     std::string message;
     // No message yet is nothing to write, as --show shows nothing.
     if (!ReadWhole(path, &message)) Halt(ExitOrdinary);

@@ -14,5 +14,6 @@ void ShowMessageToCaller();
 
 // The message file at path as ANSI on standard output, in code page 437 or
 // UTF-8: @CLS@ a clear screen, @PAUSE@ left to the BBS's own pause, and a
-// colour reset at the end. No file is no output. Ends the program.
+// colour reset at the end. No file is no output. Ends the program. Called
+// after the door's start-up (DoorStartUp).
 [[noreturn]] void RenderMessageFile(const char* path, LineEncoding encoding);

@@ -45,9 +45,11 @@ uint16_t Status() {
 bool fossil_detail::Direct = true;
 
 void FossilReset() {
+    // The interrupt is kept: a test's driver stays in place across resets.
     FossilInterrupt interrupt = State.Interrupt;
     State = FossilState{};
     State.Interrupt = interrupt;
+    fossil_detail::Direct = interrupt == LinuxFossilInterrupt;
 }
 
 void SetFossilInterrupt(FossilInterrupt interrupt) {

@@ -6,6 +6,7 @@
 #include "platform/fossil_driver.h"
 #include "platform/halt.h"
 #include "platform/line.h"
+#include "platform/runerror.h"
 #include "platform/termsettings.h"
 #include "platform/wait.h"
 #include "support/doorsys.h"
@@ -15,6 +16,7 @@ KitSettings KitState;
 void KitResetAll() {
     KitState = KitSettings{};
     ResetHalt();
+    RunErrorReset();
     DosSaveReset();
     TermSettingsReset();
     ResetWait();

@@ -33,6 +33,7 @@ void OnFatalSignal(int sig) {
 void ResetHalt() {
     State = HaltState{};
     Pending = 0;
+    Emergency = nullptr;
 }
 
 void SetHaltHook(HaltHook hook) { State.Hook = hook; }

@@ -19,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/decimal.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
 #include "platform/termsettings.h"
@@ -263,6 +264,9 @@ public:
     }
     ~StdioLine() override { Restore(); }
 
+    // The stdio line that is open, for the clean-up at halt to restore.
+    static StdioLine* Instance;
+
 private:
     static void RestoreAtHalt() {
         if (Instance) Instance->Restore();
@@ -279,7 +283,6 @@ private:
     void DiscardPending() override {
         if (HaveSaved) tcflush(0, TCIFLUSH);
     }
-    static StdioLine* Instance;
     bool HaveSaved = false;
     bool FlagsSaved = false;
 };
@@ -287,10 +290,8 @@ StdioLine* StdioLine::Instance = nullptr;
 
 // A descriptor number of a spec; false when the text is none.
 bool ParseFd(const char* text, int* fd) {
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || value < 0 || value > 65535) return false;
+    long value = 0;
+    if (!ParseDecimal(text, 65535, &value)) return false;
     *fd = int(value);
     return true;
 }
@@ -373,6 +374,7 @@ std::unique_ptr<LineDriver> OpenRawFdLine(int fd) {
 
 void LineStdioReset() {
     Stdio = StdioState{};
+    StdioLine::Instance = nullptr;  // the line itself went with the driver
     NoDelay = NoDelayState{};
 }
 

@@ -5,13 +5,20 @@
 #include "platform/halt.h"
 
 namespace {
-bool ToStderr = true;
-RunTimeErrorScreenFn Screen = nullptr;
+
+struct RunErrorState {
+    bool ToStderr = true;
+    RunTimeErrorScreenFn Screen = nullptr;
+};
+RunErrorState State;
+
 }  // namespace
 
-void SetRunTimeErrorScreen(RunTimeErrorScreenFn fn) { Screen = fn; }
+void RunErrorReset() { State = RunErrorState{}; }
 
-void SetRunTimeErrorToStderr(bool toStderr) { ToStderr = toStderr; }
+void SetRunTimeErrorScreen(RunTimeErrorScreenFn fn) { State.Screen = fn; }
+
+void SetRunTimeErrorToStderr(bool toStderr) { State.ToStderr = toStderr; }
 
 void FormatRunTimeError(int code, std::string_view operation, std::string_view file, char* out,
                         int size) {
@@ -20,8 +27,8 @@ void FormatRunTimeError(int code, std::string_view operation, std::string_view f
 }
 
 void EndWithNotice(int code, const char* text) {
-    if (Screen) Screen(text);
-    if (ToStderr) std::fprintf(stderr, "%s\n", text);
+    if (State.Screen) State.Screen(text);
+    if (State.ToStderr) std::fprintf(stderr, "%s\n", text);
     Halt(code);
 }
 

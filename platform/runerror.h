@@ -14,6 +14,7 @@ void SetRunTimeErrorScreen(RunTimeErrorScreenFn fn);
 // Whether the report also goes to standard error: when there is no local screen
 // and standard error is not the caller's terminal.
 void SetRunTimeErrorToStderr(bool toStderr);
+void RunErrorReset();
 
 // location: what was being done and to which file, such as "opening DOOR.SYS".
 [[noreturn]] void RunTimeError(int code, std::string_view operation, std::string_view file);

@@ -1,25 +1,52 @@
 #!/usr/bin/env bash
-# Every module keeps its state in one variable and has a reset that sets it
-# back; start-up and the test fixtures call one list of resets (DoorResetAll,
-# which calls KitResetAll). This check finds each module's state variable,
-# the function that resets it, and fails when that function cannot be reached
-# from DoorResetAll: a module added without joining the list would carry one
-# test's state into the next, and one call's into a later run in-process.
+# Every module keeps its state in variables of its own and has a reset that
+# sets them back; start-up and the test fixtures call one list of resets
+# (DoorResetAll, which calls KitResetAll). This check finds every variable
+# that a source file defines outside any function (whatever its type or name),
+# and fails when no function reachable from DoorResetAll assigns it: a module
+# added without joining the list would carry one test's state into the next,
+# and one call's into a later run in-process.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 # State tied to an open resource is reset when that resource is closed, not
-# by the list: the sysop's terminal and the console's listening socket.
+# by the list: the sysop's terminal, its output and the console's socket.
 owned_by_close="platform/terminal_curses.cpp platform/terminal_output.cpp platform/console_socket.cpp"
 
 sources=$(ls platform/*.cpp console/*.cpp support/*.cpp kit/*.cpp door/*.cpp setup/*.cpp | grep -v '_test.cpp$')
 
+# The variables a file defines at namespace scope: declarations ending in ";"
+# at the depth of a namespace (not in a function, struct or class), that are
+# not constant, a type, a using, an extern or a function.
+module_variables() {
+    awk '
+        function strip(s) { gsub(/"([^"\\]|\\.)*"/, "\"\"", s); gsub(/'\''([^'\''\\]|\\.)*'\''/, "0", s); sub(/\/\/.*/, "", s); return s }
+        {
+            line = strip($0)
+            if (line ~ /^[ \t]*namespace[ \t]*[A-Za-z_]*[ \t]*\{/) { ns[depth + 1] = 1 }
+            scope = depth == 0 || ns[depth]
+            if (scope && line ~ /;[ \t]*$/ && line !~ /^[ \t]*(constexpr|const |static_assert|using|typedef|extern|template|enum|struct|class|return|#)/ &&
+                line !~ /\(/ && line ~ /^[ \t]*[A-Za-z_][A-Za-z0-9_:<>,*& \t]*[ *&][A-Za-z_][A-Za-z0-9_:]*(\[[^]]*\])?[ \t]*(=[^=].*|\{.*\})?;[ \t]*$/) {
+                decl = line
+                sub(/[ \t]*(=.*|\{.*\})?;[ \t]*$/, "", decl)
+                sub(/\[[^]]*\][ \t]*$/, "", decl)
+                n = split(decl, words, /[ \t*&]+/)
+                name = words[n]
+                sub(/.*::/, "", name)
+                print name
+            }
+            opens = gsub(/\{/, "{", line); closes = gsub(/\}/, "}", line)
+            depth += opens - closes
+            for (d = depth + 1; d <= depth + closes + 1; ++d) delete ns[d]
+        }' "$1"
+}
+
 # The body of function NAME (one line or up to the closing brace in column 1).
 body_of() {
     awk -v name="$1" '
-        $0 ~ "^[a-zA-Z].*[ *&]" name "\\(\\) *\\{" { inside = 1 }
+        $0 ~ "^[a-zA-Z].*[ *&:]" name "\\([^)]*\\) *\\{" { inside = 1 }
         inside { print }
-        inside && (/^\}/ || /\}$/ && $0 ~ name "\\(\\) *\\{") { exit }' $sources
+        inside && (/^\}/ || /\}$/ && $0 ~ name "\\([^)]*\\) *\\{") { exit }' $sources
 }
 
 # Resets reachable from DoorResetAll.
@@ -36,25 +63,19 @@ while [ -n "$todo" ]; do
     done
     todo="$next"
 done
+bodies=$(for fn in $reached; do body_of "$fn"; done)
 
 failed=0
 for file in $sources; do
-    # "TypeName Variable;" at the start of a line: a module's state.
-    { grep -oE '^[A-Z][A-Za-z]*(State|Data|Settings|Info) [A-Z][A-Za-z]*;' "$file" || true; } | while read -r type var; do
-        var=${var%;}
-        case " $owned_by_close " in *" $file "*) continue ;; esac
-        reset=$(awk -v var="$var" -v type="$type" '
-            /^[a-zA-Z].*\(\) *\{/ { fn = $0; sub(/\(\).*/, "", fn); sub(/.* /, "", fn) }
-            index($0, var " = " type "{}") { print fn; exit }' "$file")
-        if [ -z "$reset" ]; then
-            echo "FAIL: $file keeps $type $var but no function sets it back to $type{}"
-            exit 1
+    case " $owned_by_close " in *" $file "*) continue ;; esac
+    for var in $(module_variables "$file"); do
+        if grep -qE "(^|[^A-Za-z0-9_.>])(State\.|[A-Za-z_]*::)?$var[ \t]*=[^=]" <<<"$bodies"; then
+            echo "ok: $file $var"
+        else
+            echo "FAIL: $file keeps $var, and no reset that DoorResetAll reaches sets it"
+            failed=1
         fi
-        case " $reached " in
-            *" $reset "*) echo "ok: $file $var by $reset" ;;
-            *) echo "FAIL: $file resets $var in $reset, which DoorResetAll never calls"; exit 1 ;;
-        esac
-    done || failed=1
+    done
 done
 [ "$failed" -eq 0 ] && echo "every module's state is in the reset list"
 exit "$failed"
