@@ -1,7 +1,8 @@
 #include "kit/fossil.h"
 
+#include <cstdio>
+
 #include "console/console.h"
-#include "kit/keys.h"
 #include "kit/settings.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
@@ -94,6 +95,17 @@ void SetLine(uint16_t speed, uint8_t dataBits, char parity, uint8_t stopBits) {
 bool CarrierPresent() {
     if (!Kit().RemoteMode) return true;
     return (Status() & 0x80) != 0;
+}
+
+void HaltWithLevel(int code) {
+    SetForeground(7);
+    SetBackground(0);
+    SetWindow(1, 1, ScreenColumns, ScreenRows);
+    ClearWindow();
+    char text[40];
+    std::snprintf(text, sizeof text, "Halting with ERRORLEVEL %d.\r\n", code);
+    WriteConsole(text);
+    Halt(code);
 }
 
 bool CharWaiting() {

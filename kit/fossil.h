@@ -18,6 +18,9 @@ uint8_t LineParameterByte(uint16_t speed, uint8_t dataBits, char parity, uint8_t
 void SetLine(uint16_t speed, uint8_t dataBits, char parity, uint8_t stopBits);
 bool CarrierPresent();
 bool CharWaiting();  // ends the program with exit code 10 when the carrier is gone
+// The setup program's end of a lost call, from CharWaiting: grey on black,
+// whole screen cleared, "Halting with ERRORLEVEL n." and the exit code.
+[[noreturn]] void HaltWithLevel(int code);
 uint8_t ReceiveChar();
 // The caller's next character without taking it (function 0Ch); -1 when none
 // waits, and always on a local call.

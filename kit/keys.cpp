@@ -218,13 +218,3 @@ uint8_t LastKey() { return State.LastKey; }
 void SetLastKey(uint8_t key) { State.LastKey = key; }
 bool LastKeyFromCaller() { return State.FromCaller; }
 
-void HaltWithLevel(int code) {
-    SetForeground(7);
-    SetBackground(0);
-    SetWindow(1, 1, ScreenColumns, ScreenRows);
-    ClearWindow();
-    char text[40];
-    std::snprintf(text, sizeof text, "Halting with ERRORLEVEL %d.\r\n", code);
-    WriteConsole(text);
-    Halt(code);
-}

@@ -59,7 +59,4 @@ void SetLastKey(uint8_t key);
 // Which side the last key came from.
 bool LastKeyFromCaller();
 
-// The setup program's end of a lost call: grey on black, whole screen cleared,
-// "Halting with ERRORLEVEL n." and the exit code.
-[[noreturn]] void HaltWithLevel(int code);
 void KeysReset();
