@@ -43,8 +43,6 @@ struct ParamReader {
 };
 
 struct AnsiData {
-    bool EscSeen = false;
-    bool InSequence = false;
     ParamReader Params;
     int Foreground = 0, Background = 0;
     bool Bold = false, Blink = false, ColourSeen = false;
@@ -99,27 +97,29 @@ void SetColours(const ParamReader& params) {
 // The sequence's final letter, with the parameters read before it.
 AnsiResult FinalLetter(uint8_t letter, const ParamReader& params) {
     AnsiResult result{};
-    if (letter == 'm') {  // most sequences of all: before the cursor is asked for
+    if (letter == 'm') {  // SGR, the colours: most sequences of all, before the cursor is asked for
         SetColours(params);
         return result;
     }
     int column = CursorColumn(), row = CursorRow();
     switch (letter) {
-        case 'A': MoveCursor(column, row - ParamOr1(params, 0)); break;
-        case 'B': MoveCursor(column, row + ParamOr1(params, 0)); break;
-        case 'C': MoveCursor(column + ParamOr1(params, 0), row); break;
-        case 'D': {
+        case 'A': MoveCursor(column, row - ParamOr1(params, 0)); break;  // CUU, cursor up
+        case 'B': MoveCursor(column, row + ParamOr1(params, 0)); break;  // CUD, cursor down
+        case 'C': MoveCursor(column + ParamOr1(params, 0), row); break;  // CUF, cursor forward
+        case 'D': {  // CUB, cursor back: walks to the left edge
             int n = ParamOr1(params, 0);
             if (n == 0) n = column - 1;  // to the left edge
             for (int i = 0; i < n && CursorColumn() > 1; ++i) WriteConsoleChar(8);
             break;
         }
-        case 'H':
-        case 'f': MoveCursor(ParamOr1(params, 1), ParamOr1(params, 0)); break;
-        case 'J': ClearWindow(); break;
-        case 'K':
+        case 'H':  // CUP, cursor position
+        case 'f':  // HVP, the same
+            MoveCursor(ParamOr1(params, 1), ParamOr1(params, 0));
+            break;
+        case 'J': ClearWindow(); break;  // ED, erase display: the whole window, whatever the parameter
+        case 'K':                        // EL, erase line: to the row's end, whatever the parameter
         case 'k': ClearToRowEnd(); break;
-        case 'n':
+        case 'n':  // DSR 6, the cursor position report; any other parameter moves left
             if (ParamOr1(params, 0) == 6) {
                 State.ReportLength = std::snprintf(State.ReportText, MaxReport, "\x1b[%d;%dR", row, column);
                 result.Bits = AnsiResult::Report;
@@ -127,11 +127,11 @@ AnsiResult FinalLetter(uint8_t letter, const ParamReader& params) {
                 MoveCursor(column - ParamOr1(params, 0), row);
             }
             break;
-        case 's':
+        case 's':  // SCOSC, save the cursor
             State.SavedColumn = column;
             State.SavedRow = row;
             break;
-        case 'u': MoveCursor(State.SavedColumn, State.SavedRow); break;
+        case 'u': MoveCursor(State.SavedColumn, State.SavedRow); break;  // SCORC, restore the cursor
         default: break;
     }
     return result;
@@ -141,12 +141,12 @@ AnsiResult FinalLetter(uint8_t letter, const ParamReader& params) {
 
 void AnsiClearAll() {
     State = AnsiData{};
-    ansi_detail::InText = true;
+    ansi_detail::Now = AnsiText;
 }
 
 void AnsiReset() {
-    State.InSequence = false;
-    ansi_detail::InText = !State.EscSeen;
+    // Out of a sequence; an ESC just seen stays seen.
+    if (ansi_detail::Now == AnsiSequence) ansi_detail::Now = AnsiText;
     ClearParams();
     State.Params.Start();
     State.Foreground = 7;
@@ -154,13 +154,10 @@ void AnsiReset() {
     State.Blink = false;
 }
 
-AnsiStateName AnsiCurrentState() {
-    if (State.InSequence) return AnsiSequence;
-    return State.EscSeen ? AnsiEscape : AnsiText;
-}
+AnsiStateName AnsiCurrentState() { return ansi_detail::Now; }
 
 namespace ansi_detail {
-bool InText = true;
+AnsiStateName Now = AnsiText;
 }
 
 static AnsiResult Step(uint8_t ch);
@@ -239,7 +236,7 @@ size_t WholeSequence(const uint8_t* data, size_t size) {
 void AnsiWriteRun(const uint8_t* data, size_t size) {
     size_t i = 0;
     while (i < size) {
-        if (ansi_detail::InText) {
+        if (ansi_detail::Now == AnsiText) {
             size_t n = GlyphRun(data + i, size - i);
             if (n > 0) {
                 WriteConsoleRun(data + i, n);
@@ -260,33 +257,32 @@ void AnsiWriteRun(const uint8_t* data, size_t size) {
 }
 
 AnsiResult ansi_detail::Interpret(uint8_t ch) {
-    if (State.InSequence && ch >= '0' && ch <= '9') {  // most of a colour sequence
+    if (Now == AnsiSequence && ch >= '0' && ch <= '9') {  // most of a colour sequence
         State.Params.Digit(ch);
         return AnsiResult{};
     }
-    AnsiResult result = Step(ch);
-    InText = !State.EscSeen && !State.InSequence;
-    return result;
+    return Step(ch);
 }
 
+// One character in the state ansi_detail::Now, which it moves on.
 static AnsiResult Step(uint8_t ch) {
+    AnsiStateName& now = ansi_detail::Now;
     State.Blink = false;
     AnsiResult result{};
-    switch (AnsiCurrentState()) {
+    switch (now) {
         case AnsiText:
             if (ch == 27) {
-                State.EscSeen = true;
+                now = AnsiEscape;
                 return result;
             }
             return AnsiResult::Of(ch);
         case AnsiEscape:
             if (ch == '[') {
-                State.EscSeen = false;
-                State.InSequence = true;
+                now = AnsiSequence;
                 State.Params.Start();
                 return result;
             }
-            State.EscSeen = ch == 27;
+            now = ch == 27 ? AnsiEscape : AnsiText;
             return AnsiResult::Pair(27, ch);
         case AnsiSequence:
             if (ch >= '0' && ch <= '9') {
@@ -295,12 +291,12 @@ static AnsiResult Step(uint8_t ch) {
             }
             State.Params.Finish();
             if (ch == ';') return result;
-            State.InSequence = false;
             if (ch == 27) {
-                State.EscSeen = true;
+                now = AnsiEscape;
                 ClearParams();
                 return result;
             }
+            now = AnsiText;
             result = FinalLetter(ch, State.Params);
             ClearParams();
             return result;

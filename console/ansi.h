@@ -49,14 +49,14 @@ void AnsiClearAll();  // every field zero, as at program start
 AnsiStateName AnsiCurrentState();
 
 namespace ansi_detail {
-extern bool InText;  // the state is Text
+extern AnsiStateName Now;  // the parser's state: the one field that says it
 AnsiResult Interpret(uint8_t ch);
 }  // namespace ansi_detail
 
 // Plain text in the Text state, by far the most common case, is answered here
 // without a call.
 inline AnsiResult AnsiInterpret(uint8_t ch) {
-    if (ansi_detail::InText && ch != 27) return AnsiResult::Of(ch);
+    if (ansi_detail::Now == AnsiText && ch != 27) return AnsiResult::Of(ch);
     return ansi_detail::Interpret(ch);
 }
 
