@@ -266,40 +266,37 @@ AnsiResult ansi_detail::Interpret(uint8_t ch) {
 
 // One character in the state ansi_detail::Now, which it moves on.
 static AnsiResult Step(uint8_t ch) {
-    AnsiStateName& now = ansi_detail::Now;
+    using ansi_detail::Now;
     State.Blink = false;
-    AnsiResult result{};
-    switch (now) {
+    switch (Now) {
         case AnsiText:
-            if (ch == 27) {
-                now = AnsiEscape;
-                return result;
-            }
-            return AnsiResult::Of(ch);
+            if (ch != 27) return AnsiResult::Of(ch);
+            Now = AnsiEscape;
+            return AnsiResult{};
         case AnsiEscape:
             if (ch == '[') {
-                now = AnsiSequence;
+                Now = AnsiSequence;
                 State.Params.Start();
-                return result;
+                return AnsiResult{};
             }
-            now = ch == 27 ? AnsiEscape : AnsiText;
+            Now = ch == 27 ? AnsiEscape : AnsiText;
             return AnsiResult::Pair(27, ch);
         case AnsiSequence:
             if (ch >= '0' && ch <= '9') {
                 State.Params.Digit(ch);
-                return result;
+                return AnsiResult{};
             }
             State.Params.Finish();
-            if (ch == ';') return result;
+            if (ch == ';') return AnsiResult{};
             if (ch == 27) {
-                now = AnsiEscape;
+                Now = AnsiEscape;
                 ClearParams();
-                return result;
+                return AnsiResult{};
             }
-            now = AnsiText;
-            result = FinalLetter(ch, State.Params);
+            Now = AnsiText;
+            AnsiResult result = FinalLetter(ch, State.Params);
             ClearParams();
             return result;
     }
-    return result;
+    return AnsiResult{};
 }
