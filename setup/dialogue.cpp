@@ -106,9 +106,8 @@ long ReadLockedRate() {
     }
 }
 
-}  // namespace
-
-void RunSetupDialogue() {
+// Step 1: the console, the kit's reduced build, a clear white-on-black screen.
+void StartSetup() {
     InstallSignalHandlers();
     KitResetAll();
     Kit().SetupBuild = true;
@@ -126,30 +125,46 @@ void RunSetupDialogue() {
     SetBackground(0);
     SetForeground(15);
     ClearWindow();
+}
 
-    ConfigRecord record;
-    ReadConfigRecord(&record);
-
+// Steps 3 to 5: the title screen, the pause and the introduction.
+void TitleAndIntroduction() {
     static uint8_t image[ScreenImageSize];
     BuildTitleScreen(image);
     ShowScreenImage(image);
     Pause();
     Introduction();
+}
 
+// Steps 6 and 7: the two texts. Only the text is replaced: the bytes behind
+// it stay as they were read.
+void AskTexts(ConfigRecord* record) {
     Write(8, "Enter file to store the message in.\r\n");
     Write(14, "(");
     Write(15, "ex: ");
     Write(9, "C:\\WC30\\DISP\\HELLO3.BBS");
     Write(14, "): ");
     SetForeground(5);
-    // Only the text is replaced: the bytes behind it stay as they were read.
-    record.MessageFilePath.Assign(LineInput(40, 5, 0, record.MessageFilePath.View()).View());
+    record->MessageFilePath.Assign(LineInput(40, 5, 0, record->MessageFilePath.View()).View());
 
     Write(8, "Enter the name of your BBS");
     Write(14, "   : ");
     SetForeground(5);
-    record.BbsName.Assign(LineInput(40, 5, 0, record.BbsName.View()).View());
+    record->BbsName.Assign(LineInput(40, 5, 0, record->BbsName.View()).View());
+}
 
+// A digit key as its value (any other key is 0), echoed as a number.
+uint8_t AskDigit() {
+    SetForeground(5);
+    uint8_t value = uint8_t(DigitValue(ReadOneKey()));
+    char number[8];
+    std::snprintf(number, sizeof number, "%d\r\n", value);
+    PrintString(number);
+    return value;
+}
+
+// Steps 8 to 10: data bits, parity and stop bits, one key each.
+void AskFraming(ConfigRecord* record) {
     Write(8, "How many databits? ");
     Write(14, "(");
     Write(9, "5");
@@ -161,11 +176,7 @@ void RunSetupDialogue() {
     Write(15, "or ");
     Write(9, "8");
     Write(14, "): ");
-    SetForeground(5);
-    record.DataBits = uint8_t(DigitValue(ReadOneKey()));
-    char number[8];
-    std::snprintf(number, sizeof number, "%d\r\n", record.DataBits);
-    PrintString(number);
+    record->DataBits = AskDigit();
 
     Write(8, "Parity? ");
     Write(14, "(");
@@ -177,9 +188,8 @@ void RunSetupDialogue() {
     Write(9, "O");
     Write(14, "): ");
     SetForeground(5);
-    uint8_t parity = ReadOneKey();
-    parity = uint8_t(UpperCase(char(parity)));
-    record.Parity = char(parity);
+    uint8_t parity = uint8_t(UpperCase(char(ReadOneKey())));
+    record->Parity = char(parity);
     char parityText[4] = {char(parity), '\r', '\n', 0};
     PrintString(std::string_view(parityText, 3));
 
@@ -189,34 +199,42 @@ void RunSetupDialogue() {
     Write(15, "or ");
     Write(9, "2");
     Write(14, "): ");
-    SetForeground(5);
-    record.StopBits = uint8_t(DigitValue(ReadOneKey()));
-    std::snprintf(number, sizeof number, "%d\r\n", record.StopBits);
-    PrintString(number);
+    record->StopBits = AskDigit();
+}
 
+// Steps 11 to 13: whether the speed is locked, and at which rate.
+void AskLockedSpeed(ConfigRecord* record) {
     Write(8, "Do you have your modem speed locked");
     Write(14, "? ");
     uint8_t answer;
     do {
-        answer = ReadOneKey();
-        answer = uint8_t(UpperCase(char(answer)));
+        answer = uint8_t(UpperCase(char(ReadOneKey())));
     } while (answer != 'Y' && answer != 'N');
     char answerText[4] = {char(answer), '\r', '\n', 0};
     Write(5, answerText);
-    record.LockedSpeedFlag = answer == 'Y' ? 1 : 0;
+    record->LockedSpeedFlag = answer == 'Y' ? 1 : 0;
+    if (answer != 'Y') return;
+    Write(11, "\r\n");
+    PrintString("The Fossil driver will only support 300, 600, 1200, 2400, 4800,\r\n");
+    PrintString("9600, 19200, 38400. Enter the one closest to your locked baud...\r\n");
+    PrintString("\r\n");
+    Write(8, "What baud are you locked at");
+    Write(14, "? ");
+    record->LockedSpeed = LockedSpeedByte(ReadLockedRate());
+}
 
-    if (answer == 'Y') {
-        Write(11, "\r\n");
-        PrintString("The Fossil driver will only support 300, 600, 1200, 2400, 4800,\r\n");
-        PrintString("9600, 19200, 38400. Enter the one closest to your locked baud...\r\n");
-        PrintString("\r\n");
-        Write(8, "What baud are you locked at");
-        Write(14, "? ");
-        record.LockedSpeed = LockedSpeedByte(ReadLockedRate());
-    }
+}  // namespace
 
-    WriteConfigRecord(record);
-    SetForeground(7);
+void RunSetupDialogue() {
+    StartSetup();
+    ConfigRecord record;
+    ReadConfigRecord(&record);  // step 2
+    TitleAndIntroduction();
+    AskTexts(&record);
+    AskFraming(&record);
+    AskLockedSpeed(&record);
+    WriteConfigRecord(record);  // step 14
+    SetForeground(7);           // step 15
     SetBackground(0);
     ClearWindow();
     Halt(ExitOrdinary);
