@@ -4,6 +4,7 @@
 #include "platform/keymap.h"
 #include "door/idlewarning.h"
 #include "door/recall.h"
+#include "testing/messages.h"
 #include "support/colourstr.h"
 #include "testing/door_fixture.h"
 
@@ -275,24 +276,15 @@ TEST_F(EditorTest, EditReplacesALineAndRefusesOneThatDoesNotExist) {
 // the folder from a message of the test's own, brought into the editor.
 class QuoteTest : public DoorTest {
 protected:
-    // An earlier message whose SaveMark stood on line k, each line "line i".
-    void MarkedAt(int k) {
-        Earlier = EditorState{};
-        for (int i = 1; i <= 100; ++i) MessageLine(Earlier, i) = "line " + std::to_string(i) + "   ";
-        MessageLine(Earlier, k) = SaveMark;
-        Earlier.CurrentLine = int16_t(k);
-    }
+    // An earlier message whose SaveMark stood on line k.
+    void MarkedAt(int k) { Earlier = MessageMarkedAt(k); }
     // RECALL.DAT in the folder, for that message.
     void StoreRecall(const ScratchFolder& folder) {
         static RecallRecord record;
         BuildRecallRecord(Earlier, "Sam Sysop", &record);
         folder.Write("RECALL.DAT", std::string(reinterpret_cast<const char*>(&record), sizeof record));
     }
-    std::string QuoteOf(const std::string& text) {
-        std::string padded = text;
-        padded.resize(70, ' ');
-        return "@03@SS@09@>@07@ " + padded;
-    }
+    std::string QuoteOf(const std::string& text) { return SamSysopQuoteOf(text); }
     EditorState Earlier;
 };
 

@@ -4,26 +4,18 @@
 
 #include <string>
 
+#include "testing/messages.h"
+
 namespace {
 
 // The quote store's record from a message of the test's own: no editor, no
 // door state.
 class RecallTest : public ::testing::Test {
 protected:
-    // A message whose SaveMark stands on line k, each line "line i".
-    void MarkedAt(int k) {
-        Message = EditorState{};
-        for (int i = 1; i <= 100; ++i) Msg(i) = "line " + std::to_string(i) + "   ";
-        Msg(k) = SaveMark;
-        Message.CurrentLine = int16_t(k);
-    }
+    void MarkedAt(int k) { Message = MessageMarkedAt(k); }
     String255& Msg(int n) { return MessageLine(Message, n); }
     std::string Quote(const RecallRecord& r, int n) { return std::string(r.QuoteLines[n - 1].View()); }
-    std::string QuoteOf(const std::string& text) {
-        std::string padded = text;
-        padded.resize(70, ' ');
-        return "@03@SS@09@>@07@ " + padded;
-    }
+    std::string QuoteOf(const std::string& text) { return SamSysopQuoteOf(text); }
     EditorState Message;
 };
 
