@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InstallFakes();
     static RecallRecord record;
     LayOut(data, size, &record);
-    ApplyRecallRecord(record);
+    // As CTRL-Q takes it in: into the editor's message, then the redraw.
+    ApplyRecallRecord(record, &Editor());
+    RedrawEditor();
+    ShowCurrentLine();
     int line = Editor().CurrentLine;
     if (line < 1 || line > MessageLinesTyped) __builtin_trap();
     return 0;
