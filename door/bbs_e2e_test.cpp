@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -256,6 +257,41 @@ TEST_F(BbsE2E, LinesFromTheDropFileAndTheCommandLine) {
     }
 }
 
+// A node folder with only the DORINFOn.DEF a board writes: the call starts
+// with the caller's name and minutes from it.
+TEST_F(BbsE2E, ADorinfoOnlyFolderStartsACall) {
+    struct Case {
+        const char* File;
+        const char* User;
+        const char* Minutes;
+    } cases[] = {
+        {"enigma/DORINFO2.DEF", "Jane Jane", "546"},
+        {"magicka/dorinfo1.def", "Jane Caller", "45"},
+        {"maximus-ng/Dorinfo1.Def", "JANE CALLER", "45"},
+        {"synchronet/DORINFO2.DEF", "JANE CALLER", "45"},
+        {"wwiv/dorinfo1.def", "JANE CALLER", "44"},
+    };
+    for (const auto& c : cases) {
+        std::ifstream in(SourcePath("testing/dropfiles/") + c.File, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_FALSE(bytes.empty()) << c.File;
+        TempDir node;
+        std::string name = std::string(c.File).substr(std::string(c.File).rfind('/') + 1);
+        node.Write(name, bytes);
+        RunOptions options = Options({"--home", Home.Path(), node.Path()});
+        options.CallerLine = false;
+        options.CallerOnStdio = true;
+        DoorRun run(node.Path(), options);
+        std::string status = std::string("USER: ") + c.User;
+        ASSERT_TRUE(run.WaitFor([&] {
+            return run.SysopScreen.Contains(status) && run.SysopScreen.Contains(std::string("TL = ") + c.Minutes);
+        })) << c.File << "\n" << run.SysopScreen.Text() << run.Stderr;
+        EXPECT_TRUE(run.WaitForCaller("Press a key")) << c.File;
+        run.HangUp();
+        EXPECT_EQ(run.WaitExit(), 10) << c.File;
+    }
+}
+
 // A folder without a drop file says what it looked for; a word with one dash
 // is an option, not a drop file.
 TEST_F(BbsE2E, NoDropFileAndUnknownOptions) {
@@ -264,7 +300,7 @@ TEST_F(BbsE2E, NoDropFileAndUnknownOptions) {
         options.CallerLine = false;
         DoorRun run(Node1.Path(), options);
         EXPECT_EQ(run.WaitExit(), 2);
-        EXPECT_NE(run.Stderr.find("Runtime error 002 at finding DOOR32.SYS or DOOR.SYS in " + Node1.Path() + "."),
+        EXPECT_NE(run.Stderr.find("Runtime error 002 at finding DOOR32.SYS, DOOR.SYS or DORINFOn.DEF in " + Node1.Path() + "."),
                   std::string::npos)
             << run.Stderr;
     }

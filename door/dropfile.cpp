@@ -15,10 +15,29 @@
 
 namespace {
 
-bool IsDoor32Name(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    return strcasecmp(base.c_str(), "DOOR32.SYS") == 0;
+// DORINFOn.DEF, n a digit or a letter: the n; 0 for any other name.
+char DorinfoNumber(const std::string& base) {
+    if (base.size() != 12 || strncasecmp(base.c_str(), "DORINFO", 7) != 0 || strcasecmp(base.c_str() + 8, ".DEF") != 0)
+        return 0;
+    char n = base[7];
+    bool ok = (n >= '0' && n <= '9') || (n >= 'A' && n <= 'Z') || (n >= 'a' && n <= 'z');
+    return ok ? char(n >= 'a' ? n - 'a' + 'A' : n) : 0;
+}
+
+// DORINFO1.DEF first, then the one of the lowest number (digits before letters).
+std::string FindDorinfo(const std::string& folder) {
+    std::string best;
+    char bestNumber = 0;
+    for (const std::string& name : DosFolderNames(folder)) {
+        char n = DorinfoNumber(name);
+        if (!n || !DosIsFile(folder + "/" + name)) continue;
+        auto rank = [](char c) { return c == '1' ? 0 : c <= '9' ? 1 + (c - '0') : 20 + (c - 'A'); };
+        if (best.empty() || rank(n) < rank(bestNumber)) {
+            best = name;
+            bestNumber = n;
+        }
+    }
+    return best;
 }
 
 
@@ -31,6 +50,13 @@ bool IsDoor32Name(const std::string& path) {
 
 }  // namespace
 
+DropFileKind DropFileKindOf(const std::string& path) {
+    std::string base = DosBaseOf(path);
+    if (strcasecmp(base.c_str(), "DOOR32.SYS") == 0) return DropFileKind::Door32Sys;
+    if (DorinfoNumber(base)) return DropFileKind::Dorinfo;
+    return DropFileKind::DoorSys;
+}
+
 DropFileChoice FindDropFile(const char* arg) {
     DropFileChoice choice;
     std::string given = arg ? arg : "DOOR.SYS";
@@ -42,9 +68,15 @@ DropFileChoice FindDropFile(const char* arg) {
             std::string found;
             if (ResolveDosPath(folder + "/" + name, &found) == DosOk && DosIsFile(found)) {
                 choice.Path = DosAbsolutePath(found);
-                choice.Door32 = IsDoor32Name(found);
+                choice.Kind = DropFileKindOf(found);
                 return choice;
             }
+        }
+        std::string dorinfo = FindDorinfo(folder);
+        if (!dorinfo.empty()) {
+            choice.Path = DosAbsolutePath(folder + "/" + dorinfo);
+            choice.Kind = DropFileKind::Dorinfo;
+            return choice;
         }
         // Neither: the run-time error of a missing file, naming the folder
         // and what was looked for in it.
@@ -55,8 +87,13 @@ DropFileChoice FindDropFile(const char* arg) {
     std::string found;
     if (ResolveDosPath(given, &found) != DosOk) found = given;
     choice.Path = DosAbsolutePath(found);
-    choice.Door32 = IsDoor32Name(found);
+    choice.Kind = DropFileKindOf(found);
     return choice;
+}
+
+void NoteDorinfoNode(const DropFileChoice& drop) {
+    char n = DorinfoNumber(DosBaseOf(drop.Path));
+    if (n >= '1' && n <= '9') DropInfo().NodeNumber = uint8_t(n - '0');
 }
 
 void ChooseCallerLine(bool door32, const char* lineOption) {

@@ -4,21 +4,29 @@
 // order.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+enum class DropFileKind : uint8_t { DoorSys, Door32Sys, Dorinfo };
 
 struct DropFileChoice {
     std::string Path;  // to read, as given or found
-    bool Door32 = false;
+    DropFileKind Kind = DropFileKind::DoorSys;
     std::string Name;  // for the run-time error report: as given, or DOOR.SYS
     bool Missing = false;  // a folder that holds none of the names looked for
 };
 
 // The names a folder is searched for, in order, for the sysop's message.
-constexpr const char* DropFileNamesLookedFor = "DOOR32.SYS or DOOR.SYS";
+constexpr const char* DropFileNamesLookedFor = "DOOR32.SYS, DOOR.SYS or DORINFOn.DEF";
+
+// The kind of drop file a name says (DOOR32.SYS, DORINFOn.DEF; any other is
+// read as a DOOR.SYS), without regard to case.
+DropFileKind DropFileKindOf(const std::string& path);
 
 // arg: the command line's DROPFILE, or nullptr for DOOR.SYS in the working
-// folder. A folder is searched for DOOR32.SYS, then DOOR.SYS, names matched
-// without regard to case. The path is made absolute, so that it still
+// folder. A folder is searched for DOOR32.SYS, then DOOR.SYS, then
+// DORINFO1.DEF, then the lowest-numbered DORINFOn.DEF, names matched without
+// regard to case. The path is made absolute, so that it still
 // names the file once the door has moved to its own folder.
 DropFileChoice FindDropFile(const char* arg);
 
@@ -27,3 +35,5 @@ DropFileChoice FindDropFile(const char* arg);
 // DOOR32.SYS that names a connection without a usable handle ends the door
 // with exit code 1 and its reason on standard error.
 void ChooseCallerLine(bool door32, const char* lineOption);
+// A DORINFOn.DEF names its node in its name.
+void NoteDorinfoNode(const DropFileChoice& drop);

@@ -45,18 +45,22 @@ void DoorResetAll() {
     ChatReset();
 }
 
-void LoadDoorSettings() { LoadDoorSettings(DropFileChoice{"DOOR.SYS", false, "DOOR.SYS"}, nullptr); }
+void LoadDoorSettings() { LoadDoorSettings(DropFileChoice{"DOOR.SYS", DropFileKind::DoorSys, "DOOR.SYS"}, nullptr); }
 
 void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
     if (drop.Missing) {
         std::string what = std::string("finding ") + DropFileNamesLookedFor + " in";
         RunTimeError(DosFileNotFound, what, drop.Name);
     }
-    if (drop.Door32)
-        ReadDoor32Sys(drop.Path, drop.Name);
-    else
-        ReadDoorSys(drop.Path, drop.Name);
-    ChooseCallerLine(drop.Door32, lineOption);
+    switch (drop.Kind) {
+        case DropFileKind::Door32Sys: ReadDoor32Sys(drop.Path, drop.Name); break;
+        case DropFileKind::Dorinfo:
+            ReadDorinfo(drop.Path, drop.Name);
+            NoteDorinfoNode(drop);
+            break;
+        case DropFileKind::DoorSys: ReadDoorSys(drop.Path, drop.Name); break;
+    }
+    ChooseCallerLine(drop.Kind == DropFileKind::Door32Sys, lineOption);
 }
 
 static void LoadConfiguration() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "door/dropfile.h"
 #include "testing/door_fixture.h"
 
 namespace {
@@ -72,6 +73,33 @@ TEST_F(StatusTest, DrawStatusBarsLeavesTheCursorAndWhiteOnBlack) {
     EXPECT_EQ(ScreenAttrAt(2, 25), 0x78);
     EXPECT_EQ(ScreenRowText(25).substr(0, 7), " USER: ");
     EXPECT_EQ(FakeSerial().Sent, "") << "the bars are local only";
+}
+
+// In a folder, the drop file is DOOR32.SYS, else DOOR.SYS, else DORINFO1.DEF,
+// else the DORINFOn.DEF of the lowest number; names in any case.
+TEST(FindDropFile, TheOrderOfTheNamesInAFolder) {
+    struct Case {
+        std::vector<std::string> Files;
+        std::string Chosen;
+        DropFileKind Kind;
+    } cases[] = {
+        {{"DORINFO3.DEF", "dorinfo2.def", "DORINFOA.DEF"}, "dorinfo2.def", DropFileKind::Dorinfo},
+        {{"DORINFO3.DEF", "DORINFOA.DEF"}, "DORINFO3.DEF", DropFileKind::Dorinfo},
+        {{"DORINFO3.DEF", "Dorinfo1.Def", "DORINFO0.DEF"}, "Dorinfo1.Def", DropFileKind::Dorinfo},
+        {{"DORINFO1.DEF", "door.sys"}, "door.sys", DropFileKind::DoorSys},
+        {{"DORINFO1.DEF", "DOOR.SYS", "door32.sys"}, "door32.sys", DropFileKind::Door32Sys},
+        {{"DORINFO12.DEF", "DORINFO.DEF"}, "", DropFileKind::DoorSys},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder folder;
+        for (const auto& name : c.Files) folder.Write(name, "x");
+        DropFileChoice choice = FindDropFile(folder.Path().c_str());
+        std::string got = choice.Missing ? "" : choice.Path.substr(choice.Path.rfind('/') + 1);
+        EXPECT_EQ(got, c.Chosen) << c.Files.front();
+        if (!choice.Missing) {
+            EXPECT_EQ(choice.Kind, c.Kind) << c.Chosen;
+        }
+    }
 }
 
 }  // namespace

@@ -222,6 +222,15 @@ bool DosIsFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::vector<std::string> DosFolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (dirent* entry = readdir(dir)) names.push_back(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
 std::string DosAbsolutePath(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
     char cwd[4096];

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum DosError : int {
     DosOk = 0,
@@ -55,6 +56,9 @@ std::string DosBaseOf(const std::string& path);
 bool DosIsFolder(const std::string& path);
 bool DosIsFile(const std::string& path);
 std::string DosAbsolutePath(const std::string& path);
+
+// The names in a folder, in no order; empty when it cannot be read.
+std::vector<std::string> DosFolderNames(const std::string& folder);
 
 // A whole small file: at most max bytes of it into buf (more is not read);
 // *size is what was read. A DOS error number, or 0; on an error, *operation

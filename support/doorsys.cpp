@@ -194,7 +194,68 @@ int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out) {
 
 namespace {
 
-void ReadDropFile(std::string_view name, std::string_view report, bool door32) {
+// One line of a DORINFO file, without its line end.
+std::string_view NextLine(std::string_view* rest) {
+    size_t end = rest->find_first_of("\r\n");
+    std::string_view line = rest->substr(0, end);
+    if (end == std::string_view::npos) {
+        *rest = {};
+        return line;
+    }
+    size_t skip = (*rest)[end] == '\r' && end + 1 < rest->size() && (*rest)[end + 1] == '\n' ? 2 : 1;
+    rest->remove_prefix(end + skip);
+    return line;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// The number a DORINFO line begins with (after blanks); false when it begins
+// with none.
+bool LeadingNumber(std::string_view line, int64_t* value) {
+    line = Trimmed(line);
+    size_t n = 0;
+    while (n < line.size() && n < 10 && line[n] >= '0' && line[n] <= '9') ++n;
+    int32_t parsed = 0;
+    if (!ParseWholeNumber(line.substr(0, n), &parsed)) return false;
+    *value = parsed;
+    return true;
+}
+
+}  // namespace
+
+int ParseDorinfo(const uint8_t* data, size_t size, DropFileInfo* out) {
+    *out = DropFileInfo{};
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    size_t end = rest.find(char(EndOfText));
+    if (end != std::string_view::npos) rest = rest.substr(0, end);
+    std::string_view lines[12];
+    for (auto& line : lines) line = NextLine(&rest);
+    out->ComPortName.Assign(Trimmed(lines[3]));
+    int64_t speed = 0, graphics = 0, minutes = 0;
+    // A line that is missing is no number; the port's line may be.
+    if (!LeadingNumber(lines[4], &speed) && !Trimmed(lines[4]).empty()) return 106;
+    if (!LeadingNumber(lines[9], &graphics) || !LeadingNumber(lines[11], &minutes)) return 106;
+    out->BaudRate = Clamped<uint16_t>(speed);
+    std::string name(Trimmed(lines[6]));
+    std::string_view last = Trimmed(lines[7]);
+    if (!last.empty()) name += (name.empty() ? "" : " ") + std::string(last);
+    out->UserName.Assign(Trimmed(name));
+    out->CallingFrom.Assign(Trimmed(lines[8]));
+    out->SecurityLevel.Assign(Trimmed(lines[10]));
+    out->GraphicsCode = graphics >= 1 ? "GR" : "NG";
+    out->MinutesRemaining = Clamped<uint16_t>(minutes);
+    return 0;
+}
+
+namespace {
+
+enum class DropKind : uint8_t { DoorSys, Door32Sys, Dorinfo };
+
+void ReadDropFile(std::string_view name, std::string_view report, DropKind kind) {
     if (report.empty()) report = name;
     std::string path;
     int err = ResolveDosPath(name, &path);
@@ -204,15 +265,19 @@ void ReadDropFile(std::string_view name, std::string_view report, bool door32) {
     const char* operation = "";
     err = DosReadWhole(path, data, sizeof data, &total, &operation);
     if (err) RunTimeError(err, operation, report);
-    err = door32 ? ParseDoor32Sys(data, total, &Info) : ParseDoorSys(data, total, &Info);
+    err = kind == DropKind::Door32Sys ? ParseDoor32Sys(data, total, &Info)
+          : kind == DropKind::Dorinfo ? ParseDorinfo(data, total, &Info)
+                                      : ParseDoorSys(data, total, &Info);
     if (err) RunTimeError(err, "reading a number in", report);
 }
 
 }  // namespace
 
-void ReadDoor32Sys(std::string_view name, std::string_view report) { ReadDropFile(name, report, true); }
+void ReadDoor32Sys(std::string_view name, std::string_view report) { ReadDropFile(name, report, DropKind::Door32Sys); }
 
-void ReadDoorSys(std::string_view name, std::string_view report) { ReadDropFile(name, report, false); }
+void ReadDoorSys(std::string_view name, std::string_view report) { ReadDropFile(name, report, DropKind::DoorSys); }
+
+void ReadDorinfo(std::string_view name, std::string_view report) { ReadDropFile(name, report, DropKind::Dorinfo); }
 
 DropFileInfo& DropInfo() { return Info; }
 void DoorSysReset() { Info = DropFileInfo{}; }

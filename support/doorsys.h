@@ -58,10 +58,22 @@ int ParseDoorSys(const uint8_t* data, size_t size, DropFileInfo* out);
 // for ANSI and above). Returns 0, or 106 for a number that is not a number.
 int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out);
 
+// DORINFOn.DEF (RBBS-PC's drop file, which many boards offer): BBS name,
+// sysop's first and last name, port (COM0 for a local call), speed (the
+// leading number of its line, as in "38400 BAUD,N,8,1" or "57600"),
+// networked, the caller's first and last name, city, graphics (0 none, 1 or
+// 2 ANSI), security level, minutes left. Numbers may stand between spaces.
+// The caller's name is the two name lines joined with a space and trimmed
+// (some boards put the whole name on the first). Returns 0, or 106 for a
+// number that is not a number.
+int ParseDorinfo(const uint8_t* data, size_t size, DropFileInfo* out);
+
 // Reads the named file into the door's DropFileInfo; a failure ends the program
-// with the run-time error report. The second reads a DOOR32.SYS.
+// with the run-time error report. The second reads a DOOR32.SYS, the third a
+// DORINFOn.DEF.
 // report: the name that the run-time error report gives (the path when empty).
 void ReadDoorSys(std::string_view name, std::string_view report = {});
 void ReadDoor32Sys(std::string_view name, std::string_view report = {});
+void ReadDorinfo(std::string_view name, std::string_view report = {});
 DropFileInfo& DropInfo();
 void DoorSysReset();

@@ -223,4 +223,64 @@ TEST(Door32Sys, EmulationsShortFilesAndBadNumbers) {
     EXPECT_EQ(err, 106) << "minutes that are no number";
 }
 
+// DORINFOn.DEF as each BBS's own writer lays it out: CR LF or LF, names in
+// any case, the whole name on one line or on two, the speed with its framing
+// or alone, numbers between spaces.
+TEST(Dorinfo, AsTheBbsesWriteIt) {
+    struct Case {
+        const char* File;
+        const char* User;
+        const char* Port;
+        unsigned Speed, Minutes;
+        const char* Graphics;
+    } cases[] = {
+        {"enigma/DORINFO2.DEF", "Jane Jane", "COM1", 57600, 546, "GR"},  // the board writes the first name twice
+        {"magicka/dorinfo1.def", "Jane Caller", "COM1", 38400, 45, "GR"},
+        {"maximus-ng/Dorinfo1.Def", "JANE CALLER", "COM5", 38400, 45, "GR"},
+        {"maximus-ng/local/Dorinfo1.Def", "JANE CALLER", "COM0", 38400, 45, "GR"},
+        {"synchronet/DORINFO2.DEF", "JANE CALLER", "COM1", 38400, 45, "GR"},
+        {"wwiv/dorinfo1.def", "JANE CALLER", "COM1", 38400, 44, "GR"},  // the whole name on the first line
+        {"wwiv/local/dorinfo1.def", "JANE CALLER", "COM0", 0, 60, "GR"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = FileOf(c.File);
+        ASSERT_FALSE(bytes.empty()) << c.File;
+        DropFileInfo info;
+        EXPECT_EQ(ParseDorinfo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &info), 0) << c.File;
+        EXPECT_EQ(info.UserName, c.User) << c.File;
+        EXPECT_EQ(info.ComPortName, c.Port) << c.File;
+        EXPECT_EQ(info.BaudRate, c.Speed) << c.File;
+        EXPECT_EQ(info.MinutesRemaining, c.Minutes) << c.File;
+        EXPECT_EQ(info.GraphicsCode, c.Graphics) << c.File;
+    }
+}
+
+TEST(Dorinfo, GraphicsShortFilesAndBadNumbers) {
+    auto parse = [](const std::string& text, int* err) {
+        DropFileInfo info;
+        *err = ParseDorinfo(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &info);
+        return info;
+    };
+    const std::string head = "BBS\nSam\nSysop\nCOM1\n 2400 BAUD,N,8,1\n0\n Jane \nCaller\nHere\n";
+    struct Case {
+        std::string Graphics, Code;
+    } graphics[] = {{"0", "NG"}, {"1", "GR"}, {"2", "GR"}, {" 1 ", "GR"}};
+    for (const auto& g : graphics) {
+        int err = -1;
+        DropFileInfo info = parse(head + g.Graphics + "\n10\n 30 \n", &err);
+        EXPECT_EQ(err, 0) << g.Graphics;
+        EXPECT_EQ(info.GraphicsCode, g.Code) << g.Graphics;
+        EXPECT_EQ(info.BaudRate, 2400) << g.Graphics;
+        EXPECT_EQ(info.MinutesRemaining, 30) << g.Graphics;
+        EXPECT_EQ(info.UserName, "Jane Caller") << "trimmed, then joined";
+    }
+    int err = -1;
+    parse(head + "1\n10\nlots\n", &err);
+    EXPECT_EQ(err, 106) << "minutes that are no number";
+    parse("BBS\nSam\n", &err);
+    EXPECT_EQ(err, 106) << "a file that ends before its minutes";
+    parse(head + "1\n10\n30\n\x1a" "garbage", &err);
+    EXPECT_EQ(err, 0) << "byte 26 ends it";
+}
+
 }  // namespace
