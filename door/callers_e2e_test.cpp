@@ -134,7 +134,13 @@ TEST_F(CallersE2E, DelIsBackspaceOnEveryLine) {
         run.WaitFor([] { return false; }, 50);
         run.Caller("e");
         ASSERT_TRUE(run.WaitForCaller("line #:"));
-        Type(run, "3\x7f" "2\r", "two");
+        run.Caller("3\x7f" "2\r");
+        // The edit field shows the line's text after the prompt (the editor's
+        // own row "02: two" stood there before).
+        ASSERT_TRUE(run.WaitFor([&] {
+            size_t asked = run.CallerBytes.rfind("line #:");
+            return asked != std::string::npos && run.CallerBytes.find("two", asked) != std::string::npos;
+        })) << run.CallerScreen.Text();
         Type(run, "\x7f\x7fwin\r", "02: twin");
         Save(run);
         EXPECT_EQ(Body(Dir.Read("HELLO3.BBS")), "abc|twin|") << kind;
