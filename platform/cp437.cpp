@@ -42,6 +42,62 @@ int UnicodeToCp437(char32_t c) {
     return -1;
 }
 
+std::string Cp437ToUtf8(std::string_view cp437) {
+    std::string out;
+    for (char c : cp437) {
+        unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out.push_back(c);
+            continue;
+        }
+        char buf[4];
+        out.append(buf, size_t(EncodeUtf8(Cp437ToUnicode[b], buf)));
+    }
+    return out;
+}
+
+namespace {
+
+// The code points of a UTF-8 text; false when it is not UTF-8.
+bool DecodeUtf8(std::string_view text, std::u32string* out) {
+    for (size_t i = 0; i < text.size();) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (!length || i + size_t(length) > text.size()) return false;
+        char32_t c = length == 1 ? b : b & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + size_t(k)]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = c << 6 | (next & 0x3F);
+        }
+        static const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < least[length]) return false;  // an overlong form
+        out->push_back(c);
+        i += size_t(length);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Utf8ToCp437(std::string_view text, std::string* out, char32_t* missing) {
+    std::u32string codes;
+    if (!DecodeUtf8(text, &codes)) {
+        out->assign(text);
+        return true;
+    }
+    out->clear();
+    for (char32_t c : codes) {
+        int b = UnicodeToCp437(c);
+        if (b < 0) {
+            if (missing) *missing = c;
+            return false;
+        }
+        out->push_back(char(b));
+    }
+    return true;
+}
+
 int EncodeUtf8(char32_t c, char* out) {
     if (c < 0x80) {
         out[0] = char(c);

@@ -10,3 +10,13 @@ int UnicodeToCp437(char32_t c);
 
 // Appends the UTF-8 form of c to out (at least 4 bytes free); returns the count.
 int EncodeUtf8(char32_t c, char* out);
+
+#include <string>
+#include <string_view>
+
+// A text of code page 437 bytes in UTF-8 (codes below 32 as themselves).
+std::string Cp437ToUtf8(std::string_view cp437);
+// A text given in UTF-8 (a command line's, a terminal's) as code page 437
+// bytes; a text that is not UTF-8 is taken as code page 437 already. False,
+// with the character in *missing, when one has no code page 437 form.
+bool Utf8ToCp437(std::string_view text, std::string* out, char32_t* missing = nullptr);

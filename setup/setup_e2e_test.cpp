@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <sstream>
+#include <vector>
 
 #include "testing/e2e.h"
 
@@ -88,6 +91,22 @@ TEST_F(SetupE2E, SameAnswersLeaveTheFileByteForByte) {
     AnswerAll(*run, "\r", "\r", "8", "n", "1", "n");
     EXPECT_EQ(run->WaitExit(), 0);
     EXPECT_EQ(Dir.Read("TARNWICK.CFG"), stored) << "one record, reserved bytes and all";
+}
+
+// A value longer than its 40-character field (set by options, or by another
+// tool) is kept whole when the sysop leaves it as it is: the field shows it
+// whole, running on past its end, and Enter takes it unchanged.
+TEST_F(SetupE2E, ALongValueLeftAsItIsIsKeptWhole) {
+    std::string path = "/home/bbs/doors/tarnwick/messages/HELLO3.BBS/" + std::string(200, 'p');
+    std::string name = "The Very Long Name of a Board That Runs On and On";
+    Dir.Write("TARNWICK.CFG", MakeConfig(name, path));
+    auto run = Start();
+    AnswerAll(*run, "\r", "\r", "8", "n", "1", "n");
+    EXPECT_EQ(run->WaitExit(), 0);
+    std::string rec = Dir.Read("TARNWICK.CFG");
+    ASSERT_EQ(rec.size(), 775u);
+    EXPECT_EQ(rec.substr(512, 1 + path.size()), std::string(1, char(path.size())) + path);
+    EXPECT_EQ(rec.substr(256, 1 + name.size()), std::string(1, char(name.size())) + name);
 }
 
 TEST_F(SetupE2E, AnswersAreStoredAsTheyAreConverted) {
@@ -272,6 +291,102 @@ TEST_F(SetupE2E, AFileThatCannotBeWrittenEndsItBeforeTheQuestions) {
     EXPECT_FALSE(run.SysopScreen.Contains("Enter file to store the message in."));
     chmod(Dir.Path().c_str(), 0755);
     EXPECT_EQ(Dir.Read("TARNWICK.CFG"), StoredRecord());
+}
+
+// tarnwick-setup with options: no dialogue, no terminal needed.
+struct SetupRun {
+    int Code;
+    std::string Out, Err;
+};
+
+SetupRun SetupWith(const TempDir& dir, std::vector<std::string> args) {
+    int out[2];
+    if (pipe(out) != 0) return {-1, "", ""};
+    RunOptions options = SetupOptions();
+    options.SysopConsole = false;
+    options.StdoutFd = out[1];
+    options.Args = std::move(args);
+    DoorRun run(dir.Path(), options);
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(out[0]);
+    int code = run.WaitExit();
+    return {code, text, run.Stderr};
+}
+
+// On a missing, the sample and a hostile TARNWICK.CFG: only the fields given
+// change, every other byte stays; a missing file is made as a new record.
+TEST(SetupByOptions, OnlyTheFieldsGivenChange) {
+    std::string sample;
+    {
+        std::ifstream in(SourcePath("examples/TARNWICK.CFG"), std::ios::binary);
+        sample.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string hostile(775, '\0');
+    for (size_t i = 0; i < hostile.size(); ++i) hostile[i] = char(i * 13 + 5);
+    std::string path255 = "/srv/bbs/" + std::string(246, 'p');
+    struct Case {
+        const char* Name;
+        std::string Before;  // empty: no file
+    } cases[] = {{"missing", ""}, {"the sample", sample}, {"hostile", hostile + std::string(775, 'x')}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (!c.Before.empty()) dir.Write("TARNWICK.CFG", c.Before);
+        SetupRun r = SetupWith(dir, {"--message-file", path255, "--stop-bits", "2"});
+        EXPECT_EQ(r.Code, 0) << c.Name << ": " << r.Err;
+        std::string after = dir.Read("TARNWICK.CFG");
+        ASSERT_EQ(after.size(), 775u) << c.Name;
+        std::string before = c.Before.empty() ? std::string(775, '\0') : c.Before.substr(0, 775);
+        if (c.Before.empty()) {
+            before[768] = 8;
+            before[769] = 1;
+            before[770] = 'N';
+        }
+        EXPECT_EQ(after.substr(512, 256), std::string(1, char(255)) + path255) << c.Name << ": 255 kept whole";
+        EXPECT_EQ(after[769], 2) << c.Name;
+        for (size_t i = 0; i < 775; ++i) {
+            if ((i >= 512 && i < 768) || i == 769) continue;
+            EXPECT_EQ(after[i], before[i]) << c.Name << ", byte " << i;
+        }
+        // 256 characters are refused, and the file stays as it is.
+        SetupRun refused = SetupWith(dir, {"--message-file", path255 + "q"});
+        EXPECT_EQ(refused.Code, 1) << c.Name;
+        EXPECT_NE(refused.Err.find("at most 255 characters"), std::string::npos) << c.Name << ": " << refused.Err;
+        EXPECT_EQ(dir.Read("TARNWICK.CFG"), after) << c.Name;
+    }
+}
+
+// --print, given back as options in another folder, makes the same record;
+// --home names the folder.
+TEST(SetupByOptions, PrintGivenBackMakesTheSameRecord) {
+    TempDir first, second;
+    first.Write("TARNWICK.CFG", MakeConfig("Caf\x82 Board", "C:\\WC30\\DISP\\HELLO3.BBS", 7, 'E', 2, 1, 8));
+    SetupRun printed = SetupWith(first, {"--print"});
+    ASSERT_EQ(printed.Code, 0) << printed.Err;
+    EXPECT_NE(printed.Out.find("bbs-name = Caf\u00e9 Board\n"), std::string::npos) << printed.Out;
+    EXPECT_NE(printed.Out.find("locked-speed = 38400\n"), std::string::npos) << printed.Out;
+    std::vector<std::string> args = {"--home", second.Path()};
+    std::istringstream lines(printed.Out);
+    for (std::string line; std::getline(lines, line);) {
+        size_t eq = line.find(" = ");
+        args.push_back("--" + line.substr(0, eq));
+        args.push_back(line.substr(eq + 3));
+    }
+    args.push_back("--print");
+    TempDir elsewhere;
+    SetupRun again = SetupWith(elsewhere, args);
+    EXPECT_EQ(again.Code, 0) << again.Err;
+    EXPECT_EQ(again.Out, printed.Out);
+    EXPECT_EQ(second.Read("TARNWICK.CFG").substr(256), first.Read("TARNWICK.CFG").substr(256, 519));
+    EXPECT_FALSE(elsewhere.Exists("TARNWICK.CFG")) << "written in --home";
+    SetupRun none = SetupWith(elsewhere, {"--print"});
+    EXPECT_EQ(none.Code, 2) << "no file to print is the report of a missing file";
+    SetupRun bad = SetupWith(elsewhere, {"--parity", "M"});
+    EXPECT_EQ(bad.Code, 1);
+    EXPECT_NE(bad.Err.find("--parity is N, E or O, not 'M'"), std::string::npos) << bad.Err;
+    EXPECT_FALSE(elsewhere.Exists("TARNWICK.CFG")) << "nothing written";
 }
 
 }  // namespace
