@@ -41,12 +41,6 @@ std::string FindDorinfo(const std::string& folder) {
 }
 
 
-[[noreturn]] void CannotStart(const char* reason, long value, const char* more = "") {
-    std::fprintf(stderr, "tarnwick: ");
-    std::fprintf(stderr, reason, value, more);
-    std::fprintf(stderr, "\n");
-    Halt(ExitNoPort);
-}
 
 }  // namespace
 
@@ -96,30 +90,45 @@ void NoteDorinfoNode(const DropFileChoice& drop) {
     if (n >= '1' && n <= '9') DropInfo().NodeNumber = uint8_t(n - '0');
 }
 
-void ChooseCallerLine(bool door32, const char* lineOption) {
-    const DropFileInfo& drop = DropInfo();
+CallerLine DescribeCallerLine(const DropFileInfo& drop, bool door32, const char* lineOption, bool checkHandle) {
+    CallerLine line;
     char digit = drop.ComPortName.Size() >= 4 ? drop.ComPortName.At(3) : 'x';
-    Kit().ComPort = digit >= '0' && digit <= '9' ? uint8_t(digit - '0') : 0;
+    line.Port = digit >= '0' && digit <= '9' ? uint8_t(digit - '0') : 0;
+    auto problem = [&](const char* format, long value, const char* more = "") {
+        std::snprintf(line.Problem, sizeof line.Problem, format, value, more);
+        return line;
+    };
     if (lineOption) {
         // The line named on the command line: a call on it, whatever the
         // drop file says (BBSes write "local" and handle -1 for remote callers).
-        if (Kit().ComPort == 0) Kit().ComPort = 1;
-        SetFossilLineSpec(lineOption);
-        return;
+        if (line.Port == 0) line.Port = 1;
+        std::snprintf(line.Spec, sizeof line.Spec, "%s", lineOption);
+        return line;
     }
-    if (!door32 || drop.CommType == 0) return;
+    if (!door32 || drop.CommType == 0) return line;
     if (drop.CommType != 1 && drop.CommType != 2)
-        CannotStart("DOOR32.SYS names comm type %ld, which is neither 0, 1 nor 2; give the line with --line",
-                    drop.CommType);
+        return problem("DOOR32.SYS names comm type %ld, which is neither 0, 1 nor 2; give the line with --line",
+                       drop.CommType);
     if (!drop.CommHandleGiven)
-        CannotStart("DOOR32.SYS names comm type %ld but has no handle line; give the line with --line", drop.CommType);
+        return problem("DOOR32.SYS names comm type %ld but has no handle line; give the line with --line",
+                       drop.CommType);
     if (drop.CommHandle < 0)
-        CannotStart("DOOR32.SYS names a connection but no handle for it (%ld); give the line with --line",
-                    drop.CommHandle);
-    if (const char* problem = InheritedLineProblem(int(drop.CommHandle), drop.CommType == 2))
-        CannotStart("DOOR32.SYS names handle %ld for the caller, which %s; give the line with --line",
-                    drop.CommHandle, problem);
-    char spec[40];
-    std::snprintf(spec, sizeof spec, drop.CommType == 1 ? "fd:%d" : "telnet-passive:%d", int(drop.CommHandle));
-    SetFossilLineSpec(spec);
+        return problem("DOOR32.SYS names a connection but no handle for it (%ld); give the line with --line",
+                       drop.CommHandle);
+    if (const char* why = checkHandle ? InheritedLineProblem(int(drop.CommHandle), drop.CommType == 2) : nullptr)
+        return problem("DOOR32.SYS names handle %ld for the caller, which %s; give the line with --line",
+                       drop.CommHandle, why);
+    std::snprintf(line.Spec, sizeof line.Spec, drop.CommType == 1 ? "fd:%d" : "telnet-passive:%d",
+                  int(drop.CommHandle));
+    return line;
+}
+
+void ChooseCallerLine(bool door32, const char* lineOption) {
+    CallerLine line = DescribeCallerLine(DropInfo(), door32, lineOption);
+    if (line.Problem[0]) {
+        std::fprintf(stderr, "tarnwick: %s\n", line.Problem);
+        Halt(ExitNoPort);
+    }
+    Kit().ComPort = line.Port;
+    if (line.Spec[0]) SetFossilLineSpec(line.Spec);
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/doorsys.h"
+
 enum class DropFileKind : uint8_t { DoorSys, Door32Sys, Dorinfo };
 
 struct DropFileChoice {
@@ -29,6 +31,17 @@ DropFileKind DropFileKindOf(const std::string& path);
 // regard to case. The path is made absolute, so that it still
 // names the file once the door has moved to its own folder.
 DropFileChoice FindDropFile(const char* arg);
+
+// The caller's port and line as a drop file and --line give them: Spec is the
+// line for every port ("" for TARNWICK_COM<n>'s), Problem (when not empty)
+// why the drop file names no line that can be used. checkHandle: look at an
+// inherited descriptor (not where the BBS's descriptors are not ours).
+struct CallerLine {
+    uint8_t Port = 0;
+    char Spec[200] = "";
+    char Problem[200] = "";
+};
+CallerLine DescribeCallerLine(const DropFileInfo& drop, bool door32, const char* lineOption, bool checkHandle = true);
 
 // After the drop file is read: the caller's port (Kit().ComPort) and the
 // line that the serial port is to use. lineOption: --line, or nullptr. A

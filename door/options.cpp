@@ -10,6 +10,7 @@ const char* const DoorUsage =
     "Usage: tarnwick [OPTIONS] [DROPFILE]\n"
     "       tarnwick --show [OPTIONS] [DROPFILE]\n"
     "       tarnwick --render FILE\n"
+    "       tarnwick --check [--home DIR] [--line SPEC] [DROPFILE]\n"
     "A message for the next caller: shows MLOGON.ASC, asks the caller to leave a\n"
     "message and saves it where the BBS shows it to the next caller.\n"
     "\n"
@@ -31,6 +32,8 @@ const char* const DoorUsage =
     "                          never)\n"
     "  --show                  show the saved message to the caller (a logon step),\n"
     "                          then end with 0\n"
+    "  --check                 look the door's folder (and the drop file) over: one\n"
+    "                          line per check, ok, warn or FAIL; exit 1 on a FAIL\n"
     "  --render FILE           write the message file FILE as ANSI to standard output\n"
     "                          (UTF-8 with --encoding utf8)\n"
     "  --help                  this text\n"
@@ -42,7 +45,7 @@ const char* const DoorUsage =
 
 namespace {
 
-enum class Option : uint8_t { Encoding, Idle, Home, Line, Console, Show, Render, Help, Version };
+enum class Option : uint8_t { Encoding, Idle, Home, Line, Console, Show, Render, Check, Help, Version };
 
 struct OptionSpec {
     const char* Name;
@@ -58,6 +61,7 @@ const OptionSpec Options[] = {
     {"console", Option::Console, true},
     {"show", Option::Show, false},
     {"render", Option::Render, true},
+    {"check", Option::Check, false},
     {"help", Option::Help, false},
     {"version", Option::Version, false},
 };
@@ -134,10 +138,13 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
             case Option::Console: options->Console = value; break;
             case Option::Show: options->Show = true; break;
             case Option::Render: options->Render = value; break;
+            case Option::Check: options->Check = true; break;
             case Option::Help: return OptionsResult::Help;
             case Option::Version: return OptionsResult::Version;
         }
     }
+    if (options->Check && (options->Show || options->Render))
+        return fail("%s", "--check takes --home, --line and a drop file, nothing else");
     if (options->Render && (options->Show || options->DropFile))
         return fail("%s", "--render takes a message file and --encoding, nothing else");
     return OptionsResult::Run;

@@ -16,6 +16,7 @@ struct DoorOptions {
     const char* Console = nullptr;   // the sysop's screen, in the forms of TARNWICK_CONSOLE
     bool Show = false;               // show the message to the caller instead of a door run
     const char* Render = nullptr;    // a message file to write out as ANSI
+    bool Check = false;              // look the door's folder over instead of a door run
 };
 
 enum class OptionsResult : uint8_t { Run, Help, Version, Error };

@@ -8,6 +8,7 @@
 #include "console/ansi.h"
 #include "console/console.h"
 #include "door/chat.h"
+#include "door/check.h"
 #include "door/commands.h"
 #include "door/dropfile.h"
 #include "door/editor.h"
@@ -40,6 +41,7 @@ bool StderrIsCallersTerminal(bool callerOnStdio) { return callerOnStdio && SameF
 
 void DoorResetAll() {
     KitResetAll();
+    CheckReset();
     StatusBarReset();
     EditorReset();
     ChatReset();
@@ -143,6 +145,7 @@ void DoorMain(int argc, char** argv) {
     DoorOptions options;
     HandleCommandLine(argc, argv, &options);
     if (options.Render) RenderMessageFile(options.Render, options.Encoding);
+    if (options.Check) RunCheck(options);
     // The drop file is found before the door moves to its own folder, so
     // that a relative name means what it meant where the BBS started us.
     DropFileChoice dropFile = FindDropFile(options.DropFile);

@@ -138,6 +138,27 @@ bool Show(Source& src) {
 
 }  // namespace
 
+bool DisplayEscape::Meant() const {
+    if (Count == 3 && Chars[0] == 'C' && Chars[1] == 'L' && Chars[2] == 'S') return true;
+    if (Count != 3) return false;
+    for (char c : Chars)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::vector<DisplayEscape> DisplayEscapes(const uint8_t* data, size_t size) {
+    std::vector<DisplayEscape> escapes;
+    for (size_t i = 0; i < size && data[i] != EndOfText; ++i) {
+        if (data[i] != '%') continue;
+        DisplayEscape e{i, {}, 0};
+        size_t at = i + 1;
+        while (e.Count < 3 && at < size && data[at] != EndOfText && data[at] != '\r') e.Chars[e.Count++] = char(data[at++]);
+        escapes.push_back(e);
+        i = at - 1;
+    }
+    return escapes;
+}
+
 bool DisplayBytes(const uint8_t* data, size_t size) {
     static Source src;
     src.Fd = -1;

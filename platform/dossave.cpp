@@ -272,6 +272,14 @@ int LockFolder(const std::string& folder, int* lockFd) {
 
 int DosLockFolderOf(const std::string& path, int* lockFd) { return LockFolder(RealFolderOf(path), lockFd); }
 
+bool DosFolderLockFree(const std::string& path) {
+    int fd = open(RealFolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool free = flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    close(fd);
+    return free;
+}
+
 void DosUnlock(int lockFd) {
     if (lockFd >= 0) close(lockFd);
 }

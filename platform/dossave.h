@@ -60,6 +60,9 @@ constexpr int DosLockWaitMs = 30000;
 // the caller's hang-up while waiting ends the program with exit code 10.
 int DosLockFolderOf(const std::string& path, int* lockFd);
 void DosUnlock(int lockFd);
+// Whether the lock of the folder that really holds path is free now (taken
+// and let go at once); false too when the folder cannot be opened.
+bool DosFolderLockFree(const std::string& path);
 // The locks of the folders of two files at once, taken in the order of the
 // folders' real paths, so that two programs saving both never wait on each
 // other; one lock where both are in one folder.

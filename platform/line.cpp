@@ -396,6 +396,48 @@ const char* InheritedLineProblem(int fd, bool needSocket) {
     return nullptr;
 }
 
+bool DescribeLineSpec(const char* spec, char* out, size_t size) {
+    if (LineSpecUsesStdio(spec)) {
+        std::snprintf(out, size, "standard input and output, as the BBS hands them to the door");
+        return true;
+    }
+    int fd = 0;
+    for (const char* kind : {"fd:", "telnet:", "telnet-passive:"}) {
+        size_t n = std::strlen(kind);
+        if (std::strncmp(spec, kind, n) != 0) continue;
+        if (!ParseFd(spec + n, &fd)) {
+            std::snprintf(out, size, "%s: \"%s\" is no descriptor number", spec, spec + n);
+            return false;
+        }
+        std::snprintf(out, size, "%s: descriptor %d, which the BBS is to hand to the door", spec, fd);
+        return true;
+    }
+    if (std::strncmp(spec, "tcp:", 4) == 0) {
+        std::string text(spec + 4);
+        size_t colon = text.rfind(':');
+        addrinfo hints = {};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* list = nullptr;
+        if (colon == std::string::npos ||
+            getaddrinfo(text.substr(0, colon).c_str(), text.substr(colon + 1).c_str(), &hints, &list) != 0) {
+            std::snprintf(out, size, "%s: no host and port that resolve", spec);
+            return false;
+        }
+        freeaddrinfo(list);
+        std::snprintf(out, size, "%s: the door connects to it at the call (not tried now)", spec);
+        return true;
+    }
+    fd = open(spec, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        std::snprintf(out, size, "%s: %s", spec, std::strerror(errno));
+        return false;
+    }
+    bool terminal = isatty(fd);
+    close(fd);
+    std::snprintf(out, size, terminal ? "%s: a serial or terminal device" : "%s: no terminal device", spec);
+    return terminal;
+}
+
 bool LineSpecUsesStdio(const char* spec) { return !spec || !*spec || std::strcmp(spec, "stdio") == 0; }
 
 std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_t reasonSize) {

@@ -118,5 +118,11 @@ void LineStdioReset();
 // can.
 const char* InheritedLineProblem(int fd, bool needSocket);
 
+// What a line spec names, looked at without opening the line for a call (for
+// tarnwick --check): a description in out, and false when it cannot be used
+// (no such device, no terminal, no descriptor number, a host that does not
+// resolve). Inherited descriptors are the BBS's, not looked at here.
+bool DescribeLineSpec(const char* spec, char* out, size_t size);
+
 // Whether a driver spec puts the caller on standard input and output.
 bool LineSpecUsesStdio(const char* spec);

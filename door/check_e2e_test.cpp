@@ -1,0 +1,132 @@
+// tarnwick --check on a good door folder and on each kind of broken one:
+// the right line says ok, warn or FAIL, and a FAIL makes the exit code 1.
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testing/e2e.h"
+
+namespace {
+
+struct Checked {
+    int Code;
+    std::string Out;
+};
+
+Checked Check(const TempDir& dir, std::vector<std::string> args, std::vector<std::string> env = {}) {
+    int out[2];
+    if (pipe(out) != 0) return {-1, ""};
+    RunOptions options;
+    options.CallerLine = false;
+    options.SysopConsole = false;
+    options.StdoutFd = out[1];
+    options.Env = std::move(env);
+    options.Args = {"--check"};
+    options.Args.insert(options.Args.end(), args.begin(), args.end());
+    DoorRun run(dir.Path(), options);
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(out[0]);
+    return {run.WaitExit(), text};
+}
+
+void GoodFolder(const TempDir& dir) {
+    dir.Write("TARNWICK.CFG", MakeConfig("Test BBS", "HELLO3.BBS"));
+    dir.Write("MLOGON.ASC", "%CLS%141Welcome%070\r\n");
+    dir.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Sam Sysop", 45));
+}
+
+TEST(CheckE2E, AGoodFolderIsAllOk) {
+    TempDir dir;
+    GoodFolder(dir);
+    Checked c = Check(dir, {dir.Path()});
+    EXPECT_EQ(c.Code, 0) << c.Out;
+    for (const char* what : {"ok   TARNWICK.CFG: a whole record", "ok   MLOGON.ASC: ", "ok   message file HELLO3.BBS: ",
+                             "ok   RECALL.DAT: none yet", "ok   the folders' locks: free",
+                             "ok   drop file ", "DOOR.SYS, caller Sam Sysop, node 1, 45 minutes, ANSI colour",
+                             "ok   caller's line (port 1): standard input and output"})
+        EXPECT_NE(c.Out.find(what), std::string::npos) << what << "\n" << c.Out;
+    EXPECT_EQ(c.Out.find("warn"), std::string::npos) << c.Out;
+    EXPECT_EQ(c.Out.find("FAIL"), std::string::npos) << c.Out;
+}
+
+// Each broken folder, made from a good one, and the line that says so.
+TEST(CheckE2E, EachBrokenFolderSaysWhat) {
+    struct Case {
+        const char* Name;
+        std::function<void(const TempDir&)> Break;
+        const char* Line;
+        int Code;
+        std::vector<std::string> Args = {};
+        std::vector<std::string> Env = {};
+    } cases[] = {
+        {"no TARNWICK.CFG", [](const TempDir& d) { unlink(d.File("TARNWICK.CFG").c_str()); },
+         "FAIL TARNWICK.CFG: it does not exist", 1},
+        {"a short TARNWICK.CFG", [](const TempDir& d) { d.Write("TARNWICK.CFG", "short"); },
+         "FAIL TARNWICK.CFG: it is shorter than one record", 1},
+        {"a write-protected TARNWICK.CFG", [](const TempDir& d) { chmod(d.File("TARNWICK.CFG").c_str(), 0444); },
+         "FAIL TARNWICK.CFG: access is denied", 1},
+        {"no MLOGON.ASC", [](const TempDir& d) { unlink(d.File("MLOGON.ASC").c_str()); },
+         "FAIL MLOGON.ASC: it does not exist; the door ends with run-time error 002", 1},
+        {"a % that eats three characters", [](const TempDir& d) { d.Write("MLOGON.ASC", "Hi\r\nSale: 100% off %TL10\r\n"); },
+         "warn MLOGON.ASC line 2, column 10: \"% of\" is neither %CLS nor a colour", 0},
+        {"a missing message folder", [](const TempDir& d) { d.Write("TARNWICK.CFG", MakeConfig("B", "nowhere/HELLO3.BBS")); },
+         "FAIL message file ", 1},
+        {"a drive letter with no folder", [](const TempDir& d) { d.Write("TARNWICK.CFG", MakeConfig("B", "Q:\\HELLO3.BBS")); },
+         "FAIL message file Q:\\HELLO3.BBS: its drive letter has no folder (set TARNWICK_DRIVE_Q)", 1},
+        {"a write-protected message file",
+         [](const TempDir& d) {
+             d.Write("HELLO3.BBS", "old");
+             chmod(d.File("HELLO3.BBS").c_str(), 0444);
+         },
+         "FAIL message file ", 1},
+        {"a short RECALL.DAT", [](const TempDir& d) { d.Write("RECALL.DAT", "short"); },
+         "warn RECALL.DAT: it is shorter than one record", 0},
+        {"a write-protected RECALL.DAT",
+         [](const TempDir& d) {
+             d.Write("RECALL.DAT", std::string(25602, 'q'));
+             chmod(d.File("RECALL.DAT").c_str(), 0444);
+         },
+         "FAIL RECALL.DAT: write-protected", 1},
+        {"a save cut short", [](const TempDir& d) { d.Write("SAVE.PND", "tarnwick pending renames 1\n"); },
+         "warn SAVE.PND: a save was cut short", 0},
+        {"no drop file in the folder", [](const TempDir& d) { unlink(d.File("DOOR.SYS").c_str()); },
+         "FAIL drop file: none in ", 1},
+        {"a DOOR32.SYS of comm type 7", [](const TempDir& d) { d.Write("DOOR32.SYS", "7\n3\n38400\nBBS\n1\nJane\nJ\n10\n30\n1\n2\n"); },
+         "FAIL caller's line: DOOR32.SYS names comm type 7", 1},
+        {"a line that is no device", [](const TempDir&) {}, "FAIL caller's line (port 1): /dev/no-such-tty", 1,
+         {"--line", "/dev/no-such-tty"}},
+        {"a number that is no number", [](const TempDir& d) { d.Write("DOOR.SYS", "COM1:\nfast\n"); },
+         "FAIL drop file ", 1},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        GoodFolder(dir);
+        c.Break(dir);
+        std::vector<std::string> args = c.Args;
+        args.push_back(dir.Path());
+        Checked r = Check(dir, args, c.Env);
+        EXPECT_EQ(r.Code, c.Code) << c.Name << "\n" << r.Out;
+        EXPECT_NE(r.Out.find(c.Line), std::string::npos) << c.Name << "\n" << r.Out;
+    }
+    // A lock another program holds is a warning: saves wait for it.
+    TempDir dir;
+    GoodFolder(dir);
+    int held = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    Checked r = Check(dir, {});
+    close(held);
+    EXPECT_EQ(r.Code, 0) << r.Out;
+    EXPECT_NE(r.Out.find("warn the folders' locks: held by another program"), std::string::npos) << r.Out;
+}
+
+}  // namespace
