@@ -84,14 +84,19 @@ TEST_F(CallersE2E, AUtf8TerminalSeesTheGlyphsAndTypesLetters) {
     ASSERT_TRUE(run.WaitForCaller(Question));
     run.Caller("y");
     ASSERT_TRUE(run.WaitForCaller("01:"));
-    // e-acute, u-umlaut and one half; the second split across two writes; a
-    // euro sign, which code page 437 lacks, is dropped.
+    // e-acute, u-umlaut and one half; the second split across two writes
+    // (its second half well within the wait for it); a euro sign, which code
+    // page 437 lacks, is dropped.
     Type(run, "\xC3\xA9\xC3", Utf8("\x82"));
-    run.WaitFor([] { return false; }, 60);
+    run.WaitFor([] { return false; }, 10);
     Type(run, "\xBC\xC2\xBD\xE2\x82\xAC!", Utf8("\x82\x81\xAB!"));
+    // A code page 437 caller on this UTF-8 line keeps the letters: bytes
+    // that form no UTF-8 are taken as they came, a lone lead byte once the
+    // wait for its continuation is over.
+    Type(run, " caf\x82 \xC9", Utf8("\x82\x81\xAB! caf\x82 \xC9"));
     Save(run);
-    EXPECT_EQ(Body(Dir.Read("HELLO3.BBS")), "\x82\x81\xAB!|");
-    EXPECT_NE(Dir.Read("RECALL.DAT").find("\x82\x81\xAB!"), std::string::npos);
+    EXPECT_EQ(Body(Dir.Read("HELLO3.BBS")), "\x82\x81\xAB! caf\x82 \xC9|");
+    EXPECT_NE(Dir.Read("RECALL.DAT").find("\x82\x81\xAB! caf\x82 \xC9"), std::string::npos);
 }
 
 TEST_F(CallersE2E, AHangUpInTheMiddleOfAUtf8CharacterSavesNothing) {

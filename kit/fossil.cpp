@@ -1,6 +1,7 @@
 #include "kit/fossil.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "console/console.h"
 #include "kit/settings.h"
@@ -182,8 +183,8 @@ void PurgeInput() {
 }
 
 void KitIdle(int maxMs) {
-    int limit = ConsoleWaitLimitMs();
-    if (limit >= 0 && (maxMs < 0 || limit < maxMs)) maxMs = limit;
+    for (int limit : {ConsoleWaitLimitMs(), Kit().RemoteMode ? FossilDriverMsUntilDue() : -1})
+        if (limit >= 0 && (maxMs < 0 || limit < maxMs)) maxMs = limit;
     IoWait(maxMs);
     ConsolePump();
     if (Kit().RemoteMode) FossilDriverPump();

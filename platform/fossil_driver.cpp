@@ -83,6 +83,8 @@ void FossilDriverPump() {
     State.Line->Pump();
 }
 
+int FossilDriverMsUntilDue() { return State.Line ? State.Line->MsUntilDue() : -1; }
+
 void FossilDriverFlush() {
     if (State.Line) State.Line->Flush();
 }

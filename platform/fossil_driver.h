@@ -30,6 +30,9 @@ void FossilTransmitRun(uint16_t port, const uint8_t* data, size_t size);
 void FossilCountChecks(size_t checks);
 // Moves what has arrived on the line into the driver's queue now.
 void FossilDriverPump();
+// How long a wait may sleep before the line has something to settle (a held
+// UTF-8 lead byte); -1 for no limit.
+int FossilDriverMsUntilDue();
 // Hands every buffered byte to the line.
 void FossilDriverFlush();
 // The line spec for a 1-based port, from TARNWICK_COM<n>; "stdio" when unset.

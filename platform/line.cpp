@@ -91,30 +91,56 @@ void LineDriver::Enqueue(uint8_t byte) {
 
 // A UTF-8 decoder as a small state machine: a lead byte says how many
 // continuation bytes follow; a complete character goes in as its code page 437
-// byte, or not at all where it has none. A broken sequence (a lead without
-// its continuations, a stray continuation, an overlong form) is dropped, so
-// no byte of UTF-8 ever reaches a text. The glyphs of the control codes (a
-// typed smiley) are dropped too: as their codes they would be keys.
+// byte, or not at all where it has none. Bytes that form no UTF-8 (a lead
+// without its continuations, whether something else follows or nothing
+// within LineUtf8LeadWaitMs; a stray continuation; an overlong form; 0xF8 and
+// above) are a code page 437 caller's letters, and go in as they came. The
+// glyphs of the control codes (a typed smiley) are dropped: as their codes
+// they would be keys.
 void LineDriver::QueueDecoded(uint8_t byte) {
+    bool continuation = byte >= 0x80 && byte < 0xC0;
+    if (PartNeed > 0 && !continuation) TakePartAsCp437();
     if (byte < 0x80) {
-        PartNeed = 0;
         Enqueue(byte);
-    } else if (byte < 0xC0) {
-        if (PartNeed > 0) {
-            PartCode = PartCode << 6 | (byte & 0x3F);
-            if (--PartNeed == 0) {
-                static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-                int cp437 = PartCode >= least[PartLength] ? UnicodeToCp437(PartCode) : -1;
-                if (cp437 >= 0x80) Enqueue(uint8_t(cp437));
-            }
+    } else if (continuation) {
+        if (PartNeed == 0) {
+            Enqueue(byte);  // no lead before it
+            return;
         }
+        PartBytes[PartCount++] = byte;
+        PartCode = PartCode << 6 | (byte & 0x3F);
+        if (--PartNeed > 0) return;
+        static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (PartCode < least[PartLength]) {
+            PartNeed = 1;  // an overlong form is no character
+            TakePartAsCp437();
+            return;
+        }
+        int cp437 = UnicodeToCp437(PartCode);
+        if (cp437 >= 0x80) Enqueue(uint8_t(cp437));
+        PartCount = 0;
     } else if (byte < 0xF8) {
         PartLength = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
         PartNeed = PartLength - 1;
         PartCode = byte & (0x7F >> PartLength);
+        PartBytes[0] = byte;
+        PartCount = 1;
+        PartSinceMs = ClockMonotonicMs();
     } else {
-        PartNeed = 0;
+        Enqueue(byte);
     }
+}
+
+void LineDriver::TakePartAsCp437() {
+    for (int i = 0; i < PartCount; ++i) Enqueue(PartBytes[i]);
+    PartCount = 0;
+    PartNeed = 0;
+}
+
+int LineDriver::MsUntilDue() const {
+    if (PartNeed == 0) return -1;
+    int64_t left = PartSinceMs + LineUtf8LeadWaitMs - ClockMonotonicMs();
+    return left < 0 ? 0 : int(left);
 }
 
 void LineDriver::EncodeUtf8Output(const uint8_t* data, size_t size) {
@@ -148,6 +174,7 @@ uint8_t LineDriver::Take() {
 void LineDriver::Pump() {
     if (!Lost && !ModemCarrier()) Lost = true;
     if (Lost || InFd < 0) return;
+    if (PartNeed > 0 && MsUntilDue() == 0) TakePartAsCp437();
     uint8_t buf[1024];
     while (QueueCount + sizeof buf <= LineInputQueueSize) {
         pollfd pfd = {InFd, POLLIN, 0};
@@ -232,7 +259,7 @@ void LineDriver::Purge() {
     DiscardPending();
     Pump();
     QueueHead = QueueCount = 0;
-    PartNeed = 0;
+    PartNeed = PartCount = 0;
 }
 
 namespace {

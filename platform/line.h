@@ -28,6 +28,9 @@ constexpr size_t LineOutputBufferSize = 8192;
 // when nothing but the last flush waits for it, a shorter time will do.
 constexpr int LineStallLimitMs = 60000;
 constexpr int LineStallLimitAtExitMs = 2000;
+// A caller whose line is UTF-8 may type code page 437 all the same: a lead
+// byte with no continuation behind it within this time is taken as one.
+constexpr int LineUtf8LeadWaitMs = 50;
 
 enum class LineEncoding : uint8_t { Cp437, Utf8 };
 
@@ -56,6 +59,9 @@ public:
     void Purge();
     virtual void SetLine(unsigned speed, int dataBits, char parity, int stopBits);
     void SetEncoding(LineEncoding encoding) { Utf8 = encoding == LineEncoding::Utf8; }
+    // How long a wait may sleep before a held UTF-8 lead byte must be taken as
+    // code page 437; -1 when none is held.
+    int MsUntilDue() const;
     // Called at least once a second while output waits for the line, so that
     // the program keeps watching its clock and the sysop's keyboard; it may
     // halt. Not called while Halt runs its clean-ups.
@@ -82,14 +88,20 @@ protected:
 private:
     void Enqueue(uint8_t byte);
     void QueueDecoded(uint8_t byte);
+    void TakePartAsCp437();
     void EncodeUtf8Output(const uint8_t* data, size_t size);
 
     bool Lost = false;
     bool Utf8 = false;
     StallWatchFn StallWatch = nullptr;
-    // A UTF-8 character in the making: its bits so far and the bytes to come.
+    // A UTF-8 character in the making: its bits so far, the bytes to come,
+    // the bytes come so far (to be taken as code page 437 after all when
+    // what follows is no continuation), and since when the first is held.
     uint32_t PartCode = 0;
     int PartNeed = 0, PartLength = 0;
+    uint8_t PartBytes[4] = {};
+    int PartCount = 0;
+    int64_t PartSinceMs = 0;
     uint8_t Input[LineInputQueueSize] = {};
     size_t QueueHead = 0, QueueCount = 0;
     uint8_t Output[LineOutputBufferSize] = {};

@@ -1,5 +1,6 @@
 #include "platform/line.h"
 #include "platform/line_termios.h"
+#include "platform/clock.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -154,8 +155,14 @@ TEST(Utf8Line, CodePage437OutAndInOnRawAndTelnetLines) {
             {"a sequence split across reads", {"a\xc3", "\xa9" "b"}, "a\x82" "b"},
             {"a three-byte box split twice", {"\xe2", "\x95", "\x94"}, "\xc9"},
             {"no code page 437 form: dropped", {"x\u20acy\U0001F600z"}, "xyz"},
-            {"a broken sequence is dropped", {"a\xc3" "b\xa9" "c"}, "abc"},
-            {"an overlong NUL is no NUL", {"a\xc0\x80" "b"}, "ab"},
+            // A code page 437 caller on a UTF-8 line keeps the letters: bytes
+            // that form no UTF-8 are taken as they came.
+            {"a lead without its continuation", {"a\xc3" "b"}, "a\xc3" "b"},
+            {"a stray continuation (CP437 e-acute)", {"caf\x82"}, "caf\x82"},
+            {"a CP437 box corner and a letter", {"\xc9" "A"}, "\xc9" "A"},
+            {"a three-byte lead cut short", {"\xe2\x95" "x"}, "\xe2\x95" "x"},
+            {"an overlong NUL is no NUL", {"a\xc0\x80" "b"}, "a\xc0\x80" "b"},
+            {"above 0xF7", {"\xf9\xfe"}, "\xf9\xfe"},
             {"a control's glyph is no control", {"a\u263a\u2302" "b"}, "ab"},
             {"DEL and controls pass", {"a\x7f\x1b\r"}, "a\x7f\x1b\r"},
         };
@@ -175,6 +182,34 @@ TEST(Utf8Line, CodePage437OutAndInOnRawAndTelnetLines) {
         EXPECT_EQ(rest, "q") << name;
         EXPECT_FALSE(line->Carrier()) << name;
     }
+}
+
+int64_t FakeMs = 0;
+TimeOfDay FakeTime() { return TimeOfDay{}; }
+int64_t FakeMonotonic() { return FakeMs; }
+
+// A lead byte with nothing behind it is a code page 437 letter once the
+// wait for its continuation is over; the waits know how long that is.
+TEST(Utf8Line, ALeadByteAloneIsCodePage437AfterItsWait) {
+    static const ClockOps fake = {FakeTime, FakeMonotonic};
+    SetClockOps(&fake);
+    FakeMs = 1000;
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    auto line = OpenRawFdLine(sv[0]);
+    line->SetEncoding(LineEncoding::Utf8);
+    EXPECT_EQ(line->MsUntilDue(), -1);
+    Send(sv[1], "x\xc3");
+    EXPECT_EQ(Drain(*line), "x") << "held";
+    EXPECT_EQ(line->MsUntilDue(), LineUtf8LeadWaitMs);
+    FakeMs += LineUtf8LeadWaitMs - 1;
+    EXPECT_EQ(Drain(*line), "") << "still held";
+    FakeMs += 1;
+    EXPECT_EQ(line->MsUntilDue(), 0);
+    EXPECT_EQ(Drain(*line), "\xc3") << "taken as it came";
+    EXPECT_EQ(line->MsUntilDue(), -1);
+    close(sv[1]);
+    SetClockOps(nullptr);
 }
 
 struct LineCase {
