@@ -113,7 +113,9 @@ TEST(RecipesE2E, AOneDoorBoardUnderSocat) {
     options.SysopConsole = false;
     options.Command = {"socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
                        "SYSTEM:exec " + SourcePath("examples/tarnwick-node.sh") + " - telnet"};
-    options.Env = {"TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path(), "TMPDIR=" + nodes.Path()};
+    // The options go to both runs of the door: the --show and the call.
+    options.Env = {"TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path(), "TMPDIR=" + nodes.Path(),
+                   "TARNWICK_OPTIONS=--encoding utf8 --idle 10"};
     DoorRun socat(home.Path(), options);
     for (int call = 0; call < 2; ++call) {
         int conn = ConnectTo(port);
@@ -124,6 +126,7 @@ TEST(RecipesE2E, AOneDoorBoardUnderSocat) {
             // The message of the first caller, before the door.
             ASSERT_TRUE(until("left by")) << got << socat.Stderr;
             EXPECT_NE(got.find("hello from the first caller"), std::string::npos);
+            EXPECT_NE(got.find("\xe2\x94\x80"), std::string::npos) << "the --show run in UTF-8 too";
             ASSERT_TRUE(until("Press a key"));
             ASSERT_TRUE(Send(conn, "k"));
             got.clear();
@@ -133,6 +136,7 @@ TEST(RecipesE2E, AOneDoorBoardUnderSocat) {
         ASSERT_TRUE(until("Press a key"));
         ASSERT_TRUE(Send(conn, "k"));
         ASSERT_TRUE(until(Question));
+        EXPECT_NE(got.find("\xe2\x95\x90"), std::string::npos) << "the call in UTF-8, as TARNWICK_OPTIONS says";
         if (call == 0) {
             ASSERT_TRUE(Send(conn, "y"));
             ASSERT_TRUE(until("01"));
@@ -168,6 +172,40 @@ TEST(RecipesE2E, AOneDoorBoardUnderSocat) {
     EXPECT_EQ(left, 0) << "each call's node folder is removed";
 }
 
+// inetd starts the wrapper with the connection as its standard input and
+// output, and cannot set variables itself: env sets TARNWICK_HOME, and the
+// options follow the line on the wrapper's command line.
+TEST(RecipesE2E, AOneDoorBoardUnderInetd) {
+    TempDir home, nodes;
+    home.Write("TARNWICK.CFG", MakeConfig("One Door BBS", home.File("HELLO3.BBS")));
+    home.Write("MLOGON.ASC", "%CLSWelcome to a one-door board\r\n");
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    RunOptions options;
+    options.CallerLine = false;
+    options.SysopConsole = false;
+    options.StdinFd = sv[0];
+    options.StdoutFd = sv[0];
+    options.CallerFd = sv[1];
+    // As the service's line in inetd.conf: /usr/bin/env env TARNWICK_HOME=... tarnwick-node.sh - telnet ...
+    options.Command = {"/usr/bin/env", "TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path(),
+                       "TMPDIR=" + nodes.Path(), SourcePath("examples/tarnwick-node.sh"), "-", "telnet",
+                       "--encoding=utf8", "--idle=10"};
+    DoorRun run(home.Path(), options);
+    close(sv[0]);
+    std::string got;
+    auto until = [&](const std::string& text) { return ReadUntil(sv[1], got, text); };
+    ASSERT_TRUE(until("Welcome to a one-door board")) << got << run.Stderr;
+    ASSERT_TRUE(until("Press a key"));
+    ASSERT_TRUE(Send(sv[1], "k"));
+    ASSERT_TRUE(until(Question));
+    EXPECT_NE(got.find("\xe2\x95\x90"), std::string::npos) << "--encoding=utf8 reached the door";
+    ASSERT_TRUE(Send(sv[1], "n"));
+    EXPECT_EQ(run.WaitExit(), 0) << run.Stderr;
+    close(sv[1]);
+    EXPECT_FALSE(home.Exists("DOOR.SYS")) << "the node folder was a scratch one";
+}
+
 std::string DropFile(const std::string& relative) {
     std::ifstream in(SourcePath("testing/dropfiles/" + relative), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -195,7 +233,7 @@ TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
          {"--home", "{home}", "--idle", "10", "--line", "stdio", "{drop}"}},
         {"WWIV, socket handle", "wwiv/door.sys", "door.sys", Line::TelnetSocket,
          {"--home", "{home}", "--idle", "10", "--line", "telnet-passive:3", "{drop}"}},
-        {"Magicka", "magicka/door32.sys", "door32.sys", Line::TelnetSocket, {}, true},
+        {"Magicka, with TARNWICK_OPTIONS", "magicka/door32.sys", "door32.sys", Line::TelnetSocket, {}, true},
         {"Maximus NG, xtern_door32", "maximus-ng/door32.sys", "door32.sys", Line::TelnetSocket,
          {"--home", "{home}", "--idle", "10", "{drop}"}, false, "3"},
     };
@@ -226,7 +264,7 @@ TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
         if (c.Script) {
             options.Command = {SourcePath("examples/tarnwick-door.sh"), "2", "3"};
             options.Env = {"TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path(),
-                           "TARNWICK_DROP_DIR=" + bbs.Path() + "/node%N"};
+                           "TARNWICK_DROP_DIR=" + bbs.Path() + "/node%N", "TARNWICK_OPTIONS=--encoding utf8 --idle 10"};
         }
         for (const auto& a : c.Args) options.Args.push_back(a == "{home}" ? home.Path() : a == "{drop}" ? dropPath : a);
         DoorRun run(nodeDir, options);
@@ -238,6 +276,9 @@ TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
         EXPECT_TRUE(run.WaitForSysop("USER: Jane Caller")) << c.Name << ": " << run.SysopScreen.Text();
         run.Caller("k");
         ASSERT_TRUE(run.WaitForCaller(Question)) << c.Name;
+        if (c.Script) {
+            EXPECT_NE(run.CallerBytes.find("\xe2\x95\x90"), std::string::npos) << c.Name << ": the options reach the door";
+        }
         run.Caller("n");
         EXPECT_EQ(run.WaitExit(), 0) << c.Name << ": " << run.Stderr;
         if (sv[1] >= 0) close(sv[1]);

@@ -9,7 +9,9 @@
 # the node's drop files, %N standing for the node number, for example
 # /bbs/magicka/node%N or /bbs/talisman/temp/%N. The socket is the caller's own
 # telnet connection: the door speaks telnet on it without offers of its own.
-# A third argument --show shows the saved message instead (a logon step).
+# A third argument --show shows the saved message instead (a logon step). The
+# words of TARNWICK_OPTIONS (say --idle 10 --encoding utf8) go to the door in
+# both kinds of run.
 set -eu
 node=${1:?usage: tarnwick-door.sh NODE SOCKET [--show]}
 socket=${2:?usage: tarnwick-door.sh NODE SOCKET [--show]}
@@ -19,4 +21,6 @@ case "$node" in *[!0-9]*|'') echo "tarnwick-door.sh: the node is a number, not '
 drop=$(printf '%s' "$pattern" | sed "s/%N/$node/g")
 : "${TARNWICK_CONSOLE:=none}"
 export TARNWICK_CONSOLE
-exec "${TARNWICK:-tarnwick}" ${3:+"$3"} --home "$home" --line "telnet-passive:$socket" "$drop"
+set -f
+# shellcheck disable=SC2086  # the options are words
+exec "${TARNWICK:-tarnwick}" ${3:+"$3"} ${TARNWICK_OPTIONS:-} --home "$home" --line "telnet-passive:$socket" "$drop"

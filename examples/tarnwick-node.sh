@@ -2,7 +2,7 @@
 # Starts Tarnwick for one call, for a BBS or a listener that cannot set
 # environment variables per door or make a node folder itself.
 #
-#   tarnwick-node.sh NODE_FOLDER|- [LINE]
+#   tarnwick-node.sh NODE_FOLDER|- [LINE [OPTION...]]
 #
 # NODE_FOLDER holds (or receives) DOOR.SYS; "-" is a fresh folder for this
 # call only, removed when the call ends (a one-door board under socat or
@@ -12,11 +12,14 @@
 # MLOGON.ASC are copied into the node folder from the installed samples. LINE
 # is a line of --line; "telnet" is short for "telnet:0", the caller's socket
 # on this script's standard input as under inetd or socat (whose addresses
-# cannot hold a colon), and "raw" for "fd:0". When the node folder holds no
-# DOOR.SYS, one is made for a caller on COM1.
+# cannot hold a colon), and "raw" for "fd:0"; "" is the default line. When the
+# node folder holds no DOOR.SYS, one is made for a caller on COM1. The words
+# of TARNWICK_OPTIONS, then the OPTIONs (say --idle=10 --encoding=utf8), go to
+# both runs of the door, the --show and the call.
 set -eu
-node=${1:?usage: tarnwick-node.sh NODE_FOLDER|- [LINE]}
+node=${1:?usage: tarnwick-node.sh NODE_FOLDER|- [LINE [OPTION...]]}
 line=${2:-}
+shift $(( $# < 2 ? $# : 2 ))
 door=${TARNWICK:-tarnwick}
 temporary=
 if [ "$node" = - ]; then
@@ -45,7 +48,11 @@ esac
 : "${TARNWICK_CONSOLE:=none}"
 export TARNWICK_CONSOLE
 cd "$node"
-set -- --home "$home"
+# TARNWICK_OPTIONS is split into words, as a shell would, with no globbing.
+set -f
+set -- ${TARNWICK_OPTIONS:-} "$@"
+set +f
+set -- --home "$home" "$@"
 if [ -n "$line" ]; then set -- "$@" --line "$line"; fi
 status=0
 if [ -n "${TARNWICK_HOME:-}" ]; then "$door" --show "$@" "$node" || status=$?; fi
