@@ -13,8 +13,21 @@ dpkg-deb --info "$deb" | grep -E "Package|Depends" || true
 dpkg -x "$deb" "$work/root"
 for f in usr/bin/tarnwick usr/bin/tarnwick-setup usr/share/tarnwick/DOOR.SYS usr/share/tarnwick/TARNWICK.CFG \
          usr/share/tarnwick/MLOGON.ASC usr/share/tarnwick/tarnwick-node.sh usr/share/tarnwick/tarnwick-door.sh \
-         usr/share/doc/tarnwick/README.md usr/share/doc/tarnwick/recipes.md usr/share/doc/tarnwick/formats.md \
+         usr/share/doc/tarnwick/README.md usr/share/doc/tarnwick/docs/recipes.md usr/share/doc/tarnwick/docs/formats.md \
+         usr/share/doc/tarnwick/copyright \
          usr/share/man/man1/tarnwick.1.gz usr/share/man/man1/tarnwick-setup.1.gz; do
     [ -e "$work/root/$f" ] || { echo "missing from the package: $f"; exit 1; }
+done
+# Every file the installed README links to is installed beside it.
+doc="$work/root/usr/share/doc/tarnwick"
+for link in $(grep -oE '\]\((docs/[^)#]+)' "$doc/README.md" | sed 's/^](//' | sort -u); do
+    [ -e "$doc/$link" ] || { echo "the README links to $link, which the package lacks"; exit 1; }
+done
+# The manual pages name installed files only (/usr/local is where
+# cmake --install goes, not the package).
+for page in tarnwick tarnwick-setup; do
+    for path in $(zcat "$work/root/usr/share/man/man1/$page.1.gz" | grep -oE '/usr/(bin|share)/[A-Za-z0-9_./-]+[A-Za-z0-9_]' | sort -u); do
+        [ -e "$work/root$path" ] || { echo "$page(1) names $path, which the package lacks"; exit 1; }
+    done
 done
 TARNWICK_INSTALLED_ROOT="$work/root" "$build/installed_e2e_test"
