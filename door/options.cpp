@@ -9,13 +9,14 @@
 const char* const DoorUsage =
     "Usage: tarnwick [OPTIONS] [DROPFILE]\n"
     "       tarnwick --show [OPTIONS] [DROPFILE]\n"
-    "       tarnwick --render FILE\n"
+    "       tarnwick --render FILE [--encoding cp437|utf8]\n"
     "       tarnwick --check [--home DIR] [--line SPEC] [DROPFILE]\n"
     "A message for the next caller: shows MLOGON.ASC, asks the caller to leave a\n"
     "message and saves it where the BBS shows it to the next caller.\n"
     "\n"
-    "DROPFILE is a DOOR.SYS or DOOR32.SYS, or a folder that holds one (DOOR32.SYS\n"
-    "where it holds both); without it, DOOR.SYS in the working folder.\n"
+    "DROPFILE is a DOOR.SYS, DOOR32.SYS or DORINFOn.DEF, or a folder that holds\n"
+    "one (DOOR32.SYS first, then DOOR.SYS, DORINFO1.DEF, the lowest DORINFOn.DEF);\n"
+    "without it, DOOR.SYS in the working folder.\n"
     "\n"
     "  --home DIR              the door's folder, with TARNWICK.CFG, MLOGON.ASC and\n"
     "                          RECALL.DAT (default: the working folder)\n"
@@ -40,8 +41,8 @@ const char* const DoorUsage =
     "  --version               the program's version\n"
     "\n"
     "Exit codes: 0 ordinary end, 1 the caller's line cannot be used, 3 the sysop\n"
-    "ended the call, 10 carrier lost or time used up; a failed file operation\n"
-    "ends with its DOS error number.\n";
+    "ended the call, 10 carrier lost, time used up or idle too long; a failed\n"
+    "file operation ends with its DOS error number.\n";
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -230,7 +231,7 @@ TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
         {"Synchronet, Standard I/O", "synchronet/stdio-mode/DOOR32.SYS", "DOOR32.SYS", Line::Stdio,
          {"--home", "{home}", "--idle", "10", "--line", "stdio", "{drop}"}},
         {"ENiGMA, io: stdio", "enigma/door32.sys", "door32.sys", Line::Stdio,
-         {"--home", "{home}", "--idle", "10", "--line", "stdio", "{drop}"}},
+         {"--home", "{home}", "--encoding", "utf8", "--idle", "5", "--line", "stdio", "{drop}"}},
         {"WWIV, socket handle", "wwiv/door.sys", "door.sys", Line::TelnetSocket,
          {"--home", "{home}", "--idle", "10", "--line", "telnet-passive:3", "{drop}"}},
         {"Magicka, with TARNWICK_OPTIONS", "magicka/door32.sys", "door32.sys", Line::TelnetSocket, {}, true},
@@ -276,7 +277,8 @@ TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
         EXPECT_TRUE(run.WaitForSysop("USER: Jane Caller")) << c.Name << ": " << run.SysopScreen.Text();
         run.Caller("k");
         ASSERT_TRUE(run.WaitForCaller(Question)) << c.Name;
-        if (c.Script) {
+        bool utf8 = c.Script || std::find(c.Args.begin(), c.Args.end(), "utf8") != c.Args.end();
+        if (utf8) {
             EXPECT_NE(run.CallerBytes.find("\xe2\x95\x90"), std::string::npos) << c.Name << ": the options reach the door";
         }
         run.Caller("n");
