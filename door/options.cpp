@@ -46,7 +46,25 @@ const char* const DoorUsage =
 
 namespace {
 
-enum class Option : uint8_t { Encoding, Idle, Home, Line, Console, Show, Render, Check, Help, Version };
+enum class Option : uint8_t {
+    Encoding,
+    Idle,
+    Home,
+    Line,
+    Console,
+    Show,
+    Render,
+    Format,
+    Check,
+    Log,
+    Keep,
+    Publish,
+    List,
+    Remove,
+    Restore,
+    Help,
+    Version
+};
 
 struct OptionSpec {
     const char* Name;
@@ -62,7 +80,14 @@ const OptionSpec Options[] = {
     {"console", Option::Console, true},
     {"show", Option::Show, false},
     {"render", Option::Render, true},
+    {"format", Option::Format, true},
     {"check", Option::Check, false},
+    {"log", Option::Log, true},
+    {"keep", Option::Keep, true},
+    {"publish", Option::Publish, true},
+    {"list", Option::List, false},
+    {"remove", Option::Remove, false},
+    {"restore", Option::Restore, true},
     {"help", Option::Help, false},
     {"version", Option::Version, false},
 };
@@ -74,6 +99,13 @@ bool ParseMinutes(const char* text, int* out) {
     if (!ParseDecimal(text, MaxIdleMinutes, &value)) return false;
     *out = int(value);
     return true;
+}
+
+// FORMAT:PATH with a format of support/render.h and a path.
+bool ValidPublish(const char* value) {
+    const char* colon = std::strchr(value, ':');
+    MessageFormat format;
+    return colon && colon[1] && ParseMessageFormat(std::string_view(value, size_t(colon - value)), &format);
 }
 
 }  // namespace
@@ -139,14 +171,51 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
             case Option::Console: options->Console = value; break;
             case Option::Show: options->Show = true; break;
             case Option::Render: options->Render = value; break;
+            case Option::Format:
+                if (!ParseMessageFormat(value, &options->RenderFormat))
+                    return fail("--format is ansi, utf8, text, html or png, not '%s'", value);
+                options->FormatGiven = true;
+                break;
             case Option::Check: options->Check = true; break;
+            case Option::Log:
+                if (!*value) return fail("--log needs a file or none, not '%s'", value);
+                options->Log = value;
+                break;
+            case Option::Keep: {
+                long kept = 0;
+                if (!ParseDecimal(value, MaxKept, &kept))
+                    return fail("--keep takes a number of messages from 0 to 100000, not '%s'", value);
+                options->Keep = int(kept);
+                break;
+            }
+            case Option::Publish:
+                if (!ValidPublish(value))
+                    return fail("--publish takes FORMAT:PATH, FORMAT one of ansi, utf8, text, html, png, not '%s'",
+                                value);
+                if (options->PublishedCount == MaxPublished) return fail("%s", "--publish is given at most 8 times");
+                options->Published[options->PublishedCount++] = value;
+                break;
+            case Option::List: options->List = true; break;
+            case Option::Remove: options->Remove = true; break;
+            case Option::Restore:
+                if (!*value) return fail("--restore needs an id from --list, not '%s'", value);
+                options->Restore = value;
+                break;
             case Option::Help: return OptionsResult::Help;
             case Option::Version: return OptionsResult::Version;
         }
     }
+    int commands = options->List + options->Remove + (options->Restore != nullptr);
+    if (commands > 1) return fail("%s", "--list, --remove and --restore are one at a time");
+    if (commands && (options->Show || options->Render || options->Check || options->DropFile || options->Line))
+        return fail("%s", "--list, --remove and --restore take --home, --log and --publish, no call");
+    if (options->List && options->PublishedCount) return fail("%s", "--list publishes nothing");
     if (options->Check && (options->Show || options->Render))
         return fail("%s", "--check takes --home, --line and a drop file, nothing else");
     if (options->Render && (options->Show || options->DropFile))
-        return fail("%s", "--render takes a message file and --encoding, nothing else");
+        return fail("%s", "--render takes a message file, --format and --encoding, nothing else");
+    if (options->FormatGiven && !options->Render) return fail("%s", "--format goes with --render");
+    if (options->Render && !options->FormatGiven && options->Encoding == LineEncoding::Utf8)
+        options->RenderFormat = MessageFormat::Utf8;
     return OptionsResult::Run;
 }

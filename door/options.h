@@ -6,6 +6,13 @@
 #include <cstdint>
 
 #include "platform/line.h"
+#include "support/render.h"
+
+// How many --publish a command line may give.
+constexpr int MaxPublished = 8;
+// How many messages the archive keeps unless told (--keep), and at most.
+constexpr int DefaultKept = 100;
+constexpr int MaxKept = 100000;
 
 struct DoorOptions {
     LineEncoding Encoding = LineEncoding::Cp437;
@@ -17,6 +24,18 @@ struct DoorOptions {
     bool Show = false;               // show the message to the caller instead of a door run
     const char* Render = nullptr;    // a message file to write out as ANSI
     bool Check = false;              // look the door's folder over instead of a door run
+    MessageFormat RenderFormat = MessageFormat::Ansi;  // --format, or utf8 from --encoding utf8
+    bool FormatGiven = false;
+    const char* Log = nullptr;  // the call log: a path, "none", or nullptr for TARNWICK.LOG at home
+    int Keep = DefaultKept;     // how many saved messages the archive keeps
+    // --publish FORMAT:PATH, in the order given.
+    const char* Published[MaxPublished] = {};
+    int PublishedCount = 0;
+    // The sysop's commands: the archive listed, the message taken down, an
+    // archived message made current again.
+    bool List = false;
+    bool Remove = false;
+    const char* Restore = nullptr;
 };
 
 enum class OptionsResult : uint8_t { Run, Help, Version, Error };

@@ -144,7 +144,7 @@ void DoorMain(int argc, char** argv) {
     DoorStartUp();
     DoorOptions options;
     HandleCommandLine(argc, argv, &options);
-    if (options.Render) RenderMessageFile(options.Render, options.Encoding);
+    if (options.Render) RenderMessageFile(options.Render, options.RenderFormat);
     if (options.Check) RunCheck(options);
     // The drop file is found before the door moves to its own folder, so
     // that a relative name means what it meant where the BBS started us.

@@ -1,5 +1,6 @@
 #include "door/show.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "platform/runerror.h"
 #include "platform/wait.h"
 #include "support/messagetext.h"
+#include "support/picture.h"
 
 namespace {
 
@@ -61,19 +63,27 @@ void ShowMessageToCaller() {
     FlushAll();
 }
 
-void RenderMessageFile(const char* path, LineEncoding encoding) {
+void RenderMessageFile(const char* path, MessageFormat format) {
     std::string message;
     // No message yet is nothing to write, as --show shows nothing.
     if (!ReadWhole(path, &message)) Halt(ExitOrdinary);
-    // Standard output as the caller's line, a caller with graphics.
-    SetFossilLineEncoding(encoding);
+    std::string bytes;
+    if (format == MessageFormat::Png) {
+        std::string why;
+        if (!DrawMessagePicture(message, &bytes, &why)) {
+            std::fprintf(stderr, "tarnwick: cannot draw %s: %s\n", path, why.c_str());
+            Halt(ExitBadCommandLine);
+        }
+    } else {
+        bytes = RenderMessage(message, format);
+    }
+    // Standard output as a line that takes the bytes as they are.
+    SetFossilLineEncoding(LineEncoding::Cp437);
     SetFossilLineSpec("stdio");
     Kit().ComPort = 1;
     Kit().RemoteMode = true;
-    Kit().GraphicsMode = "GR";
     if (!FossilInit()) Halt(ExitNoPort);
-    Play(message, [] { SendString("\x1b[2J\x1b[H"); }, [] {});
-    SendString("\x1b[0m");  // the file's colours end with it
+    SendString(bytes);
     FlushAll();
     Halt(ExitOrdinary);
 }

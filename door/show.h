@@ -4,7 +4,7 @@
 // through the same output code that echoes them in the editor.
 #pragma once
 
-#include "platform/line.h"
+#include "support/render.h"
 
 // Shows the message file named in TARNWICK.CFG to the caller: colour codes as
 // colours for a caller with graphics and left out for one without, @CLS@ as
@@ -12,8 +12,9 @@
 // message file yet.
 void ShowMessageToCaller();
 
-// The message file at path as ANSI on standard output, in code page 437 or
-// UTF-8: @CLS@ a clear screen, @PAUSE@ left to the BBS's own pause, and a
-// colour reset at the end. No file is no output. Ends the program. Called
-// after the door's start-up (DoorStartUp).
-[[noreturn]] void RenderMessageFile(const char* path, LineEncoding encoding);
+// The message file at path on standard output in one of the published forms
+// (support/render.h, support/picture.h): for ANSI, @CLS@ a clear screen,
+// @PAUSE@ left to the BBS's own pause, and a colour reset at the end. No file
+// is no output. Ends the program. Called after the door's start-up
+// (DoorStartUp).
+[[noreturn]] void RenderMessageFile(const char* path, MessageFormat format);

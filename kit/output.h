@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string_view>
 
-enum ColourCodeState { CodeNone, CodeOpen };
-
 void OutChar(uint8_t ch);
 void PrintString(std::string_view s);
 void SetColour(int foreground, int background);
@@ -17,6 +15,6 @@ inline void Colour(int foreground) { SetColour(foreground, 0); }
 void ClearScreen();
 void KitInit();
 
-// The text SetColour sends (ESC, the text, "m") for a pair of colours.
-void ColourSequence(int foreground, int background, char* out, int size);
+// The text SetColour sends for a pair of colours is ColourSequence
+// (support/colourcode.h).
 void OutputReset();

@@ -5,6 +5,7 @@
 #include "console/ansi.h"
 #include "console/console.h"
 #include "kit/kit.h"
+#include "support/render.h"
 #include "testing/fakes.h"
 
 namespace {
@@ -112,3 +113,30 @@ TEST_F(OutputTest, SetupBuildShowsCodesAndRendersItsOwnSequences) {
 }
 
 }  // namespace
+
+// The published forms read colour codes with the same reader as the dual
+// output: for any text, the ANSI form holds what a caller with graphics is
+// sent, between the form's own clear and reset.
+TEST_F(OutputTest, ThePublishedAnsiIsWhatACallerIsSent) {
+    std::vector<std::string> texts = {
+        "@0E@yellow @0B@cyan",     "@1E@x@@y@9F@z@G1@w@0@q@1@@A@", "no code @0 broken @0Z@ @ @x @12 tail",
+        "@123@0E@x @AF@x @8F@x",   "\xC4\xCD\xB0\x82 <&>\"",       "@@@@@0@@",
+        "split at the end @0",
+    };
+    // And texts made of the characters codes are made of, from a fixed seed.
+    unsigned seed = 7;
+    const std::string alphabet = "@0123456789ABCDEFaz \xC4";
+    for (int i = 0; i < 200; ++i) {
+        std::string text;
+        for (int n = int((seed = seed * 1103515245u + 12345u) >> 16) % 40; n > 0; --n)
+            text += alphabet[((seed = seed * 1103515245u + 12345u) >> 16) % alphabet.size()];
+        texts.push_back(text);
+    }
+    for (const auto& text : texts) {
+        SetUp();
+        PrintString(text);
+        std::string ansi = RenderMessage(text, MessageFormat::Ansi);
+        ASSERT_GE(ansi.size(), 4u);
+        EXPECT_EQ(FakeSerial().Sent, ansi.substr(0, ansi.size() - 4)) << text;
+    }
+}

@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+#include <cstring>
+
 const char32_t Cp437ToUnicode[256] = {
     // 0x00: NUL shows blank, as on the PC screen
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -53,6 +55,27 @@ std::string Cp437ToUtf8(std::string_view cp437) {
         char buf[4];
         out.append(buf, size_t(EncodeUtf8(Cp437ToUnicode[b], buf)));
     }
+    return out;
+}
+
+int TerminalUtf8Of(unsigned char b, char* out) {
+    static constexpr char Clear[] = "\x1b[H\x1b[2J";
+    if (b == 12) {
+        std::memcpy(out, Clear, sizeof Clear - 1);
+        return int(sizeof Clear - 1);
+    }
+    if (b == 0 || b == 7 || b == 8 || b == 10 || b == 13 || b == 27) {
+        out[0] = char(b);
+        return 1;
+    }
+    return EncodeUtf8(Cp437ToUnicode[b], out);
+}
+
+std::string Cp437ToTerminalUtf8(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    char buf[8];
+    for (char c : cp437) out.append(buf, size_t(TerminalUtf8Of(static_cast<unsigned char>(c), buf)));
     return out;
 }
 

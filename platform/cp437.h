@@ -16,6 +16,15 @@ int EncodeUtf8(char32_t c, char* out);
 
 // A text of code page 437 bytes in UTF-8 (codes below 32 as themselves).
 std::string Cp437ToUtf8(std::string_view cp437);
+
+// What a caller's UTF-8 terminal gets for one byte the door sends: NUL, BEL,
+// BS, LF, CR and ESC as themselves (they are controls, not glyphs), the form
+// feed that clears a BBS terminal as the ANSI clear (to a UTF-8 terminal it is
+// only a line feed), every other byte as its glyph. Returns the count (at most
+// 8 bytes).
+int TerminalUtf8Of(unsigned char byte, char* out);
+// A whole text so.
+std::string Cp437ToTerminalUtf8(std::string_view cp437);
 // A text given in UTF-8 (a command line's, a terminal's) as code page 437
 // bytes; a text that is not UTF-8 is taken as code page 437 already. False,
 // with the character in *missing, when one has no code page 437 form.

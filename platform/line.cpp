@@ -37,33 +37,15 @@ void LineDriver::SetLine(unsigned, int, char, int) {}
 
 namespace {
 
-// The bytes that the door sends to the caller as controls, not as glyphs:
-// NUL, Bell, Backspace, LF, form feed (the clear screen), CR and ESC, which
-// starts every colour and cursor sequence.
-bool SentAsControl(uint8_t byte) {
-    return byte == 0 || byte == 7 || byte == 8 || byte == 10 || byte == 12 || byte == 13 || byte == 27;
-}
-
-// Each code page 437 byte as the caller's UTF-8 terminal needs it. The form
-// feed that clears a BBS terminal's screen is only a line feed to the
-// terminals that speak UTF-8: they get the ANSI clear instead.
+// Each code page 437 byte as the caller's UTF-8 terminal needs it
+// (TerminalUtf8Of), looked up rather than worked out on the hot path.
 struct Utf8Table {
-    static constexpr char Clear[] = "\x1b[H\x1b[2J";
     uint8_t Bytes[256][8];
     uint8_t Length[256];
     Utf8Table() {
         for (int b = 0; b < 256; ++b) {
             char out[8];
-            int n;
-            if (b == 12) {
-                n = int(sizeof Clear - 1);
-                std::memcpy(out, Clear, size_t(n));
-            } else if (SentAsControl(uint8_t(b))) {
-                out[0] = char(b);
-                n = 1;
-            } else {
-                n = EncodeUtf8(Cp437ToUnicode[b], out);
-            }
+            int n = TerminalUtf8Of(static_cast<unsigned char>(b), out);
             std::memcpy(Bytes[b], out, size_t(n));
             Length[b] = uint8_t(n);
         }

@@ -3,7 +3,7 @@
 # nothing when they are all there already.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libtelnet-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+          libansilove-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
           libfaketime faketime telnet socat clang libclang-rt-14-dev zlib1g-dev)
 missing=()
 for p in "${packages[@]}"; do

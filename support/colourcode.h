@@ -1,0 +1,40 @@
+// The colour codes of the door's texts as a reader, one character at a time:
+// "@XY@" (X the background digit, Y the foreground hex digit, capitals only)
+// is a colour change; a code that breaks off is shown as the characters it
+// took. The reader keeps its state between characters, so a code may be
+// split over several writes. Both the dual output (kit/output) and the
+// published forms of the message (support/render) read codes through it, so
+// that a text has one meaning everywhere.
+#pragma once
+
+#include <cstdint>
+
+#include "support/bstring.h"
+
+struct ColourCodeReader {
+    bool InCode = false;
+    BoundedString<2> Digits;
+    // The digits of the last complete code: they stand in for digits that a
+    // code closed too early leaves out.
+    char LastDigits[2] = {'0', '7'};
+};
+
+enum class CodeStep : uint8_t {
+    Text,    // the character is text
+    Held,    // the character belongs to a code that is not complete yet
+    Colour,  // a code is complete: Foreground, Background
+    Broken,  // a code broke off: its characters, this one last, are text
+};
+
+struct CodeEvent {
+    CodeStep Step = CodeStep::Text;
+    int Foreground = 0, Background = 0;
+    BoundedString<4> Broken;
+};
+
+CodeEvent ReadColourCode(ColourCodeReader* reader, uint8_t ch);
+
+// The ANSI sequence for a pair of colours (ESC, "[0;...", "m"): foreground 0
+// to 31 (16 and above blinking), background 0 to 7. A background outside 1 to
+// 7 is black.
+void ColourSequence(int foreground, int background, char* out, int size);

@@ -1,0 +1,31 @@
+// The message file in the forms it is published in outside the door: as the
+// ANSI file a BBS shows (code page 437 or UTF-8), as plain text, and as a web
+// page. Each is the message as the door shows it to a caller with graphics
+// (support/messagetext.h): the door's own clear and pause act, colour codes
+// are colours (read by support/colourcode.h), and nothing else a file holds
+// becomes a control or markup. The picture form is support/picture.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class MessageFormat : uint8_t { Ansi, Utf8, Text, Html, Png };
+
+// "ansi", "utf8", "text", "html", "png"; false for any other name.
+bool ParseMessageFormat(std::string_view name, MessageFormat* out);
+const char* MessageFormatName(MessageFormat format);
+
+// ansi: code page 437, the door's colour sequences, CR LF, ESC[2J ESC[H for
+// the clear and ESC[0m at the end. utf8: the same with every glyph in UTF-8.
+// text: UTF-8 without colours or escapes, LF line ends. html: a page that
+// needs nothing else, the message in a <pre> on black in the sixteen PC
+// colours. (png: the ansi form without its clear, for the picture.)
+std::string RenderMessage(std::string_view file, MessageFormat format);
+
+// What each form is when there is no message: empty, or for html a page that
+// says so.
+std::string RenderNoMessage(MessageFormat format);
+
+// The PC colours as CSS colours, 0 black to 15 white.
+extern const char* const PcColourCss[16];

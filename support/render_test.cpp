@@ -1,0 +1,175 @@
+#include "support/render.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+// A message file as the door writes it: the clear, a header, every colour
+// as foreground and as background, box glyphs, the characters markup is made
+// of, and a clear that a caller typed in an older file.
+std::string SampleMessage() {
+    std::string file = "@CLS@\r\n@01@\xC4\xC4 @0B@left by @0D@Jane <Caller> @01@\xC4\xC4\r\n";
+    file += "@0E@\xC9\xCD\xCD\xBB \xB0\xB1\xB2\xDB caf\x82\r\n";
+    for (int bg = 0; bg < 8; ++bg) {
+        file += "@0F@";
+        for (int fg = 0; fg < 16; ++fg) {
+            file += "@";
+            file += char('0' + bg);
+            file += "0123456789ABCDEF"[fg];
+            file += "@";
+            file += char('a' + fg);
+        }
+        file += "\r\n";
+    }
+    file += "@0F@5 < 6 & 7 > 4 \"quoted\" 'single' @CLS@typed\r\n \r\n@PAUSE@\r\n";
+    return file;
+}
+
+// One character of the text form and the colours it has on the page.
+struct Cell {
+    char32_t Char;
+    int Foreground, Background;
+};
+
+// Reads the page back as a browser would: the text of the <pre>, entities
+// decoded, each character with the colours of the span it is in.
+bool ParsePage(const std::string& page, std::u32string* text, std::vector<Cell>* cells) {
+    size_t pre = page.find("<pre>"), end = page.find("</pre>");
+    if (pre == std::string::npos || end == std::string::npos || end < pre) return false;
+    std::string body = page.substr(pre + 5, end - pre - 5);
+    int fg = 7, bg = 0;
+    std::string utf8;
+    std::vector<std::pair<int, int>> colours;
+    for (size_t i = 0; i < body.size();) {
+        if (body.compare(i, 13, "<span class=\"") == 0) {
+            size_t close = body.find("\">", i);
+            if (close == std::string::npos || std::sscanf(body.c_str() + i, "<span class=\"f%d b%d\">", &fg, &bg) != 2)
+                return false;
+            i = close + 2;
+        } else if (body.compare(i, 7, "</span>") == 0) {
+            fg = 7, bg = 0;
+            i += 7;
+        } else if (body[i] == '<' || body[i] == '>') {
+            return false;  // markup that is not ours
+        } else {
+            std::string ch(1, body[i]);
+            if (body[i] == '&') {
+                size_t semi = body.find(';', i);
+                std::string entity = body.substr(i, semi - i + 1);
+                ch = entity == "&amp;" ? "&" : entity == "&lt;" ? "<" : entity == "&gt;" ? ">" : entity == "&quot;" ? "\""
+                     : entity == "&#39;" ? "'" : "?";
+                i = semi + 1;
+            } else {
+                ++i;
+            }
+            utf8 += ch;
+            if ((static_cast<unsigned char>(ch[0]) & 0xC0) != 0x80) colours.push_back({fg, bg});
+        }
+    }
+    // Continuation bytes belong to the character before them.
+    std::string cp437;
+    if (!Utf8ToCp437(utf8, &cp437)) return false;
+    text->clear();
+    cells->clear();
+    for (size_t i = 0; i < cp437.size(); ++i) {
+        char32_t c = cp437[i] == '\n' ? U'\n' : Cp437ToUnicode[static_cast<unsigned char>(cp437[i])];
+        text->push_back(c);
+        cells->push_back({c, colours[i].first, colours[i].second});
+    }
+    return true;
+}
+
+std::u32string Decoded(const std::string& utf8) {
+    std::string cp437;
+    EXPECT_TRUE(Utf8ToCp437(utf8, &cp437));
+    std::u32string out;
+    for (char c : cp437) out.push_back(c == '\n' ? U'\n' : Cp437ToUnicode[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+TEST(Render, TheFormsOfOneMessage) {
+    std::string file = SampleMessage();
+    std::string ansi = RenderMessage(file, MessageFormat::Ansi);
+    EXPECT_EQ(ansi.substr(0, 7), "\x1b[2J\x1b[H") << "the door's clear";
+    EXPECT_EQ(ansi.substr(ansi.size() - 4), "\x1b[0m");
+    EXPECT_NE(ansi.find("\x1b[0;1;33m\xC9\xCD\xCD\xBB"), std::string::npos) << "yellow, box glyphs in code page 437";
+    EXPECT_NE(ansi.find("\r\n"), std::string::npos);
+    EXPECT_EQ(ansi.find("CLS"), std::string::npos) << "a typed clear is no clear";
+    EXPECT_EQ(ansi.find("PAUSE"), std::string::npos) << "the pause is the BBS's";
+    EXPECT_EQ(ansi.find("\x1b[2J", 1), std::string::npos);
+
+    std::string utf8 = RenderMessage(file, MessageFormat::Utf8);
+    EXPECT_EQ(utf8, Cp437ToTerminalUtf8(ansi)) << "the same bytes with every glyph in UTF-8";
+    EXPECT_NE(utf8.find("\u2554\u2550\u2550\u2557 \u2591\u2592\u2593\u2588 caf\u00e9"), std::string::npos);
+
+    std::string text = RenderMessage(file, MessageFormat::Text);
+    for (char c : text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << int(c);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_NE(text.find("\n\u2500\u2500 left by Jane <Caller> \u2500\u2500\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("5 < 6 & 7 > 4 \"quoted\" 'single' typed\n"), std::string::npos);
+
+    std::string page = RenderMessage(file, MessageFormat::Html);
+    EXPECT_EQ(page.substr(0, 15), "<!DOCTYPE html>");
+    EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+    for (const char* outside : {"<script", "<link", "src=", "href=", "url(", "@import"})
+        EXPECT_EQ(page.find(outside), std::string::npos) << "the page needs nothing else: " << outside;
+    std::u32string shown;
+    std::vector<Cell> cells;
+    ASSERT_TRUE(ParsePage(page, &shown, &cells)) << page;
+    EXPECT_EQ(shown, Decoded(text)) << "the page's text is the text form";
+
+    // Each colour row: letter a + fg in foreground fg on background bg.
+    std::u32string all(shown);
+    for (int bg = 0; bg < 8; ++bg) {
+        std::u32string row;
+        for (int fg = 0; fg < 16; ++fg) row.push_back(char32_t('a' + fg));
+        size_t at = all.find(row);
+        ASSERT_NE(at, std::u32string::npos) << bg;
+        all[at] = U'.';  // the next row is found after this one
+        for (int fg = 0; fg < 16; ++fg) {
+            EXPECT_EQ(cells[at + size_t(fg)].Foreground, fg) << bg << "," << fg;
+            EXPECT_EQ(cells[at + size_t(fg)].Background, bg) << bg << "," << fg;
+        }
+    }
+    size_t box = shown.find(U'\u2554');
+    ASSERT_NE(box, std::u32string::npos);
+    EXPECT_EQ(cells[box].Foreground, 14);
+    EXPECT_EQ(cells[shown.find(U'J')].Foreground, 13) << "the author in light magenta";
+}
+
+TEST(Render, WhatAHandEditedFileHoldsBecomesNeitherControlNorMarkup) {
+    std::string file = std::string("@CLS@\r\n<b>\x1b[2J\x07\x0c\x00&amp;</pre><script>x</script>\x7f\r\n@PAUSE@\r\n", 57);
+    std::string page = RenderMessage(file, MessageFormat::Html);
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(page.find("</pre>"), page.rfind("</pre>")) << "one end of the <pre>, the page's own";
+    EXPECT_NE(page.find("&amp;amp;"), std::string::npos);
+    std::string text = RenderMessage(file, MessageFormat::Text);
+    EXPECT_EQ(text, "\n<b>[2J&amp;</pre><script>x</script>\u2302\n");
+    std::string ansi = RenderMessage(file, MessageFormat::Ansi);
+    for (char c : {'\x07', '\x0c', '\x00', '\x7f'}) EXPECT_EQ(ansi.find(c) == std::string::npos, c != '\x7f') << int(c);
+    EXPECT_EQ(ansi.find("\x1b[2J", 1), std::string::npos) << "the file's own ESC is gone";
+}
+
+TEST(Render, NoMessageAndTheNamesOfTheForms) {
+    for (MessageFormat f : {MessageFormat::Ansi, MessageFormat::Utf8, MessageFormat::Text})
+        EXPECT_EQ(RenderNoMessage(f), "") << MessageFormatName(f);
+    std::string page = RenderNoMessage(MessageFormat::Html);
+    EXPECT_NE(page.find("There is no message yet."), std::string::npos);
+    EXPECT_EQ(RenderMessage("", MessageFormat::Ansi), "\x1b[0m") << "an empty message file: a reset only";
+    for (const char* name : {"ansi", "utf8", "text", "html", "png"}) {
+        MessageFormat f;
+        ASSERT_TRUE(ParseMessageFormat(name, &f)) << name;
+        EXPECT_STREQ(MessageFormatName(f), name);
+    }
+    MessageFormat f;
+    EXPECT_FALSE(ParseMessageFormat("jpeg", &f));
+    EXPECT_FALSE(ParseMessageFormat("ANSI", &f));
+}
+
+}  // namespace
