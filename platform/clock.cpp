@@ -19,7 +19,25 @@ int64_t SystemMonotonicMs() {
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-const ClockOps SystemClock = {SystemNow, SystemMonotonicMs};
+LocalDateTime SystemLocalNow() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local;
+    localtime_r(&ts.tv_sec, &local);
+    LocalDateTime t;
+    t.Year = local.tm_year + 1900;
+    t.Month = local.tm_mon + 1;
+    t.Day = local.tm_mday;
+    t.Hour = local.tm_hour;
+    t.Minute = local.tm_min;
+    t.Second = local.tm_sec;
+    t.OffsetMinutes = int(local.tm_gmtoff / 60);
+    t.EpochSeconds = int64_t(ts.tv_sec);
+    t.Nanoseconds = int(ts.tv_nsec);
+    return t;
+}
+
+const ClockOps SystemClock = {SystemNow, SystemMonotonicMs, SystemLocalNow};
 const ClockOps* Ops = &SystemClock;
 
 }  // namespace
@@ -29,6 +47,7 @@ void ResetClock() { Ops = &SystemClock; }
 
 TimeOfDay ClockNow() { return Ops->Now(); }
 int64_t ClockMonotonicMs() { return Ops->MonotonicMs(); }
+LocalDateTime ClockLocalNow() { return Ops->LocalNow ? Ops->LocalNow() : SystemLocalNow(); }
 
 int MsUntilNextMinute() {
     TimeOfDay t = ClockNow();

@@ -117,10 +117,32 @@ int Prepare(const std::string& linkOrPath, const void* data, size_t size, Prepar
     return DosOk;
 }
 
-// The rename; a failed one leaves the new file where it is.
+// The rename; a failed one leaves the new file where it is. A removal (no
+// new file) unlinks the target instead.
 int Rename(const Prepared& p) {
-    if (rename(p.Temp.c_str(), p.Target.c_str()) != 0) return DosErrorFromErrno(errno, p.Target, true);
+    if (p.Temp.empty()) {
+        if (unlink(p.Target.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno, p.Target, true);
+    } else if (rename(p.Temp.c_str(), p.Target.c_str()) != 0) {
+        return DosErrorFromErrno(errno, p.Target, true);
+    }
     SyncFolder(DosFolderOf(p.Target));
+    return DosOk;
+}
+
+void Discard(const Prepared& p) {
+    if (!p.Temp.empty()) unlink(p.Temp.c_str());
+}
+
+// One file of a pair made ready: a new file written beside its target, or,
+// for a removal, only the target checked (a write-protected file is not
+// removed, as it is not replaced).
+int PrepareOne(const DosReplacement& r, Prepared* out) {
+    if (!r.Remove) return Prepare(r.Path, r.Data, r.Size, out);
+    std::string path = DosLinkTarget(r.Path);
+    struct stat old;
+    if (stat(path.c_str(), &old) == 0 && (S_ISDIR(old.st_mode) || DosIsWriteProtected(path))) return DosAccessDenied;
+    if (!DosIsFolder(DosFolderOf(path))) return DosPathNotFound;
+    *out = Prepared{"", path};
     return DosOk;
 }
 
@@ -132,7 +154,8 @@ int Commit(const Prepared& p) {
 
 // The record of a pending pair: a first line that names it, then each
 // rename as its temporary file and its target, each ended by a NUL (a path
-// may hold any other byte).
+// may hold any other byte); an empty temporary file is a removal of the
+// target.
 constexpr const char PendingHeader[] = "tarnwick pending renames 1\n";
 constexpr size_t PendingMaxBytes = 65536;
 
@@ -170,6 +193,81 @@ int DosReplaceFile(const std::string& linkOrPath, const void* data, size_t size)
     return err ? err : Commit(p);
 }
 
+int DosAppendLine(const std::string& path, std::string_view line) {
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return DosErrorFromErrno(errno, path, true);
+    int err = DosOk;
+    for (;;) {
+        ssize_t n = write(fd, line.data(), line.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = DosErrorFromErrno(errno, path, true);
+        else if (size_t(n) != line.size()) err = DosWriteIncomplete;
+        break;
+    }
+    if (close(fd) != 0 && !err) err = DosWriteIncomplete;
+    return err;
+}
+
+int DosEnsureFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && DosIsFolder(path))) return DosOk;
+    return DosErrorFromErrno(errno == EEXIST ? ENOTDIR : errno, path, true);
+}
+
+int DosRemoveFolder(const std::string& path) {
+    for (const std::string& name : DosFolderNames(path)) {
+        if (name == "." || name == "..") continue;
+        std::string file = path + "/" + name;
+        if (unlink(file.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno, file, true);
+    }
+    if (rmdir(path.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno, path, true);
+    SyncFolder(DosFolderOf(path));
+    return DosOk;
+}
+
+int DosMakeFolderWith(const std::string& path, const DosReplacement* files, int count, bool* taken) {
+    *taken = false;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) {
+        *taken = true;
+        return DosOk;
+    }
+    std::string temp = DosFolderOf(path) + "/." + DosBaseOf(path) + ".XXXXXX";
+    if (!mkdtemp(temp.data())) return DosErrorFromErrno(errno, temp, true);
+    int err = DosOk;
+    for (int i = 0; i < count && !err; ++i) {
+        std::string file = temp + "/" + files[i].Path;
+        int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            err = DosErrorFromErrno(errno, file, true);
+            break;
+        }
+        err = WriteAll(fd, static_cast<const char*>(files[i].Data), files[i].Size, file);
+        if (!err && fsync(fd) != 0) err = DosErrorFromErrno(errno, file, true);
+        if (close(fd) != 0 && !err) err = DosWriteIncomplete;
+    }
+    if (!err) {
+        // The folder as any other the program makes, not mkdtemp's owner-only.
+        mode_t mask = umask(0);
+        umask(mask);
+        if (chmod(temp.c_str(), 0777 & ~mask) != 0) err = DosErrorFromErrno(errno, temp, true);
+    }
+    if (!err) {
+        SyncFolder(temp);
+        // A folder renamed onto one that exists (made meanwhile) fails: it is
+        // taken, and this one goes.
+        if (rename(temp.c_str(), path.c_str()) == 0) {
+            SyncFolder(DosFolderOf(path));
+            return DosOk;
+        }
+        if (errno == EEXIST || errno == ENOTEMPTY)
+            *taken = true;
+        else
+            err = DosErrorFromErrno(errno, path, true);
+    }
+    DosRemoveFolder(temp);
+    return err;
+}
+
 void SetDosPairHook(void (*hook)()) { State.PairHook = hook; }
 
 void DosSaveReset() { State = SaveState{}; }
@@ -202,7 +300,7 @@ int DosCompletePending(const std::string& pending) {
             Prepared p{record.substr(at, tempEnd - at), record.substr(tempEnd + 1, targetEnd - tempEnd - 1)};
             at = targetEnd + 1;
             struct stat st;
-            if (lstat(p.Temp.c_str(), &st) != 0) continue;  // made before the writer died
+            if (!p.Temp.empty() && lstat(p.Temp.c_str(), &st) != 0) continue;  // made before the writer died
             if ((err = Rename(p)) != DosOk) return err;
         }
     }
@@ -219,26 +317,26 @@ int DosReplacePair(const std::string& pending, DosReplacement& first, DosReplace
     int err = DosCompletePending(pending);
     if (err) return err;
     Prepared a, b;
-    if ((err = Prepare(first.Path, first.Data, first.Size, &a)) != DosOk) {
+    if ((err = PrepareOne(first, &a)) != DosOk) {
         first.Failed = true;
         return err;
     }
-    if ((err = Prepare(second.Path, second.Data, second.Size, &b)) != DosOk) {
-        unlink(a.Temp.c_str());
+    if ((err = PrepareOne(second, &b)) != DosOk) {
+        Discard(a);
         second.Failed = true;
         return err;
     }
     std::string record = PendingRecord(a, b);
     if ((err = DosReplaceFile(pending, record.data(), record.size())) != DosOk) {
-        unlink(a.Temp.c_str());
-        unlink(b.Temp.c_str());
+        Discard(a);
+        Discard(b);
         first.Failed = true;
         return err;
     }
     if ((err = Rename(a)) != DosOk) {
         // Nothing renamed yet: neither file changes.
-        unlink(a.Temp.c_str());
-        unlink(b.Temp.c_str());
+        Discard(a);
+        Discard(b);
         unlink(pending.c_str());
         first.Failed = true;
         return err;

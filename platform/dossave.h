@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Replaces the whole file at path, or creates it: the data goes to a new file
 // in the same folder, is flushed to disk and renamed over the old one, which
@@ -24,12 +25,14 @@ int DosRewriteInPlace(const std::string& path, const void* data, size_t size);
 // Whether a new file can be made beside the file that path really names.
 bool DosCanReplace(const std::string& path);
 
-// One file of a pair: where it goes and what it holds. Failed says, after a
-// failure, whether it was this file's part that failed.
+// One file of a pair: where it goes and what it holds, or, with Remove,
+// that it goes (a file that is not there is gone already). Failed says, after
+// a failure, whether it was this file's part that failed.
 struct DosReplacement {
     std::string Path;
     const void* Data = nullptr;
     size_t Size = 0;
+    bool Remove = false;
     bool Failed = false;
 };
 
@@ -49,6 +52,20 @@ bool DosPendingExists(const std::string& pending);
 // Tests stop a pair between its two renames with this (it may end the process).
 void SetDosPairHook(void (*hook)());
 void DosSaveReset();
+
+// Appends line to the file at path (made when missing) in one write to a
+// file opened for appending, so that the lines of programs writing at once
+// never run into each other.
+int DosAppendLine(const std::string& path, std::string_view line);
+
+// A folder made whole: the files go into a new hidden folder beside path,
+// flushed, which is then renamed to path, so that path is either missing or
+// complete. *taken is true (and nothing made) when path exists already.
+int DosMakeFolderWith(const std::string& path, const DosReplacement* files, int count, bool* taken);
+// A folder and the files in it (no folders below it) removed.
+int DosRemoveFolder(const std::string& path);
+// A folder made where none is (its parent must exist).
+int DosEnsureFolder(const std::string& path);
 
 // How long a lock is waited for before the writer gives up with 5.
 constexpr int DosLockWaitMs = 30000;

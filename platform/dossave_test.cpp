@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
@@ -195,6 +196,109 @@ TEST_F(DosSaveTest, APairKilledBetweenItsRenamesIsCompletedByTheNext) {
         EXPECT_EQ(Hidden() + Hidden("other"), 0) << byAnotherPair;
     }
     EXPECT_EQ(DosCompletePending("PENDING"), DosOk) << "nothing pending is nothing to do";
+}
+
+// A pair may take one file away: the message emptied and the quote store
+// gone, as one, also when the writer is killed between the two.
+TEST_F(DosSaveTest, APairThatRemovesAFile) {
+    for (bool killed : {false, true}) {
+        Write("QUOTE", "a quote");
+        Write("MSG", "a message");
+        if (killed) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SetDosPairHook(KillNow);
+                DosReplacement q, m{"MSG", "", 0};
+                q.Path = "QUOTE";
+                q.Remove = true;
+                DosReplacePair("PENDING", q, m);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_FALSE(fs::exists("QUOTE")) << "the first step was made";
+            EXPECT_EQ(Read("MSG"), "a message");
+            EXPECT_EQ(DosCompletePending("PENDING"), DosOk);
+        } else {
+            DosReplacement q, m{"MSG", "", 0};
+            q.Path = "QUOTE";
+            q.Remove = true;
+            EXPECT_EQ(DosReplacePair("PENDING", q, m), DosOk);
+        }
+        EXPECT_FALSE(fs::exists("QUOTE")) << killed;
+        EXPECT_EQ(Read("MSG"), "") << killed;
+        EXPECT_FALSE(DosPendingExists("PENDING")) << killed;
+        EXPECT_EQ(Hidden(), 0) << killed;
+    }
+    // A file that is not there is removed already; a write-protected one is
+    // not removed, and then nothing changes.
+    DosReplacement q, m{"MSG", "new", 3};
+    q.Path = "QUOTE";
+    q.Remove = true;
+    EXPECT_EQ(DosReplacePair("PENDING", q, m), DosOk);
+    EXPECT_EQ(Read("MSG"), "new");
+    Write("QUOTE", "kept");
+    chmod("QUOTE", 0444);
+    DosReplacement m2{"MSG", "newer", 5};
+    EXPECT_EQ(DosReplacePair("PENDING", q, m2), DosAccessDenied);
+    EXPECT_TRUE(q.Failed);
+    EXPECT_EQ(Read("QUOTE"), "kept");
+    EXPECT_EQ(Read("MSG"), "new");
+}
+
+TEST_F(DosSaveTest, AFolderIsMadeWhole) {
+    const char one[] = "first", two[] = "second";
+    DosReplacement files[2] = {{"ONE", one, 5}, {"TWO", two, 6}};
+    bool taken = true;
+    ASSERT_EQ(DosMakeFolderWith(Folder + "/entry", files, 2, &taken), DosOk);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(Read("entry/ONE"), "first");
+    EXPECT_EQ(Read("entry/TWO"), "second");
+    EXPECT_EQ(Hidden(), 0) << "no half-made folder beside it";
+    DosReplacement other[1] = {{"ONE", two, 6}};
+    ASSERT_EQ(DosMakeFolderWith(Folder + "/entry", other, 1, &taken), DosOk);
+    EXPECT_TRUE(taken) << "a folder that exists is not touched";
+    EXPECT_EQ(Read("entry/ONE"), "first");
+    EXPECT_EQ(DosMakeFolderWith(Folder + "/no/such/entry", files, 2, &taken), DosPathNotFound);
+    EXPECT_EQ(DosRemoveFolder(Folder + "/entry"), DosOk);
+    EXPECT_FALSE(fs::exists("entry"));
+    EXPECT_EQ(DosEnsureFolder(Folder + "/made"), DosOk);
+    EXPECT_EQ(DosEnsureFolder(Folder + "/made"), DosOk) << "one that exists is no error";
+    Write("plain", "x");
+    EXPECT_NE(DosEnsureFolder(Folder + "/plain"), DosOk) << "a file in the way";
+}
+
+// Lines appended by many writers at once stay whole lines.
+TEST_F(DosSaveTest, AppendedLinesNeverRunIntoEachOther) {
+    constexpr int Writers = 8, Lines = 200;
+    std::vector<pid_t> children;
+    for (int w = 0; w < Writers; ++w) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string line = "writer=" + std::to_string(w) + " " + std::string(300, char('a' + w)) + "\n";
+            for (int i = 0; i < Lines; ++i)
+                if (DosAppendLine("LOG", line) != DosOk) _exit(1);
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::ifstream in("LOG");
+    int count = 0;
+    for (std::string line; std::getline(in, line); ++count) {
+        ASSERT_GE(line.size(), 9u);
+        char w = line[7];
+        EXPECT_EQ(line, "writer=" + std::string(1, w) + " " + std::string(300, char('a' + (w - '0'))));
+    }
+    EXPECT_EQ(count, Writers * Lines);
+    EXPECT_EQ(DosAppendLine(Folder + "/no/such/LOG", "x\n"), DosPathNotFound);
 }
 
 // A lock that another program holds is waited for, asleep, and at most for

@@ -14,6 +14,7 @@ struct HaltState {
     CleanupFn Cleanups[MaxCleanups] = {};
     int CleanupCount = 0;
     bool Halting = false;
+    int Code = 0;
 };
 HaltState State;
 
@@ -54,9 +55,11 @@ void RemoveAtHalt(CleanupFn fn) {
 }
 
 bool Halting() { return State.Halting; }
+int HaltCode() { return State.Code; }
 
 void Halt(int code) {
     State.Halting = true;
+    State.Code = code;
     // Each clean-up is taken off the list before it runs, so one that halts
     // again cannot loop.
     while (State.CleanupCount > 0) {

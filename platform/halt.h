@@ -9,6 +9,8 @@ using CleanupFn = void (*)();
 [[noreturn]] void Halt(int code);
 // Whether Halt is running its clean-ups: what they do must not halt again.
 bool Halting();
+// The exit code that the running Halt was given (0 before any).
+int HaltCode();
 
 // Tests replace the process exit with a hook that throws; the hook must not return.
 void SetHaltHook(HaltHook hook);

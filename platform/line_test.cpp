@@ -191,7 +191,7 @@ int64_t FakeMonotonic() { return FakeMs; }
 // A lead byte with nothing behind it is a code page 437 letter once the
 // wait for its continuation is over; the waits know how long that is.
 TEST(Utf8Line, ALeadByteAloneIsCodePage437AfterItsWait) {
-    static const ClockOps fake = {FakeTime, FakeMonotonic};
+    static const ClockOps fake = {FakeTime, FakeMonotonic, nullptr};
     SetClockOps(&fake);
     FakeMs = 1000;
     int sv[2];

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,4 +65,17 @@ bool RunProgramAndWait(const char* program, const char* const* args, int outFd) 
     }
     // posix_spawn reports a failed exec as exit status 127 of the child.
     return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+}
+
+int TerminalColumns(int fd) {
+    winsize size = {};
+    if (!isatty(fd) || ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
+
+std::string LoginName() {
+    passwd entry, *found = nullptr;
+    char buf[1024];
+    if (getpwuid_r(getuid(), &entry, buf, sizeof buf, &found) == 0 && found && found->pw_name) return found->pw_name;
+    return "uid " + std::to_string(getuid());
 }

@@ -1,6 +1,8 @@
 // Starting another program: directly, with its arguments, never through a shell.
 #pragma once
 
+#include <string>
+
 // The value of the environment variable whose name equals name without regard
 // to case, or nullptr.
 const char* FindEnvironmentIgnoringCase(const char* name);
@@ -16,3 +18,9 @@ int EnterFolder(const char* path);
 // it to end. Its standard output and error go to outFd, or to /dev/null when
 // outFd is -1; its standard input is /dev/null. False when it cannot start.
 bool RunProgramAndWait(const char* program, const char* const* args, int outFd);
+
+// The columns of the terminal on fd; 0 when fd is no terminal.
+int TerminalColumns(int fd);
+
+// The login name of the user the program runs as ("uid N" when it has none).
+std::string LoginName();

@@ -9,6 +9,7 @@ namespace {
 struct RunErrorState {
     bool ToStderr = true;
     RunTimeErrorScreenFn Screen = nullptr;
+    char Reported[600] = "";
 };
 RunErrorState State;
 
@@ -33,7 +34,8 @@ void EndWithNotice(int code, const char* text) {
 }
 
 void RunTimeError(int code, std::string_view operation, std::string_view file) {
-    char text[600];
-    FormatRunTimeError(code, operation, file, text, sizeof text);
-    EndWithNotice(code, text);
+    FormatRunTimeError(code, operation, file, State.Reported, sizeof State.Reported);
+    EndWithNotice(code, State.Reported);
 }
+
+std::string_view RunTimeErrorReported() { return State.Reported; }

@@ -18,6 +18,8 @@ void RunErrorReset();
 
 // location: what was being done and to which file, such as "opening DOOR.SYS".
 [[noreturn]] void RunTimeError(int code, std::string_view operation, std::string_view file);
+// The text of the report that is ending the program, or empty.
+std::string_view RunTimeErrorReported();
 
 // Ends the program with code after telling the sysop why, the way the report
 // does: on the local screen (where the line stays once the terminal is given

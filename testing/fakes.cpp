@@ -103,7 +103,17 @@ void OnHalt(int code) { throw HaltException{code}; }
 
 TimeOfDay ClockNowFake() { return Now; }
 int64_t ClockMonoFake() { return Monotonic; }
-const ClockOps FakeClock = {ClockNowFake, ClockMonoFake};
+// The fake time of day on 24 December 2026, one hour east of UTC.
+LocalDateTime ClockLocalFake() {
+    LocalDateTime t;
+    t.Year = 2026, t.Month = 12, t.Day = 24;
+    t.Hour = Now.Hour, t.Minute = Now.Minute, t.Second = Now.Second;
+    t.OffsetMinutes = 60;
+    t.EpochSeconds = 1798066800 + Now.Hour * 3600 + Now.Minute * 60 + Now.Second;  // 2026-12-24T00:00:00+01:00
+    t.Nanoseconds = Now.Hundredths * 10000000;
+    return t;
+}
+const ClockOps FakeClock = {ClockNowFake, ClockMonoFake, ClockLocalFake};
 
 }  // namespace
 
