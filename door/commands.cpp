@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "door/calllog.h"
 #include "door/editlines.h"
 #include "platform/decimal.h"
 #include "door/messagefile.h"
@@ -48,7 +49,10 @@ void Save() {
     char answer = WaitForOneOf("YN");
     Colour(15);
     SendLetter(answer);
-    if (answer == 'Y') DropInfo().UserName = "ANONYMOUS";
+    if (answer == 'Y') {
+        DropInfo().UserName = "ANONYMOUS";
+        Door().PostedAnonymously = true;
+    }
     LeaveEditor();
     PrintString("\n\r\n");
     WaitMs(10);
@@ -125,6 +129,7 @@ void EndOfMessage() {
     String255& last = MessageLine(Editor().LastLine);
     last.Truncate(5);
     if (MarkedWith(AbortMark)) {
+        NoteCallOutcome(CallOutcome::Aborted);
         PrintString("\n\n\r");
         Colour(13);
         PrintString("Message aborted!\r\n");

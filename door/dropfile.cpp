@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "door/calllog.h"
 #include "kit/settings.h"
 #include "platform/dosfile.h"
 #include "platform/exitcodes.h"
@@ -127,6 +128,7 @@ void ChooseCallerLine(bool door32, const char* lineOption) {
     CallerLine line = DescribeCallerLine(DropInfo(), door32, lineOption);
     if (line.Problem[0]) {
         std::fprintf(stderr, "tarnwick: %s\n", line.Problem);
+        NoteCallError(line.Problem);
         Halt(ExitNoPort);
     }
     Kit().ComPort = line.Port;

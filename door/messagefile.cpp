@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "door/calllog.h"
 #include "door/recall.h"
+#include "door/records.h"
 #include "door/statusbar.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
@@ -71,21 +73,46 @@ DosFolderLocks LockPair(PairPaths* paths) {
 
 }  // namespace
 
+int SavedLineCount(const EditorState& message) {
+    int n = 0;
+    while (n < MessageLinesTyped && !(MessageLine(message, n + 1) == SaveMark)) ++n;
+    return n;
+}
+
+void ReplaceMessagePair(const RecallRecord* record, std::string_view message, void (*whileLocked)(void*),
+                        void* context) {
+    PairPaths paths;
+    DosFolderLocks locks = LockPair(&paths);
+    // RECALL.DAT and the message file as one: after any kill both are from
+    // one call.
+    DosReplacement recall{paths.Recall, record, record ? sizeof *record : 0};
+    recall.Remove = record == nullptr;
+    DosReplacement file{paths.Message, message.data(), message.size()};
+    int err = DosReplacePair(paths.Pending, recall, file);
+    if (!err && whileLocked) whileLocked(context);
+    DosUnlock(locks);
+    if (err) RunTimeError(err, "writing", file.Failed ? Door().MessageFilePath.View() : RecallFileName);
+}
+
 void SaveMessage(const EditorState& message) {
     std::string_view author = DropInfo().UserName.View();
     static RecallRecord record;
     BuildRecallRecord(message, author, &record);
     static char content[MessageFileMaxSize];
     size_t size = BuildMessageFile(message, author, content, sizeof content);
-    PairPaths paths;
-    DosFolderLocks locks = LockPair(&paths);
-    // RECALL.DAT and the message file as one: after any kill both are from
-    // one call.
-    DosReplacement recall{paths.Recall, &record, sizeof record};
-    DosReplacement file{paths.Message, content, size};
-    int err = DosReplacePair(paths.Pending, recall, file);
-    DosUnlock(locks);
-    if (err) RunTimeError(err, "writing", file.Failed ? Door().MessageFilePath.View() : RecallFileName);
+    struct Saved {
+        std::string_view File;
+        int Lines;
+        std::string Id;
+    } saved{std::string_view(content, size), SavedLineCount(message), {}};
+    ReplaceMessagePair(
+        &record, saved.File,
+        [](void* context) {
+            auto* s = static_cast<Saved*>(context);
+            s->Id = RecordSavedMessage(s->File, record, s->Lines, Door().PostedAnonymously);
+        },
+        &saved);
+    NoteSavedMessage(saved.Lines, Door().PostedAnonymously, saved.Id);
 }
 
 void CompletePendingSave() {

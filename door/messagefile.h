@@ -14,11 +14,22 @@ constexpr size_t MessageFileMaxSize = 32768;
 // the caller saved without typing).
 size_t BuildMessageFile(const EditorState& message, std::string_view author, char* out, size_t size);
 
+// The lines a finished message holds (those before its save mark).
+int SavedLineCount(const EditorState& message);
+
 // The save sequence: under the locks of both folders, RECALL.DAT and the
 // message file as one pair (platform/dossave.h), so that a save killed at
 // any point leaves both files from one call. Neither changes when either
-// cannot be written.
+// cannot be written. Then, under the same locks, the archive and the
+// published forms (door/records).
 void SaveMessage(const EditorState& message);
+
+// The pair replaced as a save replaces it, for the sysop's commands: record
+// nullptr removes RECALL.DAT. whileLocked runs after the pair, with the locks
+// still held. A failure ends the program with the run-time error report.
+struct RecallRecord;
+void ReplaceMessagePair(const RecallRecord* record, std::string_view message, void (*whileLocked)(void*),
+                        void* context);
 // A save killed between its renames left the record of the pair in the
 // door's folder: its renames are made now, before either file is read.
 void CompletePendingSave();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "door/calllog.h"
 #include "door/statusbar.h"
 #include "kit/settings.h"
 #include "platform/fossil_driver.h"
@@ -20,8 +21,11 @@ namespace {
 // A line that cannot be used ends the door before anything is shown, with
 // its reason where the BBS's log has it.
 [[noreturn]] void NoLine() {
-    std::fprintf(stderr, "tarnwick: the caller's line %s cannot be used: %s\n", FossilPortSpec(Kit().ComPort),
-                 FossilLineError());
+    char text[600];
+    std::snprintf(text, sizeof text, "the caller's line %s cannot be used: %s", FossilPortSpec(Kit().ComPort),
+                  FossilLineError());
+    std::fprintf(stderr, "tarnwick: %s\n", text);
+    NoteCallError(text);
     Halt(ExitNoPort);
 }
 

@@ -4,10 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/ansi.h"
 #include "console/console.h"
+#include "door/calllog.h"
 #include "door/chat.h"
+#include "door/publish.h"
+#include "door/records.h"
+#include "door/sysop.h"
 #include "door/check.h"
 #include "door/commands.h"
 #include "door/dropfile.h"
@@ -41,6 +47,9 @@ bool StderrIsCallersTerminal(bool callerOnStdio) { return callerOnStdio && SameF
 
 void DoorResetAll() {
     KitResetAll();
+    CallLogReset();
+    PublishReset();
+    RecordsReset();
     CheckReset();
     StatusBarReset();
     EditorReset();
@@ -62,7 +71,10 @@ void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
             break;
         case DropFileKind::DoorSys: ReadDoorSys(drop.Path, drop.Name); break;
     }
+    Door().RealName = DropInfo().UserName.View();
+    NoteCallUser();
     ChooseCallerLine(drop.Kind == DropFileKind::Door32Sys, lineOption);
+    NoteCallLine();
 }
 
 static void LoadConfiguration() {
@@ -96,6 +108,8 @@ void RunDoor() {
         PrintString("\n\n\r");
         EditMessage();
         EndOfMessage();
+    } else {
+        NoteCallOutcome(CallOutcome::Declined);
     }
     EndDoorRun();
 }
@@ -140,18 +154,64 @@ void DoorStartUp() {
     KitInit();
 }
 
+namespace {
+
+// The files the sysop named on the command line (the log, the published
+// forms), as paths that mean what they meant where the door was started.
+struct SysopFiles {
+    std::string LogOption;  // empty: the default log
+    std::vector<PublishTarget> Published;
+};
+
+SysopFiles SysopFilesOf(const DoorOptions& options) {
+    SysopFiles files;
+    if (options.Log) files.LogOption = std::strcmp(options.Log, "none") == 0 ? "none" : DosAbsolutePath(options.Log);
+    for (int i = 0; i < options.PublishedCount; ++i) {
+        PublishTarget target;
+        if (!ParsePublishTarget(options.Published[i], &target)) continue;  // the options checked it
+        target.Path = DosAbsolutePath(target.Path);
+        files.Published.push_back(target);
+    }
+    return files;
+}
+
+std::string LogPathOf(const SysopFiles& files) {
+    return CallLogPath(files.LogOption.empty() ? nullptr : files.LogOption.c_str());
+}
+
+void EnterHome(const char* home) {
+    if (int err = home ? EnterFolder(home) : 0) {
+        std::fprintf(stderr, "tarnwick: cannot use the door's folder %s: %s\n", home, std::strerror(err));
+        Halt(ExitNoPort);
+    }
+}
+
+}  // namespace
+
 void DoorMain(int argc, char** argv) {
     DoorStartUp();
     DoorOptions options;
     HandleCommandLine(argc, argv, &options);
     if (options.Render) RenderMessageFile(options.Render, options.RenderFormat);
     if (options.Check) RunCheck(options);
+    SysopFiles files = SysopFilesOf(options);
+    if (options.List || options.Remove || options.Restore) {
+        EnterHome(options.Home);
+        if (!options.List) StartCallLog(LogPathOf(files));
+        LoadConfiguration();
+        SetPublishTargets(files.Published);
+        RunSysopCommand(options);
+    }
     // The drop file is found before the door moves to its own folder, so
     // that a relative name means what it meant where the BBS started us.
     DropFileChoice dropFile = FindDropFile(options.DropFile);
-    if (int err = options.Home ? EnterFolder(options.Home) : 0) {
-        std::fprintf(stderr, "tarnwick: cannot use the door's folder %s: %s\n", options.Home, std::strerror(err));
-        Halt(ExitNoPort);
+    EnterHome(options.Home);
+    // The logon step (--show) keeps no records: one set of options serves
+    // both of a board's runs.
+    if (!options.Show) {
+        StartCallLog(LogPathOf(files));
+        SetPublishTargets(files.Published);
+        SetKeptMessages(options.Keep);
     }
     LoadDoorSettings(dropFile, options.Line);
     SetFossilLineEncoding(options.Encoding);
@@ -160,6 +220,7 @@ void DoorMain(int argc, char** argv) {
     SetIdleWarning(ShowIdleWarning);
     bool callerOnStdio = Kit().ComPort != 0 && LineSpecUsesStdio(FossilPortSpec(Kit().ComPort));
     SetRunTimeErrorToStderr(!StderrIsCallersTerminal(callerOnStdio));
+    SetWarningsToStderr(!StderrIsCallersTerminal(callerOnStdio));
     // On a remote call the caller's first bytes go before the sysop's
     // terminal is set up; a local call takes its keys from that terminal.
     ConsoleStart(ChooseConsole(callerOnStdio, options.Console), Kit().ComPort != 0);

@@ -55,7 +55,9 @@ void Play(std::string_view file, Clear clear, Pause pause) {
 
 void ShowMessageToCaller() {
     std::string message;
-    if (!ReadWhole(Door().MessageFilePath.View(), &message)) return;
+    // An empty file is no message either: a save with nothing typed, or one
+    // the sysop took down.
+    if (!ReadWhole(Door().MessageFilePath.View(), &message) || message.empty()) return;
     OpenCallerLine();
     DrawStatusBars();
     Play(message, [] { ClearScreen(); }, [] { PausePrompt(); });

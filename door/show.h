@@ -9,7 +9,7 @@
 // Shows the message file named in TARNWICK.CFG to the caller: colour codes as
 // colours for a caller with graphics and left out for one without, @CLS@ as
 // a clear screen, @PAUSE@ as the door's pause. Nothing when there is no
-// message file yet.
+// message file yet, or an empty one.
 void ShowMessageToCaller();
 
 // The message file at path on standard output in one of the published forms

@@ -20,6 +20,10 @@ struct DoorSettings {
     uint16_t MinutesShown = 0;
     String255 StatusText;
     String255 TimeLeftText;
+    // The caller's name as the drop file gives it, also when the message is
+    // posted as ANONYMOUS, and whether it was.
+    BoundedString<36> RealName;
+    bool PostedAnonymously = false;
 };
 
 DoorSettings& Door();

@@ -34,7 +34,10 @@ void WatchClockAndCarrier() {
         if (Kit().MinutesLeft > 0) --Kit().MinutesLeft;
     }
     // The last minute gone, or none left in the drop file: the call is over.
-    if (Kit().MinutesLeft == 0) Halt(ExitLostCarrier);
+    if (Kit().MinutesLeft == 0) {
+        Kit().EndCause = KitEndCause::TimeUsedUp;
+        Halt(ExitLostCarrier);
+    }
     if (!CarrierPresent()) Halt(ExitLostCarrier);
 }
 
@@ -161,6 +164,7 @@ bool WatchIdle(IdleWait where) {
         char text[100];
         std::snprintf(text, sizeof text, "The caller was idle for %u minute%s: the call has been ended.",
                       unsigned(Kit().IdleMinutes), Kit().IdleMinutes == 1 ? "" : "s");
+        Kit().EndCause = KitEndCause::Idle;
         EndWithNotice(ExitLostCarrier, text);
     }
     if (State.IdleWarned || idle < IdleWarningMs()) return false;

@@ -103,6 +103,11 @@ bool DecodeUtf8(std::string_view text, std::u32string* out) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view text) {
+    std::u32string codes;
+    return DecodeUtf8(text, &codes);
+}
+
 bool Utf8ToCp437(std::string_view text, std::string* out, char32_t* missing) {
     std::u32string codes;
     if (!DecodeUtf8(text, &codes)) {

@@ -25,6 +25,9 @@ std::string Cp437ToUtf8(std::string_view cp437);
 int TerminalUtf8Of(unsigned char byte, char* out);
 // A whole text so.
 std::string Cp437ToTerminalUtf8(std::string_view cp437);
+
+// Whether text is UTF-8 (plain ASCII is).
+bool IsUtf8(std::string_view text);
 // A text given in UTF-8 (a command line's, a terminal's) as code page 437
 // bytes; a text that is not UTF-8 is taken as code page 437 already. False,
 // with the character in *missing, when one has no code page 437 form.

@@ -222,6 +222,23 @@ bool DosIsFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+const char* DosErrorName(int err) {
+    switch (err) {
+        case DosOk: return "no error";
+        case DosFileNotFound: return "file not found";
+        case DosPathNotFound: return "path not found";
+        case DosTooManyOpenFiles: return "too many open files";
+        case DosAccessDenied: return "access denied";
+        case DosInvalidHandle: return "invalid handle";
+        case DosReadPastEnd: return "read past the end";
+        case DosWriteIncomplete: return "write incomplete";
+        case DosInvalidNumber: return "invalid number";
+        case DosDeviceWriteFault: return "device write fault";
+        case DosDeviceReadFault: return "device read fault";
+        default: return "system error";
+    }
+}
+
 std::vector<std::string> DosFolderNames(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());

@@ -23,6 +23,9 @@ enum DosError : int {
     DosHardwareFailure = 162,
 };
 
+// The DOS error's meaning in a few words ("access denied").
+const char* DosErrorName(int err);
+
 // errno of a failed call on path → DOS number. ENOENT becomes 3 when a folder
 // on the way is missing, 2 when only the file itself is.
 int DosErrorFromErrno(int err, const std::string& path, bool writing = false);

@@ -213,6 +213,11 @@ int DosEnsureFolder(const std::string& path) {
     return DosErrorFromErrno(errno == EEXIST ? ENOTDIR : errno, path, true);
 }
 
+int DosRemoveFile(const std::string& path) {
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno, path, true);
+    return DosOk;
+}
+
 int DosRemoveFolder(const std::string& path) {
     for (const std::string& name : DosFolderNames(path)) {
         if (name == "." || name == "..") continue;

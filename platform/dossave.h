@@ -62,6 +62,8 @@ int DosAppendLine(const std::string& path, std::string_view line);
 // flushed, which is then renamed to path, so that path is either missing or
 // complete. *taken is true (and nothing made) when path exists already.
 int DosMakeFolderWith(const std::string& path, const DosReplacement* files, int count, bool* taken);
+// A file removed; one that is not there is no error.
+int DosRemoveFile(const std::string& path);
 // A folder and the files in it (no folders below it) removed.
 int DosRemoveFolder(const std::string& path);
 // A folder made where none is (its parent must exist).

@@ -449,6 +449,14 @@ bool DescribeLineSpec(const char* spec, char* out, size_t size) {
 
 bool LineSpecUsesStdio(const char* spec) { return !spec || !*spec || std::strcmp(spec, "stdio") == 0; }
 
+const char* LineSpecKind(const char* spec) {
+    if (LineSpecUsesStdio(spec)) return "stdio";
+    if (std::strncmp(spec, "fd:", 3) == 0) return "fd";
+    if (std::strncmp(spec, "telnet:", 7) == 0 || std::strncmp(spec, "telnet-passive:", 15) == 0) return "telnet";
+    if (std::strncmp(spec, "tcp:", 4) == 0) return "tcp";
+    return "device";
+}
+
 std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_t reasonSize) {
     char ignored[8];
     if (!reason) {

@@ -138,3 +138,6 @@ bool DescribeLineSpec(const char* spec, char* out, size_t size);
 
 // Whether a driver spec puts the caller on standard input and output.
 bool LineSpecUsesStdio(const char* spec);
+// The kind of line a spec names, in one word: stdio, fd, telnet (also
+// telnet-passive), tcp or device.
+const char* LineSpecKind(const char* spec);

@@ -1,0 +1,188 @@
+#include "door/calllog.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "door/statusbar.h"
+#include "kit/kit.h"
+#include "platform/cp437.h"
+#include "platform/dosfile.h"
+#include "platform/dossave.h"
+#include "platform/exitcodes.h"
+#include "platform/fossil_driver.h"
+#include "platform/halt.h"
+#include "platform/line.h"
+#include "platform/runerror.h"
+#include "support/doorsys.h"
+
+namespace {
+
+constexpr const char* OutcomeNames[] = {"",      "declined", "saved", "aborted", "punted",  "carrier",
+                                        "time",  "idle",     "error", "removed", "restored"};
+
+constexpr const char* LogFileName = "TARNWICK.LOG";
+
+struct CallLogState {
+    bool Started = false;
+    std::string Path;
+    bool UserKnown = false, LineKnown = false;
+    std::string SysopUser;  // set for a sysop's command
+    CallOutcome Outcome = CallOutcome::Unset;
+    int Lines = -1;
+    int Anonymous = -1;
+    std::string Id, Warning, Error;
+};
+CallLogState State;
+
+// A logfmt value: bare when it is a word, else quoted with \" \\ and the
+// controls escaped (a name or a reason never breaks the line).
+void AppendValue(std::string* out, std::string_view value) {
+    bool bare = !value.empty();
+    for (char c : value)
+        if (c == ' ' || c == '"' || c == '=' || c == '\\' || static_cast<unsigned char>(c) < 32 || c == 127) bare = false;
+    if (bare) {
+        *out += value;
+        return;
+    }
+    out->push_back('"');
+    for (char c : value) {
+        if (c == '"' || c == '\\') {
+            out->push_back('\\');
+            out->push_back(c);
+        } else if (c == '\n') {
+            *out += "\\n";
+        } else if (static_cast<unsigned char>(c) < 32 || c == 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", unsigned(static_cast<unsigned char>(c)));
+            *out += hex;
+        } else {
+            out->push_back(c);
+        }
+    }
+    out->push_back('"');
+}
+
+void Field(std::string* out, const char* key, std::string_view value) {
+    if (!out->empty()) out->push_back(' ');
+    *out += key;
+    out->push_back('=');
+    AppendValue(out, value);
+}
+
+// A text for the log: as it is when it is UTF-8 (a Linux path), else taken
+// as code page 437 (a name or a path from TARNWICK.CFG).
+std::string LogText(std::string_view text) { return IsUtf8(text) ? std::string(text) : Cp437ToUtf8(text); }
+
+// What the call's end says, where the door did not say it itself.
+CallOutcome OutcomeAtHalt(int code) {
+    if (State.Outcome != CallOutcome::Unset) return State.Outcome;
+    if (code == ExitPunted) return CallOutcome::Punted;
+    if (code == ExitLostCarrier) {
+        if (Kit().EndCause == KitEndCause::TimeUsedUp) return CallOutcome::TimeUsedUp;
+        if (Kit().EndCause == KitEndCause::Idle) return CallOutcome::Idle;
+        return CallOutcome::Carrier;
+    }
+    if (code == ExitOrdinary) return CallOutcome::Aborted;  // left the editor without a message
+    return CallOutcome::Error;
+}
+
+void WriteAtHalt() {
+    if (State.Path.empty()) return;
+    int code = HaltCode();
+    CallLogEntry entry;
+    entry.Time = ClockLocalNow();
+    if (!State.SysopUser.empty()) {
+        entry.User = State.SysopUser;
+    } else if (State.UserKnown) {
+        entry.Node = DropInfo().NodeNumber;
+        entry.User = Cp437ToUtf8(Door().RealName.View());
+    }
+    if (State.LineKnown) entry.Line = Kit().ComPort == 0 ? "local" : LineSpecKind(FossilPortSpec(Kit().ComPort));
+    entry.Outcome = OutcomeAtHalt(code);
+    entry.Exit = code;
+    entry.Lines = State.Lines;
+    entry.Anonymous = State.Anonymous;
+    entry.Id = State.Id;
+    entry.Warning = State.Warning;
+    entry.Error = State.Error;
+    if (entry.Outcome == CallOutcome::Error && entry.Error.empty()) entry.Error = LogText(RunTimeErrorReported());
+    AppendCallLog(State.Path, entry);
+}
+
+}  // namespace
+
+const char* CallOutcomeName(CallOutcome outcome) { return OutcomeNames[int(outcome)]; }
+
+std::string FormatLogTime(const LocalDateTime& t) {
+    int offset = t.OffsetMinutes < 0 ? -t.OffsetMinutes : t.OffsetMinutes;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.Year, t.Month, t.Day, t.Hour,
+                  t.Minute, t.Second, t.OffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
+    return text;
+}
+
+std::string FormatCallLogLine(const CallLogEntry& e) {
+    std::string out;
+    Field(&out, "time", FormatLogTime(e.Time));
+    if (e.Node >= 0) Field(&out, "node", std::to_string(e.Node));
+    Field(&out, "user", e.User);
+    if (e.Line) Field(&out, "line", e.Line);
+    Field(&out, "outcome", CallOutcomeName(e.Outcome));
+    Field(&out, "exit", std::to_string(e.Exit));
+    if (e.Lines >= 0) Field(&out, "lines", std::to_string(e.Lines));
+    if (e.Anonymous >= 0) Field(&out, "anonymous", e.Anonymous ? "yes" : "no");
+    if (!e.Id.empty()) Field(&out, "id", e.Id);
+    if (!e.Error.empty()) Field(&out, "error", e.Error);
+    if (!e.Warning.empty()) Field(&out, "warning", e.Warning);
+    out.push_back('\n');
+    return out;
+}
+
+std::string CallLogPath(const char* option) {
+    if (!option) {
+        std::string path;
+        ResolveDosPath(LogFileName, &path);
+        return path;
+    }
+    if (std::string_view(option) == "none") return {};
+    return option;
+}
+
+void AppendCallLog(const std::string& path, const CallLogEntry& entry) {
+    if (path.empty()) return;
+    int err = DosAppendLine(path, FormatCallLogLine(entry));
+    if (err) std::fprintf(stderr, "tarnwick: cannot write the call log %s (DOS error %d)\n", path.c_str(), err);
+}
+
+void StartCallLog(const std::string& path) {
+    State.Started = true;
+    State.Path = path;
+    AtHalt(WriteAtHalt);
+}
+
+void NoteCallUser() { State.UserKnown = true; }
+void NoteCallLine() { State.LineKnown = true; }
+void NoteCallOutcome(CallOutcome outcome) { State.Outcome = outcome; }
+
+void NoteSysopUser(std::string_view user) { State.SysopUser = LogText(user); }
+
+void NoteSysopDone(CallOutcome outcome, std::string_view id) {
+    State.Outcome = outcome;
+    State.Id = id;
+}
+
+void NoteSavedMessage(int lines, bool anonymous, std::string_view id) {
+    State.Outcome = CallOutcome::Saved;
+    State.Lines = lines;
+    State.Anonymous = anonymous;
+    State.Id = id;
+}
+
+void NoteCallWarning(std::string_view text) {
+    if (!State.Warning.empty()) State.Warning += "; ";
+    State.Warning += LogText(text);
+}
+
+void NoteCallError(std::string_view text) { State.Error = LogText(text); }
+
+void CallLogReset() { State = CallLogState{}; }

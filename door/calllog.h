@@ -1,0 +1,71 @@
+// The call log: one line for each call, and for each of the sysop's commands
+// that changes the message, appended to TARNWICK.LOG in the door's folder (or
+// the file --log names) in logfmt: key=value, a value with blanks or quotes
+// in double quotes, the file in UTF-8. A call's line is written as the door
+// ends, whichever way it ends; a log that cannot be written costs the call
+// nothing but one line on standard error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+enum class CallOutcome : uint8_t {
+    Unset,
+    Declined,  // the caller answered N
+    Saved,
+    Aborted,
+    Punted,    // the sysop's ALT-P
+    Carrier,   // hang-up, lost carrier, an ending signal
+    TimeUsedUp,
+    Idle,      // --idle
+    Error,     // a run-time error, or a line that cannot be used
+    Removed,   // tarnwick --remove
+    Restored,  // tarnwick --restore
+};
+
+const char* CallOutcomeName(CallOutcome outcome);
+
+struct CallLogEntry {
+    LocalDateTime Time;
+    int Node = -1;                // -1: no node (a sysop's command)
+    std::string User;             // UTF-8
+    const char* Line = nullptr;   // stdio, fd, telnet, tcp, device, local
+    CallOutcome Outcome = CallOutcome::Unset;
+    int Exit = 0;
+    int Lines = -1;               // a saved message's lines; -1: none
+    int Anonymous = -1;           // 1 posted anonymously, 0 not, -1: no message
+    std::string Id, Error, Warning;
+};
+
+// "2026-12-24T15:20:38+01:00".
+std::string FormatLogTime(const LocalDateTime& t);
+// The entry's line, with its line end.
+std::string FormatCallLogLine(const CallLogEntry& entry);
+
+// The log file for this run: option is --log's value (a path, or "none"), or
+// nullptr for TARNWICK.LOG in the working folder (the door's). Empty: none.
+std::string CallLogPath(const char* option);
+
+// Appends a line; one line on standard error when it cannot be written.
+void AppendCallLog(const std::string& path, const CallLogEntry& entry);
+
+// The call's own line, written as the door ends: from here on the door
+// notes what happens, and the line goes to path (nothing when empty).
+void StartCallLog(const std::string& path);
+// The caller, once the drop file is read, and the line, once it is chosen.
+void NoteCallUser();
+void NoteCallLine();
+void NoteCallOutcome(CallOutcome outcome);
+// A sysop's command instead of a call: who runs it (the login name), and
+// once it is done, what it did to which message.
+void NoteSysopUser(std::string_view user);
+void NoteSysopDone(CallOutcome outcome, std::string_view id);
+void NoteSavedMessage(int lines, bool anonymous, std::string_view id);
+// Something that went wrong without ending the call (an archive or a
+// publication that could not be written), or the reason a call could not
+// start.
+void NoteCallWarning(std::string_view text);
+void NoteCallError(std::string_view text);
+void CallLogReset();

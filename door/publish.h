@@ -1,0 +1,27 @@
+// The message published outside the door: each --publish FORMAT:PATH is
+// written again after every save, removal and restore, from the message file
+// as it was just written, under the door's folder lock. Each is written
+// whole beside PATH and renamed over it; with no message, the text forms are
+// empty files, the page says so and the picture goes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/render.h"
+
+struct PublishTarget {
+    MessageFormat Format = MessageFormat::Ansi;
+    std::string Path;
+};
+
+// FORMAT:PATH; false when it is not one.
+bool ParsePublishTarget(std::string_view text, PublishTarget* out);
+
+void SetPublishTargets(const std::vector<PublishTarget>& targets);
+bool PublishingAnything();
+// Writes every target from the message file's bytes (hasMessage false: there
+// is none). Returns what could not be written, one reason each.
+std::vector<std::string> PublishMessage(std::string_view file, bool hasMessage);
+void PublishReset();

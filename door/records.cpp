@@ -1,0 +1,71 @@
+#include "door/records.h"
+
+#include <cstdio>
+
+#include "door/archive.h"
+#include "door/calllog.h"
+#include "door/options.h"
+#include "door/publish.h"
+#include "door/statusbar.h"
+#include "platform/clock.h"
+#include "platform/dosfile.h"
+#include "support/doorsys.h"
+
+namespace {
+
+struct RecordsState {
+    int Keep = DefaultKept;
+    bool WarningsToStderr = true;
+};
+RecordsState State;
+
+std::string Failed(const char* what, int err) {
+    return std::string(what) + ": " + DosErrorName(err) + " (DOS error " + std::to_string(err) + ")";
+}
+
+void Publish(std::string_view file, bool hasMessage) {
+    for (const std::string& problem : PublishMessage(file, hasMessage)) SysopWarning(problem);
+}
+
+}  // namespace
+
+void SetKeptMessages(int keep) { State.Keep = keep; }
+void SetWarningsToStderr(bool toStderr) { State.WarningsToStderr = toStderr; }
+
+void SysopWarning(const std::string& text) {
+    if (State.WarningsToStderr) std::fprintf(stderr, "tarnwick: %s\n", text.c_str());
+    NoteCallWarning(text);
+}
+
+std::string RecordSavedMessage(std::string_view file, const RecallRecord& record, int lines, bool anonymous) {
+    LocalDateTime now = ClockLocalNow();
+    int node = DropInfo().NodeNumber;
+    std::string id = MakeMessageId(now, node);
+    if (State.Keep > 0) {
+        ArchiveAbout about = MakeArchiveAbout(now, node, Door().RealName.View(), lines, anonymous);
+        std::string archived;
+        if (int err = ArchiveMessage(id, file, record, about, &archived)) {
+            SysopWarning(Failed("cannot keep the message in archive/", err));
+        } else {
+            id = archived;
+            if (int err = SetCurrentMessage(id)) SysopWarning(Failed("cannot write archive/CURRENT", err));
+        }
+    } else if (DosIsFolder(ArchiveFolderName)) {
+        if (int err = SetCurrentMessage("")) SysopWarning(Failed("cannot write archive/CURRENT", err));
+    }
+    if (int err = PruneArchive(State.Keep)) SysopWarning(Failed("cannot prune archive/", err));
+    Publish(file, true);
+    return id;
+}
+
+void RecordRemovedMessage() {
+    if (int err = SetCurrentMessage("")) SysopWarning(Failed("cannot write archive/CURRENT", err));
+    Publish({}, false);
+}
+
+void RecordRestoredMessage(std::string_view id, std::string_view file) {
+    if (int err = SetCurrentMessage(id)) SysopWarning(Failed("cannot write archive/CURRENT", err));
+    Publish(file, true);
+}
+
+void RecordsReset() { State = RecordsState{}; }

@@ -1,0 +1,131 @@
+#include "door/sysop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "door/archive.h"
+#include "door/calllog.h"
+#include "door/messagefile.h"
+#include "door/records.h"
+#include "door/statusbar.h"
+#include "platform/cp437.h"
+#include "platform/decimal.h"
+#include "platform/dosfile.h"
+#include "platform/exitcodes.h"
+#include "platform/halt.h"
+#include "platform/process.h"
+#include "platform/runerror.h"
+#include "support/colourstr.h"
+
+namespace {
+
+constexpr size_t MessageMax = 1 << 20;
+
+// The message file as it is now; empty when there is none.
+std::string CurrentFile() {
+    std::string path;
+    if (ResolveDosPath(Door().MessageFilePath.View(), &path)) return {};
+    static char buf[MessageMax];
+    size_t size = 0;
+    const char* operation = "";
+    if (DosReadWhole(path, buf, sizeof buf, &size, &operation) != DosOk) return {};
+    return std::string(buf, size);
+}
+
+// The first line the caller typed: the fourth of the file, after the clear,
+// the header and the rule, without its colour codes or controls.
+std::string FirstLine(const std::string& file) {
+    size_t at = 0;
+    for (int skip = 0; skip < 3 && at != std::string::npos; ++skip) {
+        at = file.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos || at >= file.size()) return {};
+    std::string line = file.substr(at, file.find_first_of("\r\n", at) - at);
+    std::string shown;
+    for (char c : std::string(StripColourCodes(line).View()))
+        if (static_cast<unsigned char>(c) >= 32) shown.push_back(c);
+    return std::string(TrimRight(shown).View());
+}
+
+// Where the list is cut: the terminal's width, else $COLUMNS, else nowhere.
+int ListWidth() {
+    if (int columns = TerminalColumns(1)) return columns;
+    long columns = 0;
+    const char* env = std::getenv("COLUMNS");
+    if (env && ParseDecimal(env, 10000, &columns) && columns > 0) return int(columns);
+    return 0;
+}
+
+// A UTF-8 line cut to width characters.
+std::string CutTo(const std::string& utf8, int width) {
+    if (width <= 0) return utf8;
+    int count = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;
+        if (count++ == width) return utf8.substr(0, i);
+    }
+    return utf8;
+}
+
+[[noreturn]] void List() {
+    std::string current = CurrentMessageId(CurrentFile());
+    int width = ListWidth();
+    for (const ArchiveInfo& e : ListArchive()) {
+        std::string message;
+        RecallRecord record;
+        ReadArchivedMessage(e.Id, &message, &record);
+        std::string author = Cp437ToUtf8(e.RealName);
+        if (e.Anonymous) author += " (anonymous)";
+        std::string line = e.Id + (e.Id == current ? " * " : "   ") + e.Time + "  node " + std::to_string(e.Node) +
+                           "  " + author + "  " + Cp437ToTerminalUtf8(FirstLine(message));
+        std::printf("%s\n", CutTo(line, width).c_str());
+    }
+    Halt(ExitOrdinary);
+}
+
+void AfterRemoval(void*) { RecordRemovedMessage(); }
+
+[[noreturn]] void Remove() {
+    std::string id = CurrentMessageId(CurrentFile());
+    ReplaceMessagePair(nullptr, {}, AfterRemoval, nullptr);
+    NoteSysopDone(CallOutcome::Removed, id);
+    if (id.empty())
+        std::printf("The message is taken down.\n");
+    else
+        std::printf("The message is taken down; the archive keeps it as %s.\n", id.c_str());
+    Halt(ExitOrdinary);
+}
+
+struct Restoring {
+    std::string Id, File;
+};
+
+void AfterRestore(void* context) {
+    auto* r = static_cast<Restoring*>(context);
+    RecordRestoredMessage(r->Id, r->File);
+}
+
+[[noreturn]] void Restore(const char* id) {
+    static RecallRecord record;
+    Restoring restoring{id, {}};
+    if (!ReadArchivedMessage(id, &restoring.File, &record)) {
+        std::fprintf(stderr, "tarnwick: archive/ holds no message %s (tarnwick --list shows them)\n", id);
+        NoteCallError(std::string("no message ") + id + " in the archive");
+        Halt(ExitBadCommandLine);
+    }
+    ReplaceMessagePair(&record, restoring.File, AfterRestore, &restoring);
+    NoteSysopDone(CallOutcome::Restored, id);
+    std::printf("%s is the message for the next caller again.\n", id);
+    Halt(ExitOrdinary);
+}
+
+}  // namespace
+
+void RunSysopCommand(const DoorOptions& options) {
+    if (options.List) List();
+    NoteSysopUser(LoginName());
+    if (options.Remove) Remove();
+    Restore(options.Restore);
+}

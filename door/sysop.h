@@ -1,0 +1,12 @@
+// The sysop's commands, run from a shell with no caller: the archive listed
+// (--list), the current message taken down (--remove: the message file
+// emptied and RECALL.DAT removed, so that neither the next caller nor CTRL-Q
+// finds it; the archive keeps it), and an archived message made current
+// again (--restore ID). The last two go through the same locks and the same
+// record of the pair as a save, and publish again.
+#pragma once
+
+#include "door/options.h"
+
+// In the door's folder, its configuration read. Ends the program.
+[[noreturn]] void RunSysopCommand(const DoorOptions& options);

@@ -1,0 +1,409 @@
+// The sysop's side, end to end on the real door: the call log, the archive,
+// taking a message down and bringing one back, and the published forms.
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "testing/e2e.h"
+
+namespace {
+
+const std::string Question = "Do you want to leave a message to the next caller? :";
+const char* const FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+// A logfmt line read back: key to value, quotes and escapes undone.
+std::map<std::string, std::string> Fields(const std::string& line) {
+    std::map<std::string, std::string> fields;
+    for (size_t i = 0; i < line.size();) {
+        size_t eq = line.find('=', i);
+        if (eq == std::string::npos) break;
+        std::string key = line.substr(i, eq - i), value;
+        i = eq + 1;
+        if (i < line.size() && line[i] == '"') {
+            for (++i; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                value.push_back(line[i]);
+            }
+            ++i;
+        } else {
+            size_t end = line.find(' ', i);
+            value = line.substr(i, end - i);
+            i = end == std::string::npos ? line.size() : end;
+        }
+        while (i < line.size() && line[i] == ' ') ++i;
+        fields[key] = value;
+    }
+    return fields;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A door's folder shared by its nodes, and the runs of the door in it.
+class SysopE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Home.Write("TARNWICK.CFG", MakeConfig("Test BBS", Home.File("HELLO3.BBS")));
+        Home.Write("MLOGON.ASC", "%CLSHello\r\n");
+    }
+    // A call on a node folder of its own; Env gets TZ one hour east.
+    std::unique_ptr<DoorRun> Call(const TempDir& node, const std::string& user, std::vector<std::string> args = {},
+                                  std::vector<std::string> env = {}, int minutes = 60) {
+        node.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, user, minutes));
+        RunOptions options;
+        options.Args = {"--home", Home.Path()};
+        options.Args.insert(options.Args.end(), args.begin(), args.end());
+        options.Args.push_back(node.Path());
+        options.Env = {"TZ=XXX-1"};
+        options.Env.insert(options.Env.end(), env.begin(), env.end());
+        return std::make_unique<DoorRun>(node.Path(), options);
+    }
+    // A sysop's command in a shell: its output, exit code in *status.
+    std::string Command(std::vector<std::string> args, int* status, std::string* errors = nullptr) {
+        RunOptions options;
+        options.CallerLine = false;
+        options.SysopConsole = false;
+        options.Args = {"--home", Home.Path()};
+        options.Args.insert(options.Args.end(), args.begin(), args.end());
+        options.Env = {"TZ=XXX-1", "COLUMNS=200"};
+        int out[2];
+        EXPECT_EQ(pipe(out), 0);
+        options.StdoutFd = out[1];
+        DoorRun run(Home.Path(), options);
+        close(out[1]);
+        std::string text;
+        char buf[4096];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+        close(out[0]);
+        *status = run.WaitExit();
+        if (errors) *errors = run.Stderr;
+        return text;
+    }
+    static void IntoEditor(DoorRun& run) {
+        ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.CallerScreen.Text() << run.Stderr;
+        run.Caller("k");
+        ASSERT_TRUE(run.WaitForCaller(Question));
+        run.Caller("y");
+        ASSERT_TRUE(run.WaitForCaller("01:")) << run.CallerScreen.Text();
+    }
+    static void Type(DoorRun& run, const std::string& text, const std::string& until) {
+        run.Caller(text);
+        ASSERT_TRUE(run.WaitForCaller(until)) << run.CallerScreen.Text();
+    }
+    static void Command(DoorRun& run, const std::string& key) {
+        run.Caller("\x1b");
+        ASSERT_TRUE(run.WaitForCaller("Command?")) << run.CallerScreen.Text();
+        run.WaitFor([] { return false; }, 50);
+        run.Caller(key);
+    }
+    static void Save(DoorRun& run, const std::string& anonymous) {
+        Command(run, "s");
+        ASSERT_TRUE(run.WaitForCaller("Anonymous? (Y/N):"));
+        run.Caller(anonymous);
+        ASSERT_TRUE(run.WaitForCaller("Now returning to Test BBS..."));
+    }
+    // A whole call that saves text; the door's closing pause is waited out
+    // now, or with the other calls' at the end of the test (ClosingCalls).
+    void SaveMessage(const std::string& user, const std::string& text, const std::string& anonymous = "n",
+                     std::vector<std::string> args = {}, bool waitForTheEnd = true) {
+        Nodes.push_back(std::make_unique<TempDir>());
+        auto run = Call(*Nodes.back(), user, args);
+        IntoEditor(*run);
+        Type(*run, text, text.substr(text.size() > 10 ? text.size() - 10 : 0));
+        Save(*run, anonymous);
+        if (waitForTheEnd) {
+            EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+        }
+        Closing.push_back(std::move(run));
+    }
+    void ClosingCalls() {
+        for (auto& run : Closing) EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+        Closing.clear();
+    }
+    std::vector<std::unique_ptr<TempDir>> Nodes;
+    std::vector<std::unique_ptr<DoorRun>> Closing;
+    std::vector<std::string> LogLines() { return Lines(Home.Read("TARNWICK.LOG")); }
+    TempDir Home;
+};
+
+// Each way a call ends leaves one line that says how.
+TEST_F(SysopE2E, EachCallLeavesOneLineInTheLog) {
+    bool fakeTime = access(FakeTimeLibrary, R_OK) == 0;
+#if defined(__SANITIZE_ADDRESS__)
+    fakeTime = false;  // libfaketime cannot be preloaded under AddressSanitizer; the plain build runs the idle case
+#endif
+    struct Case {
+        const char* Name;
+        std::function<void(DoorRun&)> Act;
+        int Exit;
+        std::map<std::string, std::string> Want;  // "" : the field is absent
+        std::vector<std::string> Args = {};
+        bool Idle = false;
+        int Minutes = 60;
+    } cases[] = {
+        {"saved",
+         [](DoorRun& r) {
+             IntoEditor(r);
+             Type(r, "hello there\rsecond line", "second line");
+             Save(r, "n");
+         },
+         0, {{"outcome", "saved"}, {"lines", "2"}, {"anonymous", "no"}, {"user", "Sam Sysop"}}},
+        {"anonymous",
+         [](DoorRun& r) {
+             IntoEditor(r);
+             Type(r, "who am I", "who am I");
+             Save(r, "y");
+         },
+         0, {{"outcome", "saved"}, {"lines", "1"}, {"anonymous", "yes"}, {"user", "Sam Sysop"}}},
+        {"declined",
+         [](DoorRun& r) {
+             ASSERT_TRUE(r.WaitForCaller("Press a key"));
+             r.Caller("k");
+             ASSERT_TRUE(r.WaitForCaller(Question));
+             r.Caller("n");
+         },
+         0, {{"outcome", "declined"}, {"lines", ""}, {"id", ""}, {"anonymous", ""}}},
+        {"aborted",
+         [](DoorRun& r) {
+             IntoEditor(r);
+             Type(r, "never mind", "never mind");
+             Command(r, "a");
+         },
+         0, {{"outcome", "aborted"}, {"id", ""}}},
+        {"punted",
+         [](DoorRun& r) {
+             IntoEditor(r);
+             Type(r, "unwanted", "unwanted");
+             r.Sysop("\x1bp");
+         },
+         3, {{"outcome", "punted"}}},
+        {"hung up",
+         [](DoorRun& r) {
+             IntoEditor(r);
+             Type(r, "half a", "half a");
+             r.HangUp();
+         },
+         10, {{"outcome", "carrier"}}},
+        {"time used up", [](DoorRun&) {}, 10, {{"outcome", "time"}}, {}, false, 0},
+        {"idle",
+         [](DoorRun& r) {
+             IntoEditor(r);
+             ASSERT_TRUE(r.WaitForCaller("Are you still there?", 10000));
+         },
+         10, {{"outcome", "idle"}}, {"--idle", "1"}, true},
+    };
+    const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+01:00)");
+    for (const auto& c : cases) {
+        if (c.Idle && !fakeTime) continue;
+        Home.Write("TARNWICK.LOG", "");
+        TempDir node;
+        std::vector<std::string> env;
+        if (c.Idle) env = {std::string("LD_PRELOAD=") + FakeTimeLibrary, "FAKETIME=+0 x20"};
+        auto run = Call(node, "Sam Sysop", c.Args, env, c.Minutes);
+        c.Act(*run);
+        EXPECT_EQ(run->WaitExit(15000), c.Exit) << c.Name << run->Stderr;
+        auto lines = LogLines();
+        ASSERT_EQ(lines.size(), 1u) << c.Name << ": " << Home.Read("TARNWICK.LOG");
+        auto fields = Fields(lines[0]);
+        EXPECT_TRUE(std::regex_match(fields["time"], time)) << c.Name << ": " << lines[0];
+        EXPECT_EQ(fields["node"], "1") << c.Name;
+        EXPECT_EQ(fields["line"], "device") << c.Name << ": the caller's pty";
+        EXPECT_EQ(fields["exit"], std::to_string(c.Exit)) << c.Name;
+        for (const auto& [key, value] : c.Want) {
+            if (value.empty())
+                EXPECT_EQ(fields.count(key), 0u) << c.Name << ": " << key << " in " << lines[0];
+            else
+                EXPECT_EQ(fields[key], value) << c.Name << ": " << key << " in " << lines[0];
+        }
+        if (fields["outcome"] == "saved") {
+            // The id names the archived copy of what the next caller sees.
+            std::string id = fields["id"];
+            EXPECT_TRUE(std::regex_match(id, std::regex(R"(\d{8}-\d{6}-n1(-\d+)?)"))) << id;
+            EXPECT_EQ(Home.Read("archive/" + id + "/MESSAGE.BBS"), Home.Read("HELLO3.BBS")) << c.Name;
+        }
+    }
+}
+
+// A run-time error and a line that cannot be used say what they were.
+TEST_F(SysopE2E, ErrorsAreLoggedWithTheirReport) {
+    std::filesystem::remove(Home.File("MLOGON.ASC"));
+    TempDir node;
+    auto run = Call(node, "Sam Sysop");
+    EXPECT_EQ(run->WaitExit(), 2);
+    auto fields = Fields(LogLines().at(0));
+    EXPECT_EQ(fields["outcome"], "error");
+    EXPECT_EQ(fields["exit"], "2");
+    EXPECT_EQ(fields["error"], "Runtime error 002 at opening MLOGON.ASC.");
+    Home.Write("MLOGON.ASC", "%CLSHello\r\n");
+    auto nowhere = Call(node, "Sam Sysop", {"--line", "/dev/no-such-tty"});
+    EXPECT_EQ(nowhere->WaitExit(), 1);
+    fields = Fields(LogLines().at(1));
+    EXPECT_EQ(fields["outcome"], "error");
+    EXPECT_NE(fields["error"].find("/dev/no-such-tty"), std::string::npos) << fields["error"];
+    EXPECT_EQ(fields["line"], "device") << "the kind of line named, which could not be opened";
+    // --log elsewhere, and --log none.
+    TempDir elsewhere;
+    auto logged = Call(node, "Sam Sysop", {"--line", "/dev/no-such-tty", "--log", elsewhere.File("calls.log")});
+    EXPECT_EQ(logged->WaitExit(), 1);
+    EXPECT_EQ(Lines(elsewhere.Read("calls.log")).size(), 1u);
+    auto quiet = Call(node, "Sam Sysop", {"--line", "/dev/no-such-tty", "--log", "none"});
+    EXPECT_EQ(quiet->WaitExit(), 1);
+    EXPECT_EQ(LogLines().size(), 2u);
+}
+
+// Fifty nodes saving at once: fifty whole lines, fifty archived messages.
+TEST_F(SysopE2E, FiftyNodesSavingAtOnceLeaveFiftyWholeLines) {
+    constexpr int Nodes = 50;
+    rlimit lim;
+    getrlimit(RLIMIT_NOFILE, &lim);
+    lim.rlim_cur = lim.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &lim);
+    struct Node {
+        std::unique_ptr<TempDir> Dir;
+        std::unique_ptr<DoorRun> Run;
+        size_t Step = 0;
+    };
+    // What to wait for, then what to type.
+    const std::vector<std::pair<std::string, std::string>> script = {
+        {"Press a key", "k"}, {Question, "y"}, {"CTRL-Q to quote", "a message\x1b"}, {"Command?", "s"},
+        {"(Y/N):", "n"}};
+    std::vector<Node> nodes(Nodes);
+    for (int i = 0; i < Nodes; ++i) {
+        nodes[size_t(i)].Dir = std::make_unique<TempDir>();
+        RunOptions options;
+        options.SysopConsole = false;
+        nodes[size_t(i)].Dir->Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Caller " + std::to_string(i), 60));
+        options.Args = {"--home", Home.Path(), nodes[size_t(i)].Dir->Path()};
+        nodes[size_t(i)].Run = std::make_unique<DoorRun>(nodes[size_t(i)].Dir->Path(), options);
+    }
+    for (int round = 0; round < 4000; ++round) {
+        bool all = true;
+        std::vector<pollfd> fds;
+        for (auto& n : nodes) {
+            n.Run->Pump(0);
+            if (n.Step < script.size() && n.Run->CallerBytes.find(script[n.Step].first) != std::string::npos) {
+                n.Run->Caller(script[n.Step].second);
+                ++n.Step;
+            }
+            all = all && n.Step == script.size();
+            if (n.Run->LineMaster() >= 0) fds.push_back({n.Run->LineMaster(), POLLIN, 0});
+        }
+        if (all) break;
+        poll(fds.data(), nfds_t(fds.size()), 5);
+    }
+    for (auto& n : nodes) EXPECT_EQ(n.Run->WaitExit(15000), 0) << n.Step << n.Run->Stderr;
+    auto lines = LogLines();
+    ASSERT_EQ(lines.size(), size_t(Nodes));
+    std::set<std::string> users, ids;
+    for (const auto& line : lines) {
+        auto fields = Fields(line);
+        EXPECT_EQ(fields["outcome"], "saved") << line;
+        EXPECT_EQ(line.substr(0, 5), "time=") << line;
+        users.insert(fields["user"]);
+        ids.insert(fields["id"]);
+    }
+    EXPECT_EQ(users.size(), size_t(Nodes)) << "every line whole, one per caller";
+    EXPECT_EQ(ids.size(), size_t(Nodes)) << "an id of its own for each, though all are node 1";
+    int status = -1;
+    EXPECT_EQ(Lines(Command({"--list"}, &status)).size(), size_t(Nodes));
+}
+
+// The real author of an anonymous message, a message taken down so that
+// neither the next caller nor CTRL-Q finds it, and brought back whole.
+TEST_F(SysopE2E, ListRemoveAndRestore) {
+    SaveMessage("Jane Caller", "@0E@first, posted anonymously", "y", {}, false);
+    std::string firstFile = Home.Read("HELLO3.BBS");
+    SaveMessage("Bob Second", "the second message", "n", {}, false);
+    ClosingCalls();
+    std::string secondFile = Home.Read("HELLO3.BBS"), secondQuote = Home.Read("RECALL.DAT");
+    int status = -1;
+    auto list = Lines(Command({"--list"}, &status));
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(list.size(), 2u);
+    std::string second = list[0].substr(0, list[0].find(' ')), first = list[1].substr(0, list[1].find(' '));
+    EXPECT_NE(list[0].find(second + " * "), std::string::npos) << "the current one is marked: " << list[0];
+    EXPECT_NE(list[0].find("Bob Second  the second message"), std::string::npos) << list[0];
+    EXPECT_NE(list[1].find(first + "   "), std::string::npos) << list[1];
+    EXPECT_NE(list[1].find("Jane Caller (anonymous)  first, posted anonymously"), std::string::npos) << list[1];
+    EXPECT_NE(firstFile.find("ANONYMOUS"), std::string::npos) << "the message itself names nobody";
+    EXPECT_EQ(Command({"--list"}, &status).find("@0E@"), std::string::npos) << "no colour codes";
+
+    std::string out = Command({"--remove"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find(second), std::string::npos) << out;
+    EXPECT_EQ(Home.Read("HELLO3.BBS"), "") << "emptied, as a save with nothing typed leaves it";
+    EXPECT_FALSE(Home.Exists("RECALL.DAT"));
+    auto removed = Fields(LogLines().back());
+    EXPECT_EQ(removed["outcome"], "removed");
+    EXPECT_EQ(removed["id"], second);
+    EXPECT_EQ(removed.count("node"), 0u);
+    EXPECT_NE(Command({"--list"}, &status).find(second), std::string::npos) << "the archive keeps it";
+    {
+        // The next writer's CTRL-Q brings nothing in.
+        TempDir node;
+        auto run = Call(node, "Curious Caller");
+        IntoEditor(*run);
+        run->Caller("\x11");
+        Type(*run, "x", "x");
+        EXPECT_FALSE(run->CallerScreen.Contains("second message"));
+        EXPECT_FALSE(run->CallerScreen.Contains("This quote from"));
+        Command(*run, "a");
+        EXPECT_EQ(run->WaitExit(), 0);
+    }
+    {
+        // --show shows nothing.
+        TempDir node;
+        auto run = Call(node, "Next Caller", {"--show"});
+        EXPECT_EQ(run->WaitExit(), 0);
+        EXPECT_EQ(run->CallerBytes, "");
+    }
+
+    Command({"--restore", second}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Home.Read("HELLO3.BBS"), secondFile) << "byte for byte";
+    EXPECT_EQ(Home.Read("RECALL.DAT"), secondQuote);
+    auto restored = Fields(LogLines().back());
+    EXPECT_EQ(restored["outcome"], "restored");
+    EXPECT_EQ(restored["id"], second);
+    EXPECT_NE(Lines(Command({"--list"}, &status))[0].find(second + " * "), std::string::npos);
+
+    std::string errors;
+    Command({"--restore", "20991231-235959-n9"}, &status, &errors);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find("no message 20991231-235959-n9"), std::string::npos) << errors;
+    EXPECT_EQ(Home.Read("HELLO3.BBS"), secondFile) << "nothing changed";
+    Command({"--restore", "../TARNWICK.CFG"}, &status);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(SysopE2E, KeepThreeKeepsThree) {
+    for (int i = 1; i <= 5; ++i)
+        SaveMessage("Caller " + std::to_string(i), "message " + std::to_string(i), "n", {"--keep", "3"}, false);
+    ClosingCalls();
+    int status = -1;
+    auto list = Lines(Command({"--list"}, &status));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_NE(list[0].find("message 5"), std::string::npos) << list[0];
+    EXPECT_NE(list[2].find("message 3"), std::string::npos) << list[2];
+    int folders = 0;
+    for (auto& e : std::filesystem::directory_iterator(Home.File("archive"))) folders += e.is_directory();
+    EXPECT_EQ(folders, 3);
+    SaveMessage("Caller 6", "message 6", "n", {"--keep", "0"});
+    EXPECT_TRUE(Lines(Command({"--list"}, &status)).empty()) << "--keep 0 keeps none";
+}
+
+}  // namespace
