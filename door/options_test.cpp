@@ -69,4 +69,58 @@ TEST(DoorOptions, CommandLines) {
     }
 }
 
+// The sysop's options: the log, the archive, the published forms and the
+// commands, and which of them go together.
+TEST(DoorOptions, TheSysopsOptions) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        const char* Error;  // nullptr: accepted
+    } cases[] = {
+        {"a call with all of them",
+         {"--log", "calls.log", "--keep", "3", "--publish", "html:/srv/www/msg.html", "--publish", "png:msg.png"},
+         nullptr},
+        {"--show takes them and leaves them", {"--show", "--publish", "text:x.txt", "--log", "none", "--keep", "0"},
+         nullptr},
+        {"an unknown form", {"--publish", "jpeg:x.jpg"}, "--publish takes FORMAT:PATH"},
+        {"no path", {"--publish", "html:"}, "--publish takes FORMAT:PATH"},
+        {"no colon", {"--publish", "html"}, "--publish takes FORMAT:PATH"},
+        {"nine forms",
+         {"--publish", "text:1", "--publish", "text:2", "--publish", "text:3", "--publish", "text:4", "--publish",
+          "text:5", "--publish", "text:6", "--publish", "text:7", "--publish", "text:8", "--publish", "text:9"},
+         "at most 8"},
+        {"keep too many", {"--keep", "100001"}, "--keep takes"},
+        {"keep no number", {"--keep", "all"}, "--keep takes"},
+        {"an empty log", {"--log="}, "--log needs"},
+        {"list", {"--list", "--home", "/bbs/doors/tarnwick"}, nullptr},
+        {"remove, publishing", {"--remove", "--publish", "ansi:msg.ans"}, nullptr},
+        {"restore", {"--restore", "20261224-152038-n1", "--log", "x.log"}, nullptr},
+        {"two commands", {"--list", "--remove"}, "one at a time"},
+        {"a command and a drop file", {"--remove", "DOOR.SYS"}, "no call"},
+        {"a command and --show", {"--restore", "x", "--show"}, "no call"},
+        {"--list publishes nothing", {"--list", "--publish", "text:x"}, "publishes nothing"},
+        {"render with a form", {"--render", "HELLO3.BBS", "--format", "html"}, nullptr},
+        {"a form without render", {"--format", "html"}, "--format goes with --render"},
+        {"an unknown form to render", {"--render", "HELLO3.BBS", "--format", "gif"}, "--format is"},
+    };
+    for (const auto& c : cases) {
+        Parsed p = Parse(c.Args);
+        if (!c.Error) {
+            EXPECT_EQ(p.Result, OptionsResult::Run) << c.Name << ": " << p.Error;
+        } else {
+            EXPECT_EQ(p.Result, OptionsResult::Error) << c.Name;
+            EXPECT_NE(p.Error.find(c.Error), std::string::npos) << c.Name << ": " << p.Error;
+        }
+    }
+    Parsed all = Parse(cases[0].Args);
+    EXPECT_EQ(all.Options.Keep, 3);
+    EXPECT_EQ(all.Options.PublishedCount, 2);
+    EXPECT_STREQ(all.Options.Published[1], "png:msg.png");
+    EXPECT_EQ(Parse({}).Options.Keep, DefaultKept);
+    EXPECT_EQ(Parse({"--render", "H", "--encoding", "utf8"}).Options.RenderFormat, MessageFormat::Utf8)
+        << "utf8 from --encoding where no --format is given";
+    EXPECT_EQ(Parse({"--render", "H", "--encoding", "utf8", "--format", "ansi"}).Options.RenderFormat,
+              MessageFormat::Ansi);
+}
+
 }  // namespace

@@ -123,7 +123,8 @@ protected:
         Nodes.push_back(std::make_unique<TempDir>());
         auto run = Call(*Nodes.back(), user, args);
         IntoEditor(*run);
-        Type(*run, text, text.substr(text.size() > 10 ? text.size() - 10 : 0));
+        std::string shown = std::regex_replace(text, std::regex("@[0-9A-F]{2}@"), "");
+        Type(*run, text, shown.substr(shown.size() > 8 ? shown.size() - 8 : 0));
         Save(*run, anonymous);
         if (waitForTheEnd) {
             EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
@@ -404,6 +405,85 @@ TEST_F(SysopE2E, KeepThreeKeepsThree) {
     EXPECT_EQ(folders, 3);
     SaveMessage("Caller 6", "message 6", "n", {"--keep", "0"});
     EXPECT_TRUE(Lines(Command({"--list"}, &status)).empty()) << "--keep 0 keeps none";
+}
+
+// Every save, removal and restore writes each published form again, as
+// --render writes it from the message file.
+TEST_F(SysopE2E, EverySaveRemovalAndRestorePublishes) {
+    TempDir web;
+    const std::vector<std::pair<std::string, std::string>> forms = {
+        {"ansi", "msg.ans"}, {"utf8", "msg.utf8.ans"}, {"text", "msg.txt"}, {"html", "msg.html"}, {"png", "msg.png"}};
+    std::vector<std::string> publish;
+    for (const auto& [format, name] : forms) {
+        publish.push_back("--publish");
+        publish.push_back(format + ":" + web.File(name));
+    }
+    auto rendered = [&](const std::string& format) {
+        RunOptions options;
+        options.CallerLine = false;
+        options.SysopConsole = false;
+        options.Args = {"--render", Home.File("HELLO3.BBS"), "--format", format};
+        int out[2];
+        EXPECT_EQ(pipe(out), 0);
+        options.StdoutFd = out[1];
+        DoorRun run(Home.Path(), options);
+        close(out[1]);
+        std::string text;
+        char buf[4096];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+        close(out[0]);
+        EXPECT_EQ(run.WaitExit(), 0);
+        return text;
+    };
+    auto published = [&](const char* when) {
+        for (const auto& [format, name] : forms)
+            EXPECT_EQ(web.Read(name), rendered(format)) << when << ": " << format;
+    };
+    SaveMessage("Jane Caller", "@0E@yellow <&>\" @1F@on blue", "n", publish);
+    published("after the save");
+    EXPECT_NE(web.Read("msg.html").find("&lt;&amp;&gt;&quot;"), std::string::npos);
+    EXPECT_EQ(web.Read("msg.png").substr(1, 3), "PNG");
+    int status = -1;
+    std::string id = Fields(LogLines().back())["id"];
+
+    std::vector<std::string> remove = {"--remove"};
+    remove.insert(remove.end(), publish.begin(), publish.end());
+    Command(remove, &status);
+    EXPECT_EQ(status, 0);
+    for (const char* name : {"msg.ans", "msg.utf8.ans", "msg.txt"}) {
+        EXPECT_TRUE(web.Exists(name)) << name;
+        EXPECT_EQ(web.Read(name), "") << name;
+    }
+    EXPECT_NE(web.Read("msg.html").find("There is no message yet."), std::string::npos);
+    EXPECT_FALSE(web.Exists("msg.png")) << "no message, no picture";
+
+    std::vector<std::string> restore = {"--restore", id};
+    restore.insert(restore.end(), publish.begin(), publish.end());
+    Command(restore, &status);
+    EXPECT_EQ(status, 0);
+    published("after the restore");
+    int hidden = 0;
+    for (auto& e : std::filesystem::directory_iterator(web.Path())) hidden += e.path().filename().string()[0] == '.';
+    EXPECT_EQ(hidden, 0) << "each written whole beside it and renamed";
+}
+
+// A form that cannot be written: the call ends as ever, the others are
+// written, and the log and standard error say why.
+TEST_F(SysopE2E, APublicationThatCannotBeWrittenCostsTheCallNothing) {
+    TempDir web;
+    SaveMessage("Jane Caller", "still saved", "n",
+                {"--publish", "html:/nonexistent-folder/msg.html", "--publish", "text:" + web.File("msg.txt")});
+    EXPECT_NE(Home.Read("HELLO3.BBS").find("still saved"), std::string::npos);
+    EXPECT_NE(web.Read("msg.txt").find("still saved"), std::string::npos);
+    auto fields = Fields(LogLines().back());
+    EXPECT_EQ(fields["outcome"], "saved");
+    EXPECT_EQ(fields["exit"], "0");
+    EXPECT_NE(fields["warning"].find("cannot publish html:/nonexistent-folder/msg.html: path not found"),
+              std::string::npos)
+        << fields["warning"];
+    std::string errors = Closing.back()->Stderr;
+    EXPECT_NE(errors.find("tarnwick: cannot publish html:/nonexistent-folder/msg.html"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
 }
 
 }  // namespace
