@@ -4,10 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "door/archive.h"
+#include "door/calllog.h"
 #include "door/dropfile.h"
 #include "door/messagefile.h"
 #include "door/opening.h"
+#include "door/publish.h"
 #include "door/recall.h"
 #include "kit/display.h"
 #include "platform/dosfile.h"
@@ -225,6 +230,84 @@ void CheckDropFile(const char* arg, const char* lineOption) {
     Say(usable ? CheckLevel::Ok : CheckLevel::Fail, "caller's line (port %u): %s", unsigned(line.Port), described);
 }
 
+// Whether a file could be appended to (or made) at path: its folder is there
+// and writable, and the file itself, where it is, writable.
+const char* AppendProblem(const std::string& path) {
+    std::string target = DosLinkTarget(path), folder = DosFolderOf(target);
+    if (!DosIsFolder(folder)) return "its folder does not exist";
+    if (DosIsFile(target)) return DosIsWriteProtected(target) ? "it is write-protected" : nullptr;
+    if (DosIsFolder(target)) return "it is a folder";
+    return DosCanReplace(target) ? nullptr : "its folder is write-protected";
+}
+
+// The log, the archive and the published forms cost a call nothing when they
+// cannot be written: a warning, never a failure.
+void CheckLog(const std::string& logOption) {
+    std::string path = CallLogPath(logOption.empty() ? nullptr : logOption.c_str());
+    if (!path.empty()) path = DosAbsolutePath(path);
+    if (path.empty()) {
+        Say(CheckLevel::Ok, "call log: none (--log none)");
+        return;
+    }
+    if (const char* why = AppendProblem(path)) {
+        Say(CheckLevel::Warn, "call log %s: %s; calls go on, unlogged", path.c_str(), why);
+        return;
+    }
+    std::string bytes;
+    int lines = 0;
+    if (DosIsFile(path) && !ReadForCheck(path, &bytes, 1 << 20))
+        for (char c : bytes) lines += c == '\n';
+    Say(CheckLevel::Ok, "call log %s: %s", path.c_str(),
+        DosIsFile(path) ? (std::to_string(lines) + (bytes.size() >= (1 << 20) ? "+" : "") + " lines, writable").c_str()
+                        : "none yet (the first call makes it)");
+}
+
+void CheckArchive(const ConfigRecord& record, int keep) {
+    if (keep == 0) {
+        Say(CheckLevel::Ok, "archive/: keeps nothing (--keep 0)");
+        return;
+    }
+    if (!DosIsFolder(ArchiveFolderName)) {
+        if (DosCanReplace(ArchiveFolderName))
+            Say(CheckLevel::Ok, "archive/: none yet (the first save makes it; %d messages kept)", keep);
+        else
+            Say(CheckLevel::Warn, "archive/: cannot be made here (the folder is write-protected); saves keep no copy");
+        return;
+    }
+    std::vector<ArchiveInfo> entries = ListArchive();
+    int others = 0;
+    for (const std::string& name : DosFolderNames(ArchiveFolderName)) {
+        if (name == "." || name == ".." || name == "CURRENT") continue;
+        bool listed = false;
+        for (const ArchiveInfo& e : entries) listed = listed || e.Id == name;
+        others += !listed;
+    }
+    std::string message, path;
+    if (!ResolveDosPath(record.MessageFilePath.View(), &path)) ReadForCheck(path, &message, 1 << 20);
+    std::string current = CurrentMessageId(message);
+    if (!DosCanReplace(std::string(ArchiveFolderName) + "/CURRENT")) {
+        Say(CheckLevel::Warn, "archive/: write-protected; saves keep no copy");
+        return;
+    }
+    Say(CheckLevel::Ok, "archive/: %zu message%s (%d kept), the current one %s", entries.size(),
+        entries.size() == 1 ? "" : "s", keep, current.empty() ? "not among them" : current.c_str());
+    if (others)
+        Say(CheckLevel::Warn, "archive/: %d name%s that %s no whole message (left alone)", others, others == 1 ? "" : "s",
+            others == 1 ? "is" : "are");
+}
+
+void CheckPublished(const std::vector<PublishTarget>& targets) {
+    for (const PublishTarget& target : targets) {
+        const std::string& path = target.Path;
+        if (const char* why = AppendProblem(path))
+            Say(CheckLevel::Warn, "publish %s:%s: %s; saves go on without it", MessageFormatName(target.Format),
+                path.c_str(), why);
+        else
+            Say(CheckLevel::Ok, "publish %s:%s: in a folder the door can write", MessageFormatName(target.Format),
+                path.c_str());
+    }
+}
+
 }  // namespace
 
 CheckLevel WorstCheck() { return State.Worst; }
@@ -235,6 +318,17 @@ void RunCheck(const DoorOptions& options) {
     State = CheckState{};
     // The drop file is found from where the command was given, as a call's is.
     std::string dropArg = options.DropFile ? DosAbsolutePath(options.DropFile) : "";
+    std::string logOption = !options.Log                            ? ""
+                            : std::string_view(options.Log) == "none" ? "none"
+                                                                      : DosAbsolutePath(options.Log);
+    // The published forms' paths mean what they mean from here, too.
+    std::vector<PublishTarget> published;
+    for (int i = 0; i < options.PublishedCount; ++i) {
+        PublishTarget target;
+        if (!ParsePublishTarget(options.Published[i], &target)) continue;
+        target.Path = DosAbsolutePath(target.Path);
+        published.push_back(target);
+    }
     if (int err = options.Home ? EnterFolder(options.Home) : 0) {
         Say(CheckLevel::Fail, "the door's folder %s cannot be used: %s", options.Home, std::strerror(err));
         Halt(ExitBadCommandLine);
@@ -245,6 +339,9 @@ void RunCheck(const DoorOptions& options) {
     if (haveConfig) CheckMessagePath(record);
     CheckRecall();
     if (haveConfig) CheckLock(record);
+    CheckLog(logOption);
+    if (haveConfig) CheckArchive(record, options.Keep);
+    CheckPublished(published);
     if (options.DropFile) CheckDropFile(dropArg.c_str(), options.Line);
     std::fflush(stdout);
     Halt(State.Worst == CheckLevel::Fail ? 1 : 0);

@@ -53,7 +53,8 @@ TEST(CheckE2E, AGoodFolderIsAllOk) {
     for (const char* what : {"ok   TARNWICK.CFG: a whole record", "ok   MLOGON.ASC: ", "ok   message file HELLO3.BBS: ",
                              "ok   RECALL.DAT: none yet", "ok   the folders' locks: free",
                              "ok   drop file ", "DOOR.SYS, caller Sam Sysop, node 1, 45 minutes, ANSI colour",
-                             "ok   caller's line (port 1): standard input and output"})
+                             "ok   caller's line (port 1): standard input and output",
+                             "ok   call log ", "TARNWICK.LOG: none yet", "ok   archive/: none yet"})
         EXPECT_NE(c.Out.find(what), std::string::npos) << what << "\n" << c.Out;
     EXPECT_EQ(c.Out.find("warn"), std::string::npos) << c.Out;
     EXPECT_EQ(c.Out.find("FAIL"), std::string::npos) << c.Out;
@@ -107,6 +108,17 @@ TEST(CheckE2E, EachBrokenFolderSaysWhat) {
          {"--line", "/dev/no-such-tty"}},
         {"a number that is no number", [](const TempDir& d) { d.Write("DOOR.SYS", "COM1:\nfast\n"); },
          "FAIL drop file ", 1},
+        // What costs a call nothing is a warning.
+        {"a log in a folder that is not there", [](const TempDir&) {},
+         "warn call log /nowhere/calls.log: its folder does not exist", 0, {"--log", "/nowhere/calls.log"}},
+        {"a form published into a folder that is not there", [](const TempDir&) {},
+         "warn publish html:/nowhere/msg.html: its folder does not exist", 0, {"--publish", "html:/nowhere/msg.html"}},
+        {"a name in archive/ that is no message",
+         [](const TempDir& d) {
+             mkdir(d.File("archive").c_str(), 0755);
+             mkdir(d.File("archive/old-stuff").c_str(), 0755);
+         },
+         "warn archive/: 1 name that is no whole message", 0},
     };
     for (const auto& c : cases) {
         TempDir dir;
