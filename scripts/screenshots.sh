@@ -10,5 +10,16 @@ if [ ! -e /usr/share/consolefonts/FullGreek-VGA16.psf.gz ]; then
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target screenshots tarnwick
+if ! command -v chromium >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq chromium
+fi
 mkdir -p docs/images
-build/screenshots docs/images /usr/share/consolefonts/FullGreek-VGA16.psf.gz
+page=$(mktemp -d)
+trap 'rm -rf "$page"' EXIT
+build/screenshots docs/images /usr/share/consolefonts/FullGreek-VGA16.psf.gz "$page/message.html"
+# The published page as a browser shows it.
+chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=760,330 \
+    --screenshot=docs/images/published-page.png "file://$page/message.html" 2>/dev/null
+echo "wrote docs/images/published-page.png"

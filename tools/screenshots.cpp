@@ -126,6 +126,8 @@ void Save(const VtScreen& screen, const Font& font, const std::string& path) {
 int main(int argc, char** argv) {
     std::string folder = argc > 1 ? argv[1] : "docs/images";
     std::string fontPath = argc > 2 ? argv[2] : "/usr/share/consolefonts/FullGreek-VGA16.psf.gz";
+    // The published page goes where the caller of this tool photographs it.
+    std::string page = argc > 3 ? argv[3] : folder + "/../published-message.html";
     Font font;
     if (!font.Load(fontPath)) {
         std::fprintf(stderr, "cannot read the console font %s\n", fontPath.c_str());
@@ -141,7 +143,9 @@ int main(int argc, char** argv) {
     while (logon && (n = std::fread(buf, 1, sizeof buf, logon)) > 0) art.append(buf, n);
     if (logon) std::fclose(logon);
     node.Write("MLOGON.ASC", art);
-    DoorRun run(node.Path());
+    RunOptions options;
+    options.Args = {"--publish", "html:" + page, "--publish", "png:" + folder + "/published-message.png"};
+    DoorRun run(node.Path(), options);
     run.WaitForCaller("Press a key");
     run.WaitForSysop("Press a key");
     Save(run.SysopScreen, font, folder + "/sysop-logon.png");
@@ -155,7 +159,15 @@ int main(int argc, char** argv) {
     run.WaitFor([] { return false; }, 300);
     Save(run.CallerScreen, font, folder + "/caller-editor.png");
     Save(run.SysopScreen, font, folder + "/sysop-editor.png");
-    run.HangUp();
-    run.WaitExit();
-    return 0;
+    // Saved, so that the door publishes the message.
+    run.Caller("\x1b");
+    run.WaitForCaller("Command?");
+    run.WaitFor([] { return false; }, 100);
+    run.Caller("s");
+    run.WaitForCaller("(Y/N):");
+    run.Caller("n");
+    run.WaitForCaller("Now returning to");
+    int status = run.WaitExit();
+    std::printf("wrote %s/published-message.png and %s\n", folder.c_str(), page.c_str());
+    return status;
 }
