@@ -20,6 +20,6 @@ page=$(mktemp -d)
 trap 'rm -rf "$page"' EXIT
 build/screenshots docs/images /usr/share/consolefonts/FullGreek-VGA16.psf.gz "$page/message.html"
 # The published page as a browser shows it.
-chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=760,330 \
+chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=860,250 \
     --screenshot=docs/images/published-page.png "file://$page/message.html" 2>/dev/null
 echo "wrote docs/images/published-page.png"

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <map>
 #include <string>
@@ -124,7 +125,8 @@ void Save(const VtScreen& screen, const Font& font, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string folder = argc > 1 ? argv[1] : "docs/images";
+    // Absolute: the door runs in a folder of its own.
+    std::string folder = std::filesystem::absolute(argc > 1 ? argv[1] : "docs/images").string();
     std::string fontPath = argc > 2 ? argv[2] : "/usr/share/consolefonts/FullGreek-VGA16.psf.gz";
     // The published page goes where the caller of this tool photographs it.
     std::string page = argc > 3 ? argv[3] : folder + "/../published-message.html";
