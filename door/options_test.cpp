@@ -112,10 +112,16 @@ TEST(DoorOptions, TheSysopsOptions) {
             EXPECT_NE(p.Error.find(c.Error), std::string::npos) << c.Name << ": " << p.Error;
         }
     }
-    Parsed all = Parse(cases[0].Args);
-    EXPECT_EQ(all.Options.Keep, 3);
-    EXPECT_EQ(all.Options.PublishedCount, 2);
-    EXPECT_STREQ(all.Options.Published[1], "png:msg.png");
+    // The values point into the command line, which lives as long as the run.
+    std::vector<std::string> args = {"tarnwick", "--keep", "3", "--publish", "html:a.html", "--publish", "png:msg.png"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    DoorOptions all;
+    char error[200] = "";
+    ASSERT_EQ(ParseDoorOptions(int(argv.size()), argv.data(), &all, error, sizeof error), OptionsResult::Run);
+    EXPECT_EQ(all.Keep, 3);
+    EXPECT_EQ(all.PublishedCount, 2);
+    EXPECT_STREQ(all.Published[1], "png:msg.png");
     EXPECT_EQ(Parse({}).Options.Keep, DefaultKept);
     EXPECT_EQ(Parse({"--render", "H", "--encoding", "utf8"}).Options.RenderFormat, MessageFormat::Utf8)
         << "utf8 from --encoding where no --format is given";
