@@ -366,11 +366,15 @@ TEST_F(SysopE2E, ListRemoveAndRestore) {
         EXPECT_EQ(run->WaitExit(), 0);
     }
     {
-        // --show shows nothing.
-        TempDir node;
-        auto run = Call(node, "Next Caller", {"--show"});
-        EXPECT_EQ(run->WaitExit(), 0);
+        // --show shows nothing, and takes the options of the call without
+        // acting on them.
+        TempDir node, web;
+        size_t logged = LogLines().size();
+        auto run = Call(node, "Next Caller", {"--show", "--publish", "text:" + web.File("msg.txt"), "--keep", "1"});
+        EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
         EXPECT_EQ(run->CallerBytes, "");
+        EXPECT_FALSE(web.Exists("msg.txt"));
+        EXPECT_EQ(LogLines().size(), logged) << "a logon step is no call";
     }
 
     Command({"--restore", second}, &status);
