@@ -51,22 +51,13 @@ protected:
     }
     // What --render writes on standard output; status: its exit code.
     std::string Render(std::vector<std::string> args, int* status = nullptr) {
-        int out[2];
-        if (pipe(out) != 0) return "";
         RunOptions options = Options(std::move(args));
-        options.StdoutFd = out[1];
         options.CallerLine = false;
         options.SysopConsole = false;
-        DoorRun run(Node1.Path(), options);
-        close(out[1]);
-        std::string ansi;
-        char buf[4096];
-        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) ansi.append(buf, size_t(n));
-        close(out[0]);
-        int code = run.WaitExit();
-        if (status) *status = code;
-        EXPECT_EQ(code, 0) << run.Stderr;
-        return ansi;
+        RunOutput run = RunForOutput(Node1.Path(), options);
+        if (status) *status = run.Exit;
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        return run.Out;
     }
     TempDir Home, Node1, Node2;
 };

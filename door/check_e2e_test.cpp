@@ -21,22 +21,14 @@ struct Checked {
 };
 
 Checked Check(const TempDir& dir, std::vector<std::string> args, std::vector<std::string> env = {}) {
-    int out[2];
-    if (pipe(out) != 0) return {-1, ""};
     RunOptions options;
     options.CallerLine = false;
     options.SysopConsole = false;
-    options.StdoutFd = out[1];
     options.Env = std::move(env);
     options.Args = {"--check"};
     options.Args.insert(options.Args.end(), args.begin(), args.end());
-    DoorRun run(dir.Path(), options);
-    close(out[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    close(out[0]);
-    return {run.WaitExit(), text};
+    RunOutput run = RunForOutput(dir.Path(), options);
+    return {run.Exit, run.Out};
 }
 
 void GoodFolder(const TempDir& dir) {

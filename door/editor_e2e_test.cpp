@@ -38,31 +38,10 @@ protected:
         dir.Write("MLOGON.ASC", "%CLSHello\r\n");
     }
     std::unique_ptr<DoorRun> Start(RunOptions options = {}) { return std::make_unique<DoorRun>(Dir.Path(), options); }
-    // From the start into the editor, as the caller.
-    static void IntoEditor(DoorRun& run) {
-        ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.CallerScreen.Text();
-        run.Caller("k");
-        ASSERT_TRUE(run.WaitForCaller(Question));
-        run.Caller("y");
-        ASSERT_TRUE(run.WaitForCaller("01:")) << run.CallerScreen.Text();
-    }
-    // Types text, then waits until its echo has arrived.
-    static void Type(DoorRun& run, const std::string& text, const std::string& until) {
-        run.Caller(text);
-        ASSERT_TRUE(run.WaitForCaller(until)) << run.CallerScreen.Text();
-    }
-    static void Command(DoorRun& run, const std::string& key) {
-        run.Caller("\x1b");
-        ASSERT_TRUE(run.WaitForCaller("Command?")) << run.CallerScreen.Text();
-        run.WaitFor([] { return false; }, 50);
-        run.Caller(key);
-    }
-    static void Save(DoorRun& run, const std::string& anonymous) {
-        Command(run, "s");
-        ASSERT_TRUE(run.WaitForCaller("Anonymous? (Y/N):"));
-        run.Caller(anonymous);
-        ASSERT_TRUE(run.WaitForCaller("Now returning to Test BBS..."));
-    }
+    static void IntoEditor(DoorRun& run) { CallerIntoEditor(run); }
+    static void Type(DoorRun& run, const std::string& text, const std::string& until) { CallerTypes(run, text, until); }
+    static void Command(DoorRun& run, const std::string& key) { CallerCommand(run, key); }
+    static void Save(DoorRun& run, const std::string& anonymous) { CallerSaves(run, anonymous); }
     TempDir Dir;
 };
 

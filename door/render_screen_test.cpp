@@ -11,32 +11,13 @@
 #include "support/render.h"
 #include "testing/e2e.h"
 #include "testing/fakes.h"
+#include "testing/messagefiles.h"
 
 namespace {
 
-std::string Message() {
-    std::string file = "@CLS@\r\n@01@\xC4\xC4 @0B@left by @0D@Jane <Caller> @01@\xC4\xC4\r\n";
-    file += "@0E@" + std::string(79, '\xCD') + "\r\n";
-    for (int bg = 0; bg < 8; ++bg) {
-        file += "@0F@";
-        for (int fg = 0; fg < 16; ++fg) {
-            file += "@";
-            file += char('0' + bg);
-            file += "0123456789ABCDEF"[fg];
-            file += "@";
-            file += char('a' + fg);
-            file += "\xDB";
-        }
-        file += "\r\n";
-    }
-    file += "@0F@\xC9\xCD\xBB \xB0\xB1\xB2 caf\x82 <&>\" @CLS@typed @1@short @@twice\r\n";
-    file += "@0E@" + std::string(79, '\xCD') + "\r\n \r\n@PAUSE@\r\n";
-    return file;
-}
-
 TEST(RenderScreens, TheUtf8FormOnATerminalIsTheAnsiFormOnThePcScreen) {
     InstallFakes();
-    std::string file = Message();
+    std::string file = EveryColourMessageFile();
     std::string ansi = RenderMessage(file, MessageFormat::Ansi);
     std::string utf8 = RenderMessage(file, MessageFormat::Utf8);
     ScreenReset();
@@ -64,6 +45,8 @@ TEST(RenderScreens, TheUtf8FormOnATerminalIsTheAnsiFormOnThePcScreen) {
     // And the screen holds the message, not nothing.
     EXPECT_EQ(ScreenCellAt(4, 2).Char, 'l');
     EXPECT_EQ(ScreenCellAt(4, 2).Attr, 0x0B);
+    EXPECT_EQ(ScreenCellAt(1, 3).Char, 0xC9);
+    EXPECT_EQ(ScreenCellAt(1, 3).Attr, 0x0E);
 }
 
 }  // namespace

@@ -80,42 +80,15 @@ protected:
         options.Args = {"--home", Home.Path()};
         options.Args.insert(options.Args.end(), args.begin(), args.end());
         options.Env = {"TZ=XXX-1", "COLUMNS=200"};
-        int out[2];
-        EXPECT_EQ(pipe(out), 0);
-        options.StdoutFd = out[1];
-        DoorRun run(Home.Path(), options);
-        close(out[1]);
-        std::string text;
-        char buf[4096];
-        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-        close(out[0]);
-        *status = run.WaitExit();
-        if (errors) *errors = run.Stderr;
-        return text;
+        RunOutput run = RunForOutput(Home.Path(), options);
+        *status = run.Exit;
+        if (errors) *errors = run.Err;
+        return run.Out;
     }
-    static void IntoEditor(DoorRun& run) {
-        ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.CallerScreen.Text() << run.Stderr;
-        run.Caller("k");
-        ASSERT_TRUE(run.WaitForCaller(Question));
-        run.Caller("y");
-        ASSERT_TRUE(run.WaitForCaller("01:")) << run.CallerScreen.Text();
-    }
-    static void Type(DoorRun& run, const std::string& text, const std::string& until) {
-        run.Caller(text);
-        ASSERT_TRUE(run.WaitForCaller(until)) << run.CallerScreen.Text();
-    }
-    static void Command(DoorRun& run, const std::string& key) {
-        run.Caller("\x1b");
-        ASSERT_TRUE(run.WaitForCaller("Command?")) << run.CallerScreen.Text();
-        run.WaitFor([] { return false; }, 50);
-        run.Caller(key);
-    }
-    static void Save(DoorRun& run, const std::string& anonymous) {
-        Command(run, "s");
-        ASSERT_TRUE(run.WaitForCaller("Anonymous? (Y/N):"));
-        run.Caller(anonymous);
-        ASSERT_TRUE(run.WaitForCaller("Now returning to Test BBS..."));
-    }
+    static void IntoEditor(DoorRun& run) { CallerIntoEditor(run); }
+    static void Type(DoorRun& run, const std::string& text, const std::string& until) { CallerTypes(run, text, until); }
+    static void Command(DoorRun& run, const std::string& key) { CallerCommand(run, key); }
+    static void Save(DoorRun& run, const std::string& anonymous) { CallerSaves(run, anonymous); }
     // A whole call that saves text; the door's closing pause is waited out
     // now, or with the other calls' at the end of the test (ClosingCalls).
     void SaveMessage(const std::string& user, const std::string& text, const std::string& anonymous = "n",
@@ -427,17 +400,9 @@ TEST_F(SysopE2E, EverySaveRemovalAndRestorePublishes) {
         options.CallerLine = false;
         options.SysopConsole = false;
         options.Args = {"--render", Home.File("HELLO3.BBS"), "--format", format};
-        int out[2];
-        EXPECT_EQ(pipe(out), 0);
-        options.StdoutFd = out[1];
-        DoorRun run(Home.Path(), options);
-        close(out[1]);
-        std::string text;
-        char buf[4096];
-        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-        close(out[0]);
-        EXPECT_EQ(run.WaitExit(), 0);
-        return text;
+        RunOutput run = RunForOutput(Home.Path(), options);
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        return run.Out;
     };
     auto published = [&](const char* when) {
         for (const auto& [format, name] : forms)

@@ -300,20 +300,11 @@ struct SetupRun {
 };
 
 SetupRun SetupWith(const TempDir& dir, std::vector<std::string> args) {
-    int out[2];
-    if (pipe(out) != 0) return {-1, "", ""};
     RunOptions options = SetupOptions();
     options.SysopConsole = false;
-    options.StdoutFd = out[1];
     options.Args = std::move(args);
-    DoorRun run(dir.Path(), options);
-    close(out[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    close(out[0]);
-    int code = run.WaitExit();
-    return {code, text, run.Stderr};
+    RunOutput run = RunForOutput(dir.Path(), options);
+    return {run.Exit, run.Out, run.Err};
 }
 
 // On a missing, the sample and a hostile TARNWICK.CFG: only the fields given

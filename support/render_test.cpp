@@ -6,29 +6,9 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "testing/messagefiles.h"
 
 namespace {
-
-// A message file as the door writes it: the clear, a header, every colour
-// as foreground and as background, box glyphs, the characters markup is made
-// of, and a clear that a caller typed in an older file.
-std::string SampleMessage() {
-    std::string file = "@CLS@\r\n@01@\xC4\xC4 @0B@left by @0D@Jane <Caller> @01@\xC4\xC4\r\n";
-    file += "@0E@\xC9\xCD\xCD\xBB \xB0\xB1\xB2\xDB caf\x82\r\n";
-    for (int bg = 0; bg < 8; ++bg) {
-        file += "@0F@";
-        for (int fg = 0; fg < 16; ++fg) {
-            file += "@";
-            file += char('0' + bg);
-            file += "0123456789ABCDEF"[fg];
-            file += "@";
-            file += char('a' + fg);
-        }
-        file += "\r\n";
-    }
-    file += "@0F@5 < 6 & 7 > 4 \"quoted\" 'single' @CLS@typed\r\n \r\n@PAUSE@\r\n";
-    return file;
-}
 
 // One character of the text form and the colours it has on the page.
 struct Cell {
@@ -93,7 +73,7 @@ std::u32string Decoded(const std::string& utf8) {
 }
 
 TEST(Render, TheFormsOfOneMessage) {
-    std::string file = SampleMessage();
+    std::string file = EveryColourMessageFile();
     std::string ansi = RenderMessage(file, MessageFormat::Ansi);
     EXPECT_EQ(ansi.substr(0, 7), "\x1b[2J\x1b[H") << "the door's clear";
     EXPECT_EQ(ansi.substr(ansi.size() - 4), "\x1b[0m");
@@ -111,7 +91,7 @@ TEST(Render, TheFormsOfOneMessage) {
     for (char c : text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << int(c);
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     EXPECT_NE(text.find("\n\u2500\u2500 left by Jane <Caller> \u2500\u2500\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("5 < 6 & 7 > 4 \"quoted\" 'single' typed\n"), std::string::npos);
+    EXPECT_NE(text.find("5 < 6 & 7 > 4 \"quoted\" 'single' typed short twice\n"), std::string::npos) << text;
 
     std::string page = RenderMessage(file, MessageFormat::Html);
     EXPECT_EQ(page.substr(0, 15), "<!DOCTYPE html>");

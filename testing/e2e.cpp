@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -438,4 +440,46 @@ std::string Utf8(const std::string& cp437) {
         out.append(buf, size_t(EncodeUtf8(c < 0x80 ? char32_t(c) : Cp437ToUnicode[c], buf)));
     }
     return out;
+}
+
+RunOutput RunForOutput(const std::string& folder, RunOptions options) {
+    RunOutput result;
+    int out[2];
+    if (pipe(out) != 0) return result;
+    options.StdoutFd = out[1];
+    DoorRun run(folder, options);
+    close(out[1]);
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) result.Out.append(buf, size_t(n));
+    close(out[0]);
+    result.Exit = run.WaitExit();
+    result.Err = run.Stderr;
+    return result;
+}
+
+void CallerIntoEditor(DoorRun& run) {
+    ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.CallerScreen.Text() << run.Stderr;
+    run.Caller("k");
+    ASSERT_TRUE(run.WaitForCaller("Do you want to leave a message to the next caller? :"));
+    run.Caller("y");
+    ASSERT_TRUE(run.WaitForCaller("01:")) << run.CallerScreen.Text();
+}
+
+void CallerTypes(DoorRun& run, const std::string& text, const std::string& until) {
+    run.Caller(text);
+    ASSERT_TRUE(run.WaitForCaller(until)) << run.CallerScreen.Text();
+}
+
+void CallerCommand(DoorRun& run, const std::string& key) {
+    run.Caller("\x1b");
+    ASSERT_TRUE(run.WaitForCaller("Command?")) << run.CallerScreen.Text();
+    run.WaitFor([] { return false; }, 50);
+    run.Caller(key);
+}
+
+void CallerSaves(DoorRun& run, const std::string& anonymous, const std::string& bbsName) {
+    CallerCommand(run, "s");
+    ASSERT_TRUE(run.WaitForCaller("Anonymous? (Y/N):"));
+    run.Caller(anonymous);
+    ASSERT_TRUE(run.WaitForCaller("Now returning to " + bbsName + "..."));
 }

@@ -145,3 +145,20 @@ std::string MakeConfig(const std::string& bbsName, const std::string& messagePat
                        char parity = 'N', int stopBits = 1, int lockedFlag = 0, int lockedSpeed = 0);
 // UTF-8 of a code page 437 text.
 std::string Utf8(const std::string& cp437);
+
+// A program run for what it writes on standard output (read to its end):
+// its exit code, that output and its standard error.
+struct RunOutput {
+    int Exit = -1;
+    std::string Out, Err;
+};
+RunOutput RunForOutput(const std::string& folder, RunOptions options);
+
+// A caller's steps through the door, each waiting for the text it answers
+// (gtest assertions inside): past the logon screen and the question into the
+// editor; text typed until its echo shows; an editor command after ESC; the
+// save, anonymous "y" or "n", until the farewell names the BBS.
+void CallerIntoEditor(DoorRun& run);
+void CallerTypes(DoorRun& run, const std::string& text, const std::string& until);
+void CallerCommand(DoorRun& run, const std::string& key);
+void CallerSaves(DoorRun& run, const std::string& anonymous, const std::string& bbsName = "Test BBS");
