@@ -2,16 +2,17 @@
 
 #include <sys/mman.h>
 
-#include <ansilove.h>
-
 #include <vector>
 
+#include "platform/picturelib.h"
 #include "support/render.h"
 
 bool DrawAnsiPicture(std::string_view ansi, std::string* png, std::string* error) {
+    const AnsiloveCalls* ansilove = OpenAnsilove(error);
+    if (!ansilove) return false;
     ansilove_ctx ctx;
     ansilove_options options;
-    if (ansilove_init(&ctx, &options) != 0) {
+    if (ansilove->Init(&ctx, &options) != 0) {
         *error = "the picture library cannot start";
         return false;
     }
@@ -24,14 +25,14 @@ bool DrawAnsiPicture(std::string_view ansi, std::string* png, std::string* error
     ctx.buffer = bytes.data();
     ctx.length = bytes.size();
     ctx.maplen = 0;
-    bool drawn = ansilove_ansi(&ctx, &options) == 0 && ctx.png.buffer && ctx.png.length > 0;
+    bool drawn = ansilove->Ansi(&ctx, &options) == 0 && ctx.png.buffer && ctx.png.length > 0;
     if (drawn)
         png->assign(reinterpret_cast<const char*>(ctx.png.buffer), size_t(ctx.png.length));
     else
-        *error = ansilove_error(&ctx) ? ansilove_error(&ctx) : "the picture could not be drawn";
+        *error = ansilove->Error(&ctx) ? ansilove->Error(&ctx) : "the picture could not be drawn";
     // The buffer is ours, not a mapping of the library's to undo.
     ctx.buffer = static_cast<uint8_t*>(MAP_FAILED);
-    ansilove_clean(&ctx);
+    ansilove->Clean(&ctx);
     return drawn;
 }
 
