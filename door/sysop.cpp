@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/decimal.h"
 #include "platform/dosfile.h"
+#include "platform/dossave.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
 #include "platform/process.h"
@@ -70,6 +71,12 @@ std::string CutTo(const std::string& utf8, int width) {
 }
 
 [[noreturn]] void List() {
+    // Under the door's folder lock, as the writers of the archive are: no
+    // save or prune is half done while it is read.
+    std::string recall;
+    ResolveDosPath(RecallFileName, &recall);
+    int lock = -1;
+    if (int err = DosLockFolderOf(recall, &lock)) RunTimeError(err, "locking the folder of", RecallFileName);
     std::string current = CurrentMessageId(CurrentFile());
     int width = ListWidth();
     for (const ArchiveInfo& e : ListArchive()) {
@@ -82,6 +89,7 @@ std::string CutTo(const std::string& utf8, int width) {
                            "  " + author + "  " + Cp437ToTerminalUtf8(FirstLine(message));
         std::printf("%s\n", CutTo(line, width).c_str());
     }
+    DosUnlock(lock);
     Halt(ExitOrdinary);
 }
 
