@@ -30,19 +30,9 @@ uint64_t GetLittle(const uint8_t* in, int bytes) {
 std::string Folder() { return std::string(ArchiveFolderName); }
 std::string EntryPath(std::string_view id) { return Folder() + "/" + std::string(id); }
 
-// A whole small file, or false.
-bool ReadSmall(const std::string& path, std::string* out, size_t max) {
-    static char buf[ArchivedMessageMax];
-    size_t size = 0;
-    const char* operation = "";
-    if (max > sizeof buf || DosReadWhole(path, buf, max, &size, &operation) != DosOk) return false;
-    out->assign(buf, size);
-    return true;
-}
-
 bool ReadInfo(const std::string& entry, ArchiveInfo* info) {
     std::string about;
-    return ReadSmall(entry + "/" + AboutName, &about, ArchiveAboutSize) &&
+    return DosReadWhole(entry + "/" + AboutName, ArchiveAboutSize, &about) == DosOk &&
            ReadArchiveAbout(about.data(), about.size(), info);
 }
 
@@ -144,13 +134,18 @@ int PruneArchive(int keep) {
     return DosOk;
 }
 
+bool ReadArchivedFile(std::string_view id, std::string* message) {
+    return PlausibleMessageId(id) &&
+           DosReadWhole(EntryPath(id) + "/" + MessageName, ArchivedMessageMax, message) == DosOk;
+}
+
 bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record) {
-    if (!PlausibleMessageId(id)) return false;
     ArchiveInfo info;
-    std::string entry = EntryPath(id), recall;
-    if (!ReadInfo(entry, &info) || info.Id != id) return false;
-    if (!ReadSmall(entry + "/" + MessageName, message, ArchivedMessageMax)) return false;
-    if (!ReadSmall(entry + "/" + RecallName, &recall, sizeof *record) || recall.size() != sizeof *record) return false;
+    std::string recall;
+    if (!PlausibleMessageId(id) || !ReadInfo(EntryPath(id), &info) || info.Id != id) return false;
+    if (!ReadArchivedFile(id, message)) return false;
+    if (DosReadWhole(EntryPath(id) + "/" + RecallName, sizeof *record, &recall) || recall.size() != sizeof *record)
+        return false;
     std::memcpy(record, recall.data(), sizeof *record);
     return true;
 }
@@ -162,8 +157,7 @@ int SetCurrentMessage(std::string_view id) {
 
 std::string CurrentMessageId(std::string_view messageFile) {
     std::string id, archived;
-    RecallRecord record;
-    if (!ReadSmall(Folder() + "/" + CurrentName, &id, 64) || !PlausibleMessageId(id)) return {};
-    if (!ReadArchivedMessage(id, &archived, &record) || archived != messageFile) return {};
+    if (DosReadWhole(Folder() + "/" + CurrentName, 64, &id) || !PlausibleMessageId(id)) return {};
+    if (!ReadArchivedFile(id, &archived) || archived != messageFile) return {};
     return id;
 }

@@ -62,6 +62,8 @@ std::vector<ArchiveInfo> ListArchive();
 // saves that were killed too); a DOS error number, or 0.
 int PruneArchive(int keep);
 // An archived message: its bytes and quote record; false when id names none.
+// The first reads the message file's bytes alone, for the list.
+bool ReadArchivedFile(std::string_view id, std::string* message);
 bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record);
 // Which message is current: archive/CURRENT written (empty for none); and
 // read back, an id only while the message file still holds that message's

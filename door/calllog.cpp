@@ -23,7 +23,6 @@ constexpr const char* OutcomeNames[] = {"",      "declined", "saved", "aborted",
 constexpr const char* LogFileName = "TARNWICK.LOG";
 
 struct CallLogState {
-    bool Started = false;
     std::string Path;
     bool UserKnown = false, LineKnown = false;
     std::string SysopUser;  // set for a sysop's command
@@ -138,14 +137,18 @@ std::string FormatCallLogLine(const CallLogEntry& e) {
     return out;
 }
 
-std::string CallLogPath(const char* option) {
-    if (!option) {
+std::string CallLogOption(const char* given) {
+    if (!given) return {};
+    return std::string_view(given) == "none" ? "none" : DosAbsolutePath(given);
+}
+
+std::string CallLogPath(const std::string& option) {
+    if (option.empty()) {
         std::string path;
         ResolveDosPath(LogFileName, &path);
         return path;
     }
-    if (std::string_view(option) == "none") return {};
-    return option;
+    return option == "none" ? std::string() : option;
 }
 
 void AppendCallLog(const std::string& path, const CallLogEntry& entry) {
@@ -155,7 +158,6 @@ void AppendCallLog(const std::string& path, const CallLogEntry& entry) {
 }
 
 void StartCallLog(const std::string& path) {
-    State.Started = true;
     State.Path = path;
     AtHalt(WriteAtHalt);
 }

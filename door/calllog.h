@@ -44,9 +44,13 @@ std::string FormatLogTime(const LocalDateTime& t);
 // The entry's line, with its line end.
 std::string FormatCallLogLine(const CallLogEntry& entry);
 
-// The log file for this run: option is --log's value (a path, or "none"), or
-// nullptr for TARNWICK.LOG in the working folder (the door's). Empty: none.
-std::string CallLogPath(const char* option);
+// --log's value as the door keeps it through its move to its own folder: a
+// path made absolute where the door was started, "none", or empty for the
+// default.
+std::string CallLogOption(const char* given);
+// The log file for this run, from that: the path, none (empty), or
+// TARNWICK.LOG in the working folder (the door's).
+std::string CallLogPath(const std::string& option);
 
 // Appends a line; one line on standard error when it cannot be written.
 void AppendCallLog(const std::string& path, const CallLogEntry& entry);

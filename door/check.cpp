@@ -57,13 +57,7 @@ const char* DosErrorText(int err) {
 int ReadForCheck(std::string_view name, std::string* out, size_t max) {
     std::string path;
     int err = ResolveDosPath(name, &path);
-    if (err) return err;
-    static char buf[1 << 20];
-    size_t size = 0;
-    const char* step = "";
-    err = DosReadWhole(path, buf, max < sizeof buf ? max : sizeof buf, &size, &step);
-    if (!err) out->assign(buf, size);
-    return err;
+    return err ? err : DosReadWhole(path, max < (1 << 20) ? max : (1 << 20), out);
 }
 
 bool CheckConfig(ConfigRecord* record) {
@@ -243,7 +237,7 @@ const char* AppendProblem(const std::string& path) {
 // The log, the archive and the published forms cost a call nothing when they
 // cannot be written: a warning, never a failure.
 void CheckLog(const std::string& logOption) {
-    std::string path = CallLogPath(logOption.empty() ? nullptr : logOption.c_str());
+    std::string path = CallLogPath(logOption);
     if (!path.empty()) path = DosAbsolutePath(path);
     if (path.empty()) {
         Say(CheckLevel::Ok, "call log: none (--log none)");
@@ -318,17 +312,8 @@ void RunCheck(const DoorOptions& options) {
     State = CheckState{};
     // The drop file is found from where the command was given, as a call's is.
     std::string dropArg = options.DropFile ? DosAbsolutePath(options.DropFile) : "";
-    std::string logOption = !options.Log                            ? ""
-                            : std::string_view(options.Log) == "none" ? "none"
-                                                                      : DosAbsolutePath(options.Log);
-    // The published forms' paths mean what they mean from here, too.
-    std::vector<PublishTarget> published;
-    for (int i = 0; i < options.PublishedCount; ++i) {
-        PublishTarget target;
-        if (!ParsePublishTarget(options.Published[i], &target)) continue;
-        target.Path = DosAbsolutePath(target.Path);
-        published.push_back(target);
-    }
+    std::string logOption = CallLogOption(options.Log);
+    std::vector<PublishTarget> published = PublishTargetsOf(options.Published, options.PublishedCount);
     if (int err = options.Home ? EnterFolder(options.Home) : 0) {
         Say(CheckLevel::Fail, "the door's folder %s cannot be used: %s", options.Home, std::strerror(err));
         Halt(ExitBadCommandLine);

@@ -14,8 +14,6 @@ struct PublishState {
 };
 PublishState State;
 
-std::string DosErrorText(int err) { return std::string(DosErrorName(err)) + " (DOS error " + std::to_string(err) + ")"; }
-
 std::string Problem(const PublishTarget& t, const std::string& why) {
     return std::string("cannot publish ") + MessageFormatName(t.Format) + ":" + t.Path + ": " + why;
 }
@@ -30,6 +28,17 @@ bool ParsePublishTarget(std::string_view text, PublishTarget* out) {
     return true;
 }
 
+std::vector<PublishTarget> PublishTargetsOf(const char* const* given, int count) {
+    std::vector<PublishTarget> targets;
+    for (int i = 0; i < count; ++i) {
+        PublishTarget target;
+        if (!ParsePublishTarget(given[i], &target)) continue;  // the options checked it
+        target.Path = DosAbsolutePath(target.Path);
+        targets.push_back(target);
+    }
+    return targets;
+}
+
 void SetPublishTargets(const std::vector<PublishTarget>& targets) { State.Targets = targets; }
 bool PublishingAnything() { return !State.Targets.empty(); }
 
@@ -40,7 +49,7 @@ std::vector<std::string> PublishMessage(std::string_view file, bool hasMessage) 
         if (t.Format == MessageFormat::Png) {
             if (!hasMessage) {
                 // No message is no picture.
-                if (int err = DosRemoveFile(t.Path)) problems.push_back(Problem(t, DosErrorText(err)));
+                if (int err = DosRemoveFile(t.Path)) problems.push_back(Problem(t, DosErrorDescription(err)));
                 continue;
             }
             std::string why;
@@ -52,7 +61,7 @@ std::vector<std::string> PublishMessage(std::string_view file, bool hasMessage) 
             bytes = hasMessage ? RenderMessage(file, t.Format) : RenderNoMessage(t.Format);
         }
         if (int err = DosReplaceFile(t.Path, bytes.data(), bytes.size()))
-            problems.push_back(Problem(t, DosErrorText(err)));
+            problems.push_back(Problem(t, DosErrorDescription(err)));
     }
     return problems;
 }

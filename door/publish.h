@@ -18,6 +18,9 @@ struct PublishTarget {
 
 // FORMAT:PATH; false when it is not one.
 bool ParsePublishTarget(std::string_view text, PublishTarget* out);
+// The --publish values given, their paths made absolute where the door was
+// started (so that they mean the same once it is in its own folder).
+std::vector<PublishTarget> PublishTargetsOf(const char* const* given, int count);
 
 void SetPublishTargets(const std::vector<PublishTarget>& targets);
 bool PublishingAnything();

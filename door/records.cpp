@@ -9,19 +9,17 @@
 #include "door/statusbar.h"
 #include "platform/clock.h"
 #include "platform/dosfile.h"
+#include "platform/runerror.h"
 #include "support/doorsys.h"
 
 namespace {
 
 struct RecordsState {
     int Keep = DefaultKept;
-    bool WarningsToStderr = true;
 };
 RecordsState State;
 
-std::string Failed(const char* what, int err) {
-    return std::string(what) + ": " + DosErrorName(err) + " (DOS error " + std::to_string(err) + ")";
-}
+std::string Failed(const char* what, int err) { return std::string(what) + ": " + DosErrorDescription(err); }
 
 void Publish(std::string_view file, bool hasMessage) {
     for (const std::string& problem : PublishMessage(file, hasMessage)) SysopWarning(problem);
@@ -30,10 +28,10 @@ void Publish(std::string_view file, bool hasMessage) {
 }  // namespace
 
 void SetKeptMessages(int keep) { State.Keep = keep; }
-void SetWarningsToStderr(bool toStderr) { State.WarningsToStderr = toStderr; }
 
 void SysopWarning(const std::string& text) {
-    if (State.WarningsToStderr) std::fprintf(stderr, "tarnwick: %s\n", text.c_str());
+    // Where the run-time error report would go: not the caller's terminal.
+    if (RunTimeErrorToStderr()) std::fprintf(stderr, "tarnwick: %s\n", text.c_str());
     NoteCallWarning(text);
 }
 

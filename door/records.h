@@ -13,8 +13,6 @@
 
 // How many saved messages the archive keeps (0: none).
 void SetKeptMessages(int keep);
-// Whether a problem also goes to standard error.
-void SetWarningsToStderr(bool toStderr);
 
 // After a save: the message archived under a new id, made current, the
 // archive pruned and the forms published. Returns the id.

@@ -156,29 +156,6 @@ void DoorStartUp() {
 
 namespace {
 
-// The files the sysop named on the command line (the log, the published
-// forms), as paths that mean what they meant where the door was started.
-struct SysopFiles {
-    std::string LogOption;  // empty: the default log
-    std::vector<PublishTarget> Published;
-};
-
-SysopFiles SysopFilesOf(const DoorOptions& options) {
-    SysopFiles files;
-    if (options.Log) files.LogOption = std::strcmp(options.Log, "none") == 0 ? "none" : DosAbsolutePath(options.Log);
-    for (int i = 0; i < options.PublishedCount; ++i) {
-        PublishTarget target;
-        if (!ParsePublishTarget(options.Published[i], &target)) continue;  // the options checked it
-        target.Path = DosAbsolutePath(target.Path);
-        files.Published.push_back(target);
-    }
-    return files;
-}
-
-std::string LogPathOf(const SysopFiles& files) {
-    return CallLogPath(files.LogOption.empty() ? nullptr : files.LogOption.c_str());
-}
-
 void EnterHome(const char* home) {
     if (int err = home ? EnterFolder(home) : 0) {
         std::fprintf(stderr, "tarnwick: cannot use the door's folder %s: %s\n", home, std::strerror(err));
@@ -194,12 +171,15 @@ void DoorMain(int argc, char** argv) {
     HandleCommandLine(argc, argv, &options);
     if (options.Render) RenderMessageFile(options.Render, options.RenderFormat);
     if (options.Check) RunCheck(options);
-    SysopFiles files = SysopFilesOf(options);
+    // The files the sysop named, as paths that keep their meaning in the
+    // door's folder.
+    std::string logOption = CallLogOption(options.Log);
+    std::vector<PublishTarget> published = PublishTargetsOf(options.Published, options.PublishedCount);
     if (options.List || options.Remove || options.Restore) {
         EnterHome(options.Home);
-        if (!options.List) StartCallLog(LogPathOf(files));
+        if (!options.List) StartCallLog(CallLogPath(logOption));
         LoadConfiguration();
-        SetPublishTargets(files.Published);
+        SetPublishTargets(published);
         RunSysopCommand(options);
     }
     // The drop file is found before the door moves to its own folder, so
@@ -209,8 +189,8 @@ void DoorMain(int argc, char** argv) {
     // The logon step (--show) keeps no records: one set of options serves
     // both of a board's runs.
     if (!options.Show) {
-        StartCallLog(LogPathOf(files));
-        SetPublishTargets(files.Published);
+        StartCallLog(CallLogPath(logOption));
+        SetPublishTargets(published);
         SetKeptMessages(options.Keep);
     }
     LoadDoorSettings(dropFile, options.Line);
@@ -220,7 +200,6 @@ void DoorMain(int argc, char** argv) {
     SetIdleWarning(ShowIdleWarning);
     bool callerOnStdio = Kit().ComPort != 0 && LineSpecUsesStdio(FossilPortSpec(Kit().ComPort));
     SetRunTimeErrorToStderr(!StderrIsCallersTerminal(callerOnStdio));
-    SetWarningsToStderr(!StderrIsCallersTerminal(callerOnStdio));
     // On a remote call the caller's first bytes go before the sysop's
     // terminal is set up; a local call takes its keys from that terminal.
     ConsoleStart(ChooseConsole(callerOnStdio, options.Console), Kit().ComPort != 0);

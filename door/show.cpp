@@ -30,13 +30,10 @@ bool ReadWhole(std::string_view name, std::string* out) {
     std::string path;
     int err = ResolveDosPath(name, &path);
     if (err == DosPathNotFound) return false;
-    static char buf[MessageMaxBytes];
-    size_t size = 0;
     const char* operation = "";
-    err = DosReadWhole(path, buf, sizeof buf, &size, &operation);
+    err = DosReadWhole(path, MessageMaxBytes, out, &operation);
     if (err == DosFileNotFound || err == DosPathNotFound) return false;
     if (err) RunTimeError(err, operation, name);
-    out->assign(buf, size);
     return true;
 }
 

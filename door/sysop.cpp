@@ -25,13 +25,9 @@ constexpr size_t MessageMax = 1 << 20;
 
 // The message file as it is now; empty when there is none.
 std::string CurrentFile() {
-    std::string path;
-    if (ResolveDosPath(Door().MessageFilePath.View(), &path)) return {};
-    static char buf[MessageMax];
-    size_t size = 0;
-    const char* operation = "";
-    if (DosReadWhole(path, buf, sizeof buf, &size, &operation) != DosOk) return {};
-    return std::string(buf, size);
+    std::string path, file;
+    if (ResolveDosPath(Door().MessageFilePath.View(), &path) || DosReadWhole(path, MessageMax, &file)) return {};
+    return file;
 }
 
 // The first line the caller typed: the fourth of the file, after the clear,
@@ -81,8 +77,7 @@ std::string CutTo(const std::string& utf8, int width) {
     int width = ListWidth();
     for (const ArchiveInfo& e : ListArchive()) {
         std::string message;
-        RecallRecord record;
-        ReadArchivedMessage(e.Id, &message, &record);
+        ReadArchivedFile(e.Id, &message);
         std::string author = Cp437ToUtf8(e.RealName);
         if (e.Anonymous) author += " (anonymous)";
         std::string line = e.Id + (e.Id == current ? " * " : "   ") + e.Time + "  node " + std::to_string(e.Node) +

@@ -239,6 +239,10 @@ const char* DosErrorName(int err) {
     }
 }
 
+std::string DosErrorDescription(int err) {
+    return std::string(DosErrorName(err)) + " (DOS error " + std::to_string(err) + ")";
+}
+
 std::vector<std::string> DosFolderNames(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
@@ -271,4 +275,14 @@ int DosReadWhole(const std::string& path, void* buf, size_t max, size_t* size, c
     int closed = DosClose(fd);
     *operation = err ? "reading" : "closing";
     return err ? err : closed;
+}
+
+int DosReadWhole(const std::string& path, size_t max, std::string* out, const char** operation) {
+    const char* step = "";
+    out->resize(max);
+    size_t size = 0;
+    int err = DosReadWhole(path, out->data(), max, &size, &step);
+    out->resize(err ? 0 : size);
+    if (operation) *operation = step;
+    return err;
 }

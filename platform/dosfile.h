@@ -23,8 +23,10 @@ enum DosError : int {
     DosHardwareFailure = 162,
 };
 
-// The DOS error's meaning in a few words ("access denied").
+// The DOS error's meaning in a few words ("access denied"), and with its
+// number ("access denied (DOS error 5)").
 const char* DosErrorName(int err);
+std::string DosErrorDescription(int err);
 
 // errno of a failed call on path → DOS number. ENOENT becomes 3 when a folder
 // on the way is missing, 2 when only the file itself is.
@@ -67,6 +69,8 @@ std::vector<std::string> DosFolderNames(const std::string& folder);
 // *size is what was read. A DOS error number, or 0; on an error, *operation
 // names the step that failed ("opening", "reading", "closing").
 int DosReadWhole(const std::string& path, void* buf, size_t max, size_t* size, const char** operation);
+// The same into a string: its first max bytes.
+int DosReadWhole(const std::string& path, size_t max, std::string* out, const char** operation = nullptr);
 
 // Saving files (a whole file by rename, two files as one, folder locks):
 // platform/dossave.h.

@@ -14,6 +14,9 @@ void SetRunTimeErrorScreen(RunTimeErrorScreenFn fn);
 // Whether the report also goes to standard error: when there is no local screen
 // and standard error is not the caller's terminal.
 void SetRunTimeErrorToStderr(bool toStderr);
+// Whether standard error is where the sysop sees what goes wrong (also for
+// problems that do not end the program).
+bool RunTimeErrorToStderr();
 void RunErrorReset();
 
 // location: what was being done and to which file, such as "opening DOOR.SYS".
