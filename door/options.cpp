@@ -1,6 +1,7 @@
 #include "door/options.h"
 
 #include "platform/decimal.h"
+#include "support/longoptions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,31 +77,27 @@ enum class Option : uint8_t {
     Version
 };
 
-struct OptionSpec {
-    const char* Name;
-    Option Which;
-    bool TakesValue;
+// In the order of Option.
+const LongOption Options[] = {
+    {"encoding", true},
+    {"idle", true},
+    {"home", true},
+    {"line", true},
+    {"console", true},
+    {"show", false},
+    {"render", true},
+    {"format", true},
+    {"check", false},
+    {"log", true},
+    {"keep", true},
+    {"publish", true},
+    {"list", false},
+    {"remove", false},
+    {"restore", true},
+    {"help", false},
+    {"version", false},
 };
-
-const OptionSpec Options[] = {
-    {"encoding", Option::Encoding, true},
-    {"idle", Option::Idle, true},
-    {"home", Option::Home, true},
-    {"line", Option::Line, true},
-    {"console", Option::Console, true},
-    {"show", Option::Show, false},
-    {"render", Option::Render, true},
-    {"format", Option::Format, true},
-    {"check", Option::Check, false},
-    {"log", Option::Log, true},
-    {"keep", Option::Keep, true},
-    {"publish", Option::Publish, true},
-    {"list", Option::List, false},
-    {"remove", Option::Remove, false},
-    {"restore", Option::Restore, true},
-    {"help", Option::Help, false},
-    {"version", Option::Version, false},
-};
+static_assert(sizeof Options / sizeof Options[0] == size_t(Option::Version) + 1);
 
 constexpr long MaxIdleMinutes = 1440;  // a day
 
@@ -129,38 +126,28 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+        CommandWord word;
+        if (optionsEnded) {
+            word.Step = WordStep::Argument;
+            word.Value = arg;
+        } else {
+            // "-L" is no drop file: a word that begins with a dash is an option.
+            if (arg[0] == '-' && arg[1] != '\0' && arg[1] != '-') return fail("unknown option '%s'", arg);
+            word = ReadCommandWord(argc, argv, &i, Options, int(sizeof Options / sizeof Options[0]), error, errorSize);
+        }
+        if (word.Step == WordStep::Error) return OptionsResult::Error;
+        if (word.Step == WordStep::EndOfOptions) {
             optionsEnded = true;
             continue;
         }
-        // "-L" is no drop file: a word that begins with a dash is an option.
-        if (!optionsEnded && arg[0] == '-' && arg[1] != '\0' && arg[1] != '-')
-            return fail("unknown option '%s'", arg);
-        if (optionsEnded || std::strncmp(arg, "--", 2) != 0) {
+        if (word.Step == WordStep::Argument) {
             // The drop file: one, after the options or among them.
             if (options->DropFile) return fail("unexpected argument '%s'", arg);
             options->DropFile = arg;
             continue;
         }
-        const char* name = arg + 2;
-        const char* equals = std::strchr(name, '=');
-        size_t nameLength = equals ? size_t(equals - name) : std::strlen(name);
-        const OptionSpec* spec = nullptr;
-        for (const auto& o : Options)
-            if (std::strlen(o.Name) == nameLength && std::strncmp(o.Name, name, nameLength) == 0) spec = &o;
-        if (!spec) return fail("unknown option '%s'", arg);
-        const char* value = nullptr;
-        if (spec->TakesValue) {
-            if (equals)
-                value = equals + 1;
-            else if (i + 1 < argc)
-                value = argv[++i];
-            else
-                return fail("option '%s' needs a value", arg);
-        } else if (equals) {
-            return fail("option '--%s' takes no value", spec->Name);
-        }
-        switch (spec->Which) {
+        const char* value = word.Value;
+        switch (Option(word.Which)) {
             case Option::Encoding:
                 if (std::strcmp(value, "cp437") == 0)
                     options->Encoding = LineEncoding::Cp437;

@@ -12,6 +12,8 @@
 #include "platform/halt.h"
 #include "platform/process.h"
 #include "platform/runerror.h"
+#include "support/colourstr.h"
+#include "support/longoptions.h"
 
 const char* const SetupUsage =
     "Usage: tarnwick-setup                 the setup dialogue\n"
@@ -39,23 +41,18 @@ const char* const SetupUsage =
 
 namespace {
 
-struct Spec {
-    const char* Name;
-    const char* SetupOptions::*Field;  // nullptr: a flag
+// The options, and for each the field its value goes to (nullptr: a flag).
+const LongOption Options[] = {
+    {"home", true},      {"message-file", true}, {"bbs-name", true}, {"data-bits", true},
+    {"parity", true},    {"stop-bits", true},    {"locked-speed", true},
+    {"print", false},    {"help", false},        {"version", false},
 };
-
-const Spec Specs[] = {
-    {"home", &SetupOptions::Home},
-    {"message-file", &SetupOptions::MessageFile},
-    {"bbs-name", &SetupOptions::BbsName},
-    {"data-bits", &SetupOptions::DataBits},
-    {"parity", &SetupOptions::Parity},
-    {"stop-bits", &SetupOptions::StopBits},
-    {"locked-speed", &SetupOptions::LockedSpeed},
-    {"print", nullptr},
-    {"help", nullptr},
-    {"version", nullptr},
+const char* SetupOptions::*const Fields[] = {
+    &SetupOptions::Home,   &SetupOptions::MessageFile, &SetupOptions::BbsName,     &SetupOptions::DataBits,
+    &SetupOptions::Parity, &SetupOptions::StopBits,    &SetupOptions::LockedSpeed,
+    nullptr,               nullptr,                    nullptr,
 };
+static_assert(sizeof Options / sizeof Options[0] == sizeof Fields / sizeof Fields[0]);
 
 bool Fail(char* error, int size, const char* format, const char* what) {
     std::snprintf(error, size_t(size), format, what);
@@ -90,46 +87,29 @@ bool NumberIn(const char* value, long low, long high, long* out) {
 
 SetupOptionsResult ParseSetupOptions(int argc, char** argv, SetupOptions* options, char* error, int errorSize) {
     *options = SetupOptions{};
-    bool any = false;
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strncmp(arg, "--", 2) != 0) {
-            std::snprintf(error, size_t(errorSize), "unexpected argument '%s'", arg);
+        CommandWord word =
+            ReadCommandWord(argc, argv, &i, Options, int(sizeof Options / sizeof Options[0]), error, errorSize);
+        if (word.Step == WordStep::Error) return SetupOptionsResult::Error;
+        if (word.Step == WordStep::EndOfOptions) {
+            std::snprintf(error, size_t(errorSize), "unknown option '%s'", argv[i]);
             return SetupOptionsResult::Error;
         }
-        const char* name = arg + 2;
-        const char* equals = std::strchr(name, '=');
-        size_t length = equals ? size_t(equals - name) : std::strlen(name);
-        const Spec* spec = nullptr;
-        for (const Spec& s : Specs)
-            if (std::strlen(s.Name) == length && std::strncmp(s.Name, name, length) == 0) spec = &s;
-        if (!spec) {
-            std::snprintf(error, size_t(errorSize), "unknown option '%s'", arg);
+        if (word.Step == WordStep::Argument) {
+            std::snprintf(error, size_t(errorSize), "unexpected argument '%s'", word.Value);
             return SetupOptionsResult::Error;
         }
-        if (!spec->Field) {
-            if (equals) {
-                std::snprintf(error, size_t(errorSize), "option '--%s' takes no value", spec->Name);
-                return SetupOptionsResult::Error;
-            }
-            if (std::strcmp(spec->Name, "help") == 0) return SetupOptionsResult::Help;
-            if (std::strcmp(spec->Name, "version") == 0) return SetupOptionsResult::Version;
+        const char* name = Options[word.Which].Name;
+        if (std::strcmp(name, "help") == 0) return SetupOptionsResult::Help;
+        if (std::strcmp(name, "version") == 0) return SetupOptionsResult::Version;
+        if (Fields[word.Which])
+            options->*(Fields[word.Which]) = word.Value;
+        else
             options->Print = true;
-            any = true;
-            continue;
-        }
-        const char* value = equals ? equals + 1 : i + 1 < argc ? argv[++i] : nullptr;
-        if (!value) {
-            std::snprintf(error, size_t(errorSize), "option '%s' needs a value", arg);
-            return SetupOptionsResult::Error;
-        }
-        options->*(spec->Field) = value;
-        any = true;
     }
     // --home alone names a folder for a dialogue there.
     bool fields = options->MessageFile || options->BbsName || options->DataBits || options->Parity ||
                   options->StopBits || options->LockedSpeed || options->Print;
-    (void)any;
     return fields ? SetupOptionsResult::Apply : SetupOptionsResult::Dialogue;
 }
 
@@ -154,7 +134,7 @@ bool ApplySetupOptions(const SetupOptions& options, ConfigRecord* record, char* 
         next.DataBits = uint8_t(n);
     }
     if (options.Parity) {
-        char p = options.Parity[0] >= 'a' && options.Parity[0] <= 'z' ? char(options.Parity[0] - 32) : options.Parity[0];
+        char p = UpperCase(options.Parity[0]);
         if (std::strlen(options.Parity) != 1 || (p != 'N' && p != 'E' && p != 'O'))
             return Fail(error, errorSize, "--parity is N, E or O, not '%s'", options.Parity);
         next.Parity = p;
