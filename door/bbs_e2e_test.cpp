@@ -172,34 +172,27 @@ TEST_F(BbsE2E, LinesFromTheDropFileAndTheCommandLine) {
         run.HangUp();
         EXPECT_EQ(run.WaitExit(), 10);
     }
-    {
-        // Type 0, handle -1, and --line: a remote call on that line.
+    // --line makes the call remote on that line: over type 0 with handle -1,
+    // and over a DOOR32.SYS that names no usable connection.
+    struct LineCase {
+        int Type, Handle;
+        bool SeeSpeed;
+    } lineCases[] = {{0, -1, true}, {7, 2, false}};
+    for (const auto& c : lineCases) {
         int sv[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-        Node1.Write("DOOR32.SYS", Door32Sys(0, -1));
+        Node1.Write("DOOR32.SYS", Door32Sys(c.Type, c.Handle));
         RunOptions options = Options({"--home", Home.Path(), "--line", "fd:3", Node1.Path()});
         options.InheritFd = sv[0];
         options.CallerFd = sv[1];
         options.CallerLine = false;
         DoorRun run(Node1.Path(), options);
-        ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.Stderr;
-        EXPECT_TRUE(run.WaitForSysop("BAUD: 38400")) << "a remote call";
+        ASSERT_TRUE(run.WaitForCaller("Press a key")) << c.Type << run.Stderr;
+        if (c.SeeSpeed) {
+            EXPECT_TRUE(run.WaitForSysop("BAUD: 38400")) << "a remote call";
+        }
         run.HangUp();
-        EXPECT_EQ(run.WaitExit(), 10);
-    }
-    {
-        // --line wins over a DOOR32.SYS that names no usable connection.
-        int sv[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-        Node1.Write("DOOR32.SYS", Door32Sys(7, 2));
-        RunOptions options = Options({"--home", Home.Path(), "--line", "fd:3", Node1.Path()});
-        options.InheritFd = sv[0];
-        options.CallerFd = sv[1];
-        options.CallerLine = false;
-        DoorRun run(Node1.Path(), options);
-        ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.Stderr;
-        run.HangUp();
-        EXPECT_EQ(run.WaitExit(), 10);
+        EXPECT_EQ(run.WaitExit(), 10) << c.Type;
     }
     // What descriptor 3 of the door is: nothing, a pipe's write end, its read end.
     enum Inherited { NoFd, PipeWriteEnd, PipeReadEnd };
