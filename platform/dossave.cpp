@@ -82,13 +82,21 @@ struct Prepared {
     std::string Temp, Target;
 };
 
+// Whether the file that path really names may be replaced or removed: not a
+// folder, not write-protected, in a folder that is there. *old and *exists
+// say what stands there now.
+int CheckTarget(const std::string& path, struct stat* old, bool* exists) {
+    *exists = stat(path.c_str(), old) == 0;
+    if (*exists && (S_ISDIR(old->st_mode) || DosIsWriteProtected(path))) return DosAccessDenied;
+    return DosIsFolder(DosFolderOf(path)) ? DosOk : DosPathNotFound;
+}
+
 int Prepare(const std::string& linkOrPath, const void* data, size_t size, Prepared* out) {
     std::string path = DosLinkTarget(linkOrPath);
     struct stat old;
-    bool exists = stat(path.c_str(), &old) == 0;
-    if (exists && (S_ISDIR(old.st_mode) || DosIsWriteProtected(path))) return DosAccessDenied;
+    bool exists = false;
+    if (int err = CheckTarget(path, &old, &exists)) return err;
     std::string folder = DosFolderOf(path);
-    if (!DosIsFolder(folder)) return DosPathNotFound;
     RemoveStaleTemps(folder, DosBaseOf(path));
 
     std::string temp = folder + "/." + DosBaseOf(path) + ".XXXXXX";
@@ -140,8 +148,8 @@ int PrepareOne(const DosReplacement& r, Prepared* out) {
     if (!r.Remove) return Prepare(r.Path, r.Data, r.Size, out);
     std::string path = DosLinkTarget(r.Path);
     struct stat old;
-    if (stat(path.c_str(), &old) == 0 && (S_ISDIR(old.st_mode) || DosIsWriteProtected(path))) return DosAccessDenied;
-    if (!DosIsFolder(DosFolderOf(path))) return DosPathNotFound;
+    bool exists = false;
+    if (int err = CheckTarget(path, &old, &exists)) return err;
     *out = Prepared{"", path};
     return DosOk;
 }
