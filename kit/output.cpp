@@ -22,14 +22,15 @@ void SetupOutChar(uint8_t ch) {
 }
 
 void DoorOutChar(uint8_t ch) {
-    CodeEvent code = ReadColourCode(&State.Codes, ch);
-    if (code.Step == CodeStep::Broken) {
-        SendString(code.Broken.View());
-        WriteConsole(code.Broken.View());
-    } else if (code.Step == CodeStep::Colour) {
-        SetColour(code.Foreground, code.Background);
+    ColourCodeReader& codes = State.Codes;
+    CodeStep step = ReadColourCode(&codes, ch);
+    if (step == CodeStep::Broken) {
+        SendString(codes.Broken.View());
+        WriteConsole(codes.Broken.View());
+    } else if (step == CodeStep::Colour) {
+        SetColour(codes.Foreground, codes.Background);
     }
-    bool text = code.Step == CodeStep::Text;
+    bool text = step == CodeStep::Text;
     if (Kit().RemoteMode && text && ch != 27) SendChar(ch);
     // Every character goes through the interpreter, those of codes too; only
     // text is written to the local screen.

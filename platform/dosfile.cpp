@@ -278,11 +278,22 @@ int DosReadWhole(const std::string& path, void* buf, size_t max, size_t* size, c
 }
 
 int DosReadWhole(const std::string& path, size_t max, std::string* out, const char** operation) {
-    const char* step = "";
-    out->resize(max);
-    size_t size = 0;
-    int err = DosReadWhole(path, out->data(), max, &size, &step);
-    out->resize(err ? 0 : size);
-    if (operation) *operation = step;
-    return err;
+    // In pieces, so that a small file costs no buffer of max bytes.
+    out->clear();
+    if (operation) *operation = "opening";
+    int fd = -1;
+    int err = DosOpenRead(path, &fd);
+    if (err) return err;
+    char piece[65536];
+    while (out->size() < max) {
+        size_t got = 0;
+        size_t want = max - out->size() < sizeof piece ? max - out->size() : sizeof piece;
+        err = DosRead(fd, piece, want, &got);
+        if (err || got == 0) break;
+        out->append(piece, got);
+    }
+    int closed = DosClose(fd);
+    if (operation) *operation = err ? "reading" : "closing";
+    if (err || closed) out->clear();
+    return err ? err : closed;
 }

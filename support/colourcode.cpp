@@ -36,7 +36,7 @@ int BuildColourText(int foreground, int background, char* text) {
 
 // The closing "@": the digits given, the last code's standing in for those
 // left out.
-CodeEvent CompleteCode(ColourCodeReader* r) {
+CodeStep CompleteCode(ColourCodeReader* r) {
     char first, second;
     if (r->Digits.Size() == 2) {
         first = r->Digits.At(0);
@@ -49,17 +49,14 @@ CodeEvent CompleteCode(ColourCodeReader* r) {
     }
     r->LastDigits[0] = first;
     r->LastDigits[1] = second;
-    CodeEvent e;
-    e.Step = CodeStep::Colour;
-    e.Background = first >= '0' && first <= '9' ? first - '0' : 0;
-    e.Foreground = HexValue(second);
-    return e;
+    r->Background = first >= '0' && first <= '9' ? first - '0' : 0;
+    r->Foreground = HexValue(second);
+    return CodeStep::Colour;
 }
 
 }  // namespace
 
-CodeEvent ReadColourCode(ColourCodeReader* r, uint8_t ch) {
-    CodeEvent e;
+CodeStep ReadColourCodeInCode(ColourCodeReader* r, uint8_t ch) {
     if (r->InCode) {
         if (ch == '@') {
             r->InCode = false;
@@ -67,22 +64,18 @@ CodeEvent ReadColourCode(ColourCodeReader* r, uint8_t ch) {
         }
         if (r->Digits.Size() < 2 && IsCodeDigit(ch)) {
             r->Digits.Append(char(ch));
-            e.Step = CodeStep::Held;
-            return e;
+            return CodeStep::Held;
         }
         r->InCode = false;
-        e.Step = CodeStep::Broken;
-        e.Broken = "@";
-        e.Broken.Append(r->Digits.View());
-        e.Broken.Append(char(ch));
-        return e;
+        r->Broken = "@";
+        r->Broken.Append(r->Digits.View());
+        r->Broken.Append(char(ch));
+        return CodeStep::Broken;
     }
-    if (ch == '@') {
-        r->InCode = true;
-        r->Digits.Clear();
-        e.Step = CodeStep::Held;
-    }
-    return e;
+    if (ch != '@') return CodeStep::Text;
+    r->InCode = true;
+    r->Digits.Clear();
+    return CodeStep::Held;
 }
 
 void ColourSequence(int foreground, int background, char* out, int size) {

@@ -17,22 +17,25 @@ struct ColourCodeReader {
     // The digits of the last complete code: they stand in for digits that a
     // code closed too early leaves out.
     char LastDigits[2] = {'0', '7'};
+    // What the last Colour or Broken step gave.
+    int Foreground = 0, Background = 0;
+    BoundedString<4> Broken;
 };
 
 enum class CodeStep : uint8_t {
     Text,    // the character is text
     Held,    // the character belongs to a code that is not complete yet
-    Colour,  // a code is complete: Foreground, Background
-    Broken,  // a code broke off: its characters, this one last, are text
+    Colour,  // a code is complete: the reader's Foreground, Background
+    Broken,  // a code broke off: the reader's Broken, this character last, is text
 };
 
-struct CodeEvent {
-    CodeStep Step = CodeStep::Text;
-    int Foreground = 0, Background = 0;
-    BoundedString<4> Broken;
-};
-
-CodeEvent ReadColourCode(ColourCodeReader* reader, uint8_t ch);
+// Text outside a code, by far the most common case, is answered here without
+// a call: the dual output reads every character of the door through it.
+CodeStep ReadColourCodeInCode(ColourCodeReader* reader, uint8_t ch);
+inline CodeStep ReadColourCode(ColourCodeReader* reader, uint8_t ch) {
+    if (!reader->InCode && ch != '@') return CodeStep::Text;
+    return ReadColourCodeInCode(reader, ch);
+}
 
 // The ANSI sequence for a pair of colours (ESC, "[0;...", "m"): foreground 0
 // to 31 (16 and above blinking), background 0 to 7. A background outside 1 to

@@ -29,11 +29,10 @@ void Walk(std::string_view file, Sink& sink) {
     ColourCodeReader reader;
     auto feed = [&](std::string_view text) {
         for (char c : text) {
-            CodeEvent e = ReadColourCode(&reader, static_cast<uint8_t>(c));
-            switch (e.Step) {
+            switch (ReadColourCode(&reader, static_cast<uint8_t>(c))) {
                 case CodeStep::Text: sink.Text(std::string_view(&c, 1)); break;
-                case CodeStep::Broken: sink.Text(e.Broken.View()); break;
-                case CodeStep::Colour: sink.Colour(e.Foreground, e.Background); break;
+                case CodeStep::Broken: sink.Text(reader.Broken.View()); break;
+                case CodeStep::Colour: sink.Colour(reader.Foreground, reader.Background); break;
                 case CodeStep::Held: break;
             }
         }
