@@ -41,12 +41,17 @@ module_variables() {
         }' "$1"
 }
 
-# The body of function NAME (one line or up to the closing brace in column 1).
+# The body of function NAME (one line or up to the closing brace in column 1),
+# in the files given after it (all sources when none are).
 body_of() {
-    awk -v name="$1" '
+    local name="$1"
+    shift
+    [ $# -gt 0 ] || set -- $sources
+    awk -v name="$name" '
+        FNR == 1 { inside = 0 }
         $0 ~ "^[a-zA-Z].*[ *&:]" name "\\([^)]*\\) *\\{" { inside = 1 }
         inside { print }
-        inside && (/^\}/ || /\}$/ && $0 ~ name "\\([^)]*\\) *\\{") { exit }' $sources
+        inside && (/^\}/ || /\}$/ && $0 ~ name "\\([^)]*\\) *\\{") { inside = 0 }' "${@:-$sources}"
 }
 
 # Resets reachable from DoorResetAll.
@@ -63,16 +68,20 @@ while [ -n "$todo" ]; do
     done
     todo="$next"
 done
-bodies=$(for fn in $reached; do body_of "$fn"; done)
-
+# A variable counts as reset only by a reset of its own file: most modules
+# call their state State, and another file's reset of its own State says
+# nothing of this one.
 failed=0
 for file in $sources; do
     case " $owned_by_close " in *" $file "*) continue ;; esac
-    for var in $(module_variables "$file"); do
+    vars=$(module_variables "$file")
+    [ -n "$vars" ] || continue
+    bodies=$(for fn in $reached; do body_of "$fn" "$file"; done)
+    for var in $vars; do
         if grep -qE "(^|[^A-Za-z0-9_.>])(State\.|[A-Za-z_]*::)?$var[ \t]*=[^=]" <<<"$bodies"; then
             echo "ok: $file $var"
         else
-            echo "FAIL: $file keeps $var, and no reset that DoorResetAll reaches sets it"
+            echo "FAIL: $file keeps $var, and no reset of its own that DoorResetAll reaches sets it"
             failed=1
         fi
     done
