@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -75,7 +76,14 @@ VtScreen::VtScreen(int rows, int columns) : RowCount(rows), ColumnCount(columns)
 
 VtScreen::~VtScreen() { vterm_free(Vt); }
 
-void VtScreen::Feed(const std::string& bytes) { vterm_input_write(Vt, bytes.data(), bytes.size()); }
+// libvterm 0.1.4 crashes on one write of about 2 MiB, and more than that can
+// arrive between two reads of a busy machine: it is fed in pieces.
+constexpr size_t VtFeedPiece = 64 * 1024;
+
+void VtScreen::Feed(const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += VtFeedPiece)
+        vterm_input_write(Vt, bytes.data() + at, std::min(VtFeedPiece, bytes.size() - at));
+}
 
 void VtScreen::FeedCp437(const std::string& bytes) {
     std::string out;
