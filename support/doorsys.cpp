@@ -17,6 +17,11 @@ namespace {
 constexpr uint8_t EndOfText = 26;
 constexpr int MaxWord = 32;
 
+// The controls of code page 437 text: 0 to 31 and DEL. In a name they could
+// only act on a terminal that shows it (the message file's header, a board
+// that shows the file, the sysop's list); no board writes one there.
+bool IsNameControl(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
+
 DropFileInfo Info;
 
 // A number read into a narrower field: as much as the field holds at either
@@ -39,6 +44,17 @@ struct Reader {
     void Text(BoundedString<N>* out) {
         out->Clear();
         while (!out->Full() && !AtLineEnd()) out->Append(char(Data[Pos++]));
+    }
+
+    // A caller's name: as Text, but without the controls a name may carry
+    // (support/doorsys.h), taken out before the field's width counts.
+    template <int N>
+    void Name(BoundedString<N>* out) {
+        out->Clear();
+        while (!out->Full() && !AtLineEnd()) {
+            char c = char(Data[Pos++]);
+            if (!IsNameControl(c)) out->Append(c);
+        }
     }
 
     char Character() {
@@ -102,7 +118,7 @@ int ParseDoorSys(const uint8_t* data, size_t size, DropFileInfo* out) {
             case 7: out->PrinterToggle = r.Character(); break;
             case 8: out->PageBell = r.Character(); break;
             case 9: out->CallerAlarm = r.Character(); break;
-            case 10: r.Text(&out->UserName); break;
+            case 10: r.Name(&out->UserName); break;
             case 11: r.Text(&out->CallingFrom); break;
             case 12: r.Text(&out->HomePhone); break;
             case 13: r.Text(&out->WorkPhone); break;
@@ -165,7 +181,7 @@ int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out) {
                 number(&n);
                 out->UserRecord = Clamped<int16_t>(n);
                 break;
-            case 6: r.Text(&out->UserName); break;
+            case 6: r.Name(&out->UserName); break;
             case 7: r.Text(&ignored); break;
             case 8: r.Text(&out->SecurityLevel); break;
             case 9:
@@ -207,6 +223,13 @@ std::string_view NextLine(std::string_view* rest) {
     return line;
 }
 
+std::string WithoutControls(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (!IsNameControl(c)) out.push_back(c);
+    return out;
+}
+
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -240,8 +263,9 @@ int ParseDorinfo(const uint8_t* data, size_t size, DropFileInfo* out) {
     if (!LeadingNumber(lines[4], &speed) && !Trimmed(lines[4]).empty()) return 106;
     if (!LeadingNumber(lines[9], &graphics) || !LeadingNumber(lines[11], &minutes)) return 106;
     out->BaudRate = Clamped<uint16_t>(speed);
-    std::string name(Trimmed(lines[6]));
-    std::string_view last = Trimmed(lines[7]);
+    std::string first = WithoutControls(lines[6]), second = WithoutControls(lines[7]);
+    std::string name(Trimmed(first));
+    std::string_view last = Trimmed(second);
     if (!last.empty()) name += (name.empty() ? "" : " ") + std::string(last);
     out->UserName.Assign(Trimmed(name));
     out->CallingFrom.Assign(Trimmed(lines[8]));

@@ -1,7 +1,10 @@
 // The drop file DOOR.SYS that the BBS writes before it starts the door: its
 // first 31 lines, each read by its kind (text of a width, number, character).
 // Line ends are CR LF, CR alone or LF alone (Linux BBSes write LF only); byte 26
-// ends the data for text, number and skip reads.
+// ends the data for text, number and skip reads. Texts are taken byte for
+// byte, but for the caller's name: its controls (codes 0 to 31 and 127) are
+// left out before its width counts, in every kind of drop file, since the
+// name goes into the message file, the log and the sysop's list.
 #pragma once
 
 #include <cstddef>

@@ -284,3 +284,36 @@ TEST(Dorinfo, GraphicsShortFilesAndBadNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name's controls never reach a terminal: they are left out where the drop
+// file is read, in every kind of file, before the name's width counts.
+TEST(DropFileNames, ControlsAreLeftOutBeforeTheWidthCounts) {
+    struct Case {
+        const char* Name;
+        std::string Given, Read;
+    } cases[] = {
+        {"a clear and a title", "Jane\x1b[2J\x1b]0;pwn\x07 Caller", "Jane[2J]0;pwn Caller"},
+        {"a NUL that would cut the row", std::string("Ja\0ne", 5), "Jane"},
+        {"DEL and a tab", "Jane\x7f\tCaller", "JaneCaller"},
+        {"code page 437 letters stay", "J\x84rg \x99zt\xfc", "J\x84rg \x99zt\xfc"},
+        {"forty controls, then the name", std::string(40, '\x1b') + "Jane", "Jane"},
+    };
+    auto parseWith = [](int (*parse)(const uint8_t*, size_t, DropFileInfo*), const std::string& bytes) {
+        DropFileInfo info;
+        EXPECT_EQ(parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &info), 0);
+        return std::string(info.UserName.View());
+    };
+    for (const auto& c : cases) {
+        auto doorSys = Lines();
+        doorSys[9] = c.Given;
+        EXPECT_EQ(parseWith(ParseDoorSys, Join(doorSys, "\r\n")), c.Read) << "DOOR.SYS, " << c.Name;
+        std::string door32 = "2\n5\n38400\nBBS\n1\n" + c.Given + "\nalias\n10\n30\nANSI\n2\n";
+        EXPECT_EQ(parseWith(ParseDoor32Sys, door32), c.Read) << "DOOR32.SYS, " << c.Name;
+        std::string dorinfo = "BBS\nSam\nSysop\nCOM1\n2400\n0\n" + c.Given + "\n\nHere\n1\n10\n30\n";
+        EXPECT_EQ(parseWith(ParseDorinfo, dorinfo), c.Read) << "DORINFOn.DEF, " << c.Name;
+    }
+}
+
+}  // namespace
