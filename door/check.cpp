@@ -166,21 +166,55 @@ void CheckRecall() {
     Say(CheckLevel::Ok, "%s: a whole record", RecallFileName);
 }
 
+// One folder's lock, as a save would find it now.
+void CheckFolderLock(const char* which, const std::string& path) {
+    std::string why;
+    std::string folder = DosFolderOf(DosAbsolutePath(DosLinkTarget(path)));
+    switch (DosFolderLockState(path, &why)) {
+        case DosLockState::Free: Say(CheckLevel::Ok, "lock of %s %s: free", which, folder.c_str()); break;
+        case DosLockState::Held:
+            Say(CheckLevel::Warn,
+                "lock of %s %s: held by another program now (a save in progress, or a door that is stopped); saves "
+                "wait for it up to 30 s",
+                which, folder.c_str());
+            break;
+        case DosLockState::CannotLock:
+            Say(CheckLevel::Fail, "lock of %s %s: cannot be locked (%s); every save ends with run-time error 005",
+                which, folder.c_str(), why.c_str());
+            break;
+    }
+}
+
+// The record of a save cut short, and one that was not obeyed.
+void CheckPendingSave(const std::string& recall, const std::string& message) {
+    std::string pending, targets[2], why;
+    ResolveDosPath(PendingSaveName, &pending);
+    DosPairTargets(recall, message, targets);
+    switch (DosCheckPending(pending, targets, &why)) {
+        case DosPendingState::None: break;
+        case DosPendingState::Whole:
+            Say(CheckLevel::Warn, "%s: a save was cut short; the next door to start completes it", PendingSaveName);
+            break;
+        case DosPendingState::Refused:
+            Say(CheckLevel::Fail, "%s: %s; the next door sets it aside as %s%s and renames nothing", PendingSaveName,
+                why.c_str(), PendingSaveName, DosRefusedSuffix);
+            break;
+    }
+    if (DosPendingExists(pending + DosRefusedSuffix))
+        Say(CheckLevel::Fail,
+            "%s%s: a record of a save that was not obeyed; %s and the message file may be from two saves (look at "
+            "them, then remove it)",
+            PendingSaveName, DosRefusedSuffix, RecallFileName);
+}
+
 void CheckLock(const ConfigRecord& record) {
     std::string recall, message;
     ResolveDosPath(RecallFileName, &recall);
-    bool recallFree = DosFolderLockFree(recall);
-    bool messageFree = ResolveDosPath(record.MessageFilePath.View(), &message) || DosFolderLockFree(message);
-    if (recallFree && messageFree)
-        Say(CheckLevel::Ok, "the folders' locks: free");
-    else
-        Say(CheckLevel::Warn,
-            "the folders' locks: held by another program now (a save in progress, or a door that is stopped); saves "
-            "wait for it up to 30 s");
-    std::string pending;
-    ResolveDosPath(PendingSaveName, &pending);
-    if (DosPendingExists(pending))
-        Say(CheckLevel::Warn, "%s: a save was cut short; the next door to start completes it", PendingSaveName);
+    CheckFolderLock("the door's folder", recall);
+    if (!ResolveDosPath(record.MessageFilePath.View(), &message) &&
+        DosFolderOf(DosAbsolutePath(DosLinkTarget(message))) != DosFolderOf(DosAbsolutePath(DosLinkTarget(recall))))
+        CheckFolderLock("the message file's folder", message);
+    CheckPendingSave(recall, message);
 }
 
 void CheckDropFile(const char* arg, const char* lineOption) {

@@ -43,7 +43,7 @@ TEST(CheckE2E, AGoodFolderIsAllOk) {
     Checked c = Check(dir, {dir.Path()});
     EXPECT_EQ(c.Code, 0) << c.Out;
     for (const char* what : {"ok   TARNWICK.CFG: a whole record", "ok   MLOGON.ASC: ", "ok   message file HELLO3.BBS: ",
-                             "ok   RECALL.DAT: none yet", "ok   the folders' locks: free",
+                             "ok   RECALL.DAT: none yet", "ok   lock of the door's folder ",
                              "ok   drop file ", "DOOR.SYS, caller Sam Sysop, node 1, 45 minutes, ANSI colour",
                              "ok   caller's line (port 1): standard input and output",
                              "ok   call log ", "TARNWICK.LOG: none yet", "ok   archive/: none yet"})
@@ -90,8 +90,19 @@ TEST(CheckE2E, EachBrokenFolderSaysWhat) {
              chmod(d.File("RECALL.DAT").c_str(), 0444);
          },
          "FAIL RECALL.DAT: write-protected", 1},
-        {"a save cut short", [](const TempDir& d) { d.Write("SAVE.PND", "tarnwick pending renames 1\n"); },
+        {"a save cut short",
+         [](const TempDir& d) {
+             d.Write("SAVE.PND",
+                     std::string("tarnwick pending renames 1\n\0RECALL.DAT\0./.HELLO3.BBS.a1B2c3\0HELLO3.BBS\0", 71));
+         },
          "warn SAVE.PND: a save was cut short", 0},
+        {"a record of a save that names other files",
+         [](const TempDir& d) {
+             d.Write("SAVE.PND", std::string("tarnwick pending renames 1\n\0/etc/passwd\0\0RECALL.DAT\0", 52));
+         },
+         "FAIL SAVE.PND: it names a file that is not the door's own: /etc/passwd", 1},
+        {"a record that was set aside", [](const TempDir& d) { d.Write("SAVE.PND.bad", "anything"); },
+         "FAIL SAVE.PND.bad: a record of a save that was not obeyed", 1},
         {"no drop file in the folder", [](const TempDir& d) { unlink(d.File("DOOR.SYS").c_str()); },
          "FAIL drop file: none in ", 1},
         {"a DOOR32.SYS of comm type 7", [](const TempDir& d) { d.Write("DOOR32.SYS", "7\n3\n38400\nBBS\n1\nJane\nJ\n10\n30\n1\n2\n"); },
@@ -130,7 +141,7 @@ TEST(CheckE2E, EachBrokenFolderSaysWhat) {
     Checked r = Check(dir, {});
     close(held);
     EXPECT_EQ(r.Code, 0) << r.Out;
-    EXPECT_NE(r.Out.find("warn the folders' locks: held by another program"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("warn lock of the door's folder " + dir.Path() + ": held by another program"), std::string::npos) << r.Out;
 }
 
 }  // namespace

@@ -71,6 +71,15 @@ DosFolderLocks LockPair(PairPaths* paths) {
     return locks;
 }
 
+// A record of a pair that named what no save of this door writes: nothing
+// of it was done, and the sysop is to look.
+void WarnOfRefusedRecord(const std::string& why) {
+    if (why.empty()) return;
+    SysopWarning(std::string(PendingSaveName) + " was not obeyed (" + why + "); it is kept as " + PendingSaveName +
+                 DosRefusedSuffix + ", and " + RecallFileName +
+                 " and the message file may now be from two saves");
+}
+
 }  // namespace
 
 int SavedLineCount(const EditorState& message) {
@@ -88,7 +97,9 @@ void ReplaceMessagePair(const RecallRecord* record, std::string_view message, vo
     DosReplacement recall{paths.Recall, record, record ? sizeof *record : 0};
     recall.Remove = record == nullptr;
     DosReplacement file{paths.Message, message.data(), message.size()};
-    int err = DosReplacePair(paths.Pending, recall, file);
+    std::string refused;
+    int err = DosReplacePair(paths.Pending, recall, file, &refused);
+    WarnOfRefusedRecord(refused);
     if (!err && whileLocked) whileLocked(context);
     DosUnlock(locks);
     if (err) RunTimeError(err, "writing", file.Failed ? Door().MessageFilePath.View() : RecallFileName);
@@ -120,7 +131,10 @@ void CompletePendingSave() {
     if (ResolveDosPath(PendingSaveName, &pending) || !DosPendingExists(pending)) return;
     PairPaths paths;
     DosFolderLocks locks = LockPair(&paths);
-    int err = DosCompletePending(paths.Pending);
+    std::string targets[2], refused;
+    DosPairTargets(paths.Recall, paths.Message, targets);
+    int err = DosCompletePending(paths.Pending, targets, &refused);
     DosUnlock(locks);
+    WarnOfRefusedRecord(refused);
     if (err) RunTimeError(err, "completing the save in", PendingSaveName);
 }

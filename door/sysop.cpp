@@ -71,17 +71,19 @@ std::string CutTo(const std::string& utf8, int width) {
     // save or prune is half done while it is read.
     std::string recall;
     ResolveDosPath(RecallFileName, &recall);
-    int lock = -1;
+    DosFolderLock lock;
     if (int err = DosLockFolderOf(recall, &lock)) RunTimeError(err, "locking the folder of", RecallFileName);
     std::string current = CurrentMessageId(CurrentFile());
     int width = ListWidth();
     for (const ArchiveInfo& e : ListArchive()) {
         std::string message;
         ReadArchivedFile(e.Id, &message);
-        std::string author = Cp437ToUtf8(e.RealName);
+        // Every field as glyphs: the record and the message are the
+        // callers', and none of their bytes may act on the sysop's terminal.
+        std::string author = Cp437ToGlyphs(e.RealName);
         if (e.Anonymous) author += " (anonymous)";
-        std::string line = e.Id + (e.Id == current ? " * " : "   ") + e.Time + "  node " + std::to_string(e.Node) +
-                           "  " + author + "  " + Cp437ToTerminalUtf8(FirstLine(message));
+        std::string line = e.Id + (e.Id == current ? " * " : "   ") + Cp437ToGlyphs(e.Time) + "  node " +
+                           std::to_string(e.Node) + "  " + author + "  " + Cp437ToGlyphs(FirstLine(message));
         std::printf("%s\n", CutTo(line, width).c_str());
     }
     DosUnlock(lock);

@@ -58,6 +58,13 @@ std::string Cp437ToUtf8(std::string_view cp437) {
     return out;
 }
 
+std::string Cp437ToGlyphs(std::string_view cp437) {
+    std::string out;
+    char buf[4];
+    for (char c : cp437) out.append(buf, size_t(EncodeUtf8(Cp437ToUnicode[static_cast<unsigned char>(c)], buf)));
+    return out;
+}
+
 int TerminalUtf8Of(unsigned char b, char* out) {
     static constexpr char Clear[] = "\x1b[H\x1b[2J";
     if (b == 12) {

@@ -16,6 +16,10 @@ int EncodeUtf8(char32_t c, char* out);
 
 // A text of code page 437 bytes in UTF-8 (codes below 32 as themselves).
 std::string Cp437ToUtf8(std::string_view cp437);
+// The same with every byte as the glyph the PC screen shows for it, codes
+// below 32 and 127 included: a text from outside shown on a terminal, which
+// then can hold no control.
+std::string Cp437ToGlyphs(std::string_view cp437);
 
 // What a caller's UTF-8 terminal gets for one byte the door sends: NUL, BEL,
 // BS, LF, CR and ESC as themselves (they are controls, not glyphs), the form

@@ -212,6 +212,23 @@ std::string DosLinkTarget(const std::string& path) {
     return now;
 }
 
+int DosFollowLinks(const std::string& path, std::string* target) {
+    std::string now = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link, folder;
+        if (lstat(now.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+        std::string where = FolderOf(now);
+        bool shared = stat(where.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+        if (shared && link.st_uid != geteuid() && link.st_uid != folder.st_uid) return DosAccessDenied;
+        char next[4096];
+        ssize_t n = readlink(now.c_str(), next, sizeof next - 1);
+        if (n <= 0) break;
+        next[n] = '\0';
+        now = next[0] == '/' ? std::string(next) : where + "/" + next;
+    }
+    *target = now;
+    return DosOk;
+}
 
 std::string DosFolderOf(const std::string& path) { return FolderOf(path); }
 std::string DosBaseOf(const std::string& path) { return BaseOf(path); }

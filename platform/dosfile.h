@@ -52,6 +52,12 @@ bool DosIsWriteProtected(const std::string& path);
 // The file that path really names: symbolic links followed (a link to a
 // file that does not exist yet names that file).
 std::string DosLinkTarget(const std::string& path);
+// The same for a file about to be written, with the kernel's rule for links
+// in shared folders (fs.protected_symlinks), which a program that reads a
+// link and writes beside its target would otherwise escape: a link in a
+// sticky folder that others may write is followed only when it belongs to
+// this program's user or to the folder's owner. Else 5 (access denied).
+int DosFollowLinks(const std::string& path, std::string* target);
 
 // The folder and the last component of a path ("." and the path itself
 // when it has no "/"), whether a path is a folder or a regular file, and a

@@ -14,9 +14,14 @@
 
 #include "platform/clock.h"
 #include "platform/dosfile.h"
+#include "platform/pendingrecord.h"
 #include "platform/wait.h"
 
 namespace {
+
+// A line is written in a moment: a lock held longer is a writer that is
+// stopped, and the line is given up.
+constexpr int AppendLockWaitMs = 5000;
 
 struct SaveState {
     void (*PairHook)() = nullptr;
@@ -60,15 +65,6 @@ void RemoveStaleTemps(const std::string& folder, const std::string& base) {
     closedir(dir);
 }
 
-std::string RealFolderOf(const std::string& path) {
-    std::string folder = DosFolderOf(DosLinkTarget(path));
-    char* real = realpath(folder.c_str(), nullptr);
-    if (!real) return folder;
-    std::string out = real;
-    std::free(real);
-    return out;
-}
-
 void SyncFolder(const std::string& folder) {
     int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
@@ -82,20 +78,33 @@ struct Prepared {
     std::string Temp, Target;
 };
 
-// Whether the file that path really names may be replaced or removed: not a
-// folder, not write-protected, in a folder that is there. *old and *exists
-// say what stands there now.
-int CheckTarget(const std::string& path, struct stat* old, bool* exists) {
-    *exists = stat(path.c_str(), old) == 0;
-    if (*exists && (S_ISDIR(old->st_mode) || DosIsWriteProtected(path))) return DosAccessDenied;
+// Whether the file at path may be replaced or removed: not a folder, not
+// write-protected, in a folder that is there. *old and *exists say what
+// stands there now (a link itself, where links are not followed).
+int CheckTarget(const std::string& path, DosLinks links, struct stat* old, bool* exists) {
+    *exists = (links == DosLinks::Follow ? stat(path.c_str(), old) : lstat(path.c_str(), old)) == 0;
+    if (*exists && S_ISDIR(old->st_mode)) return DosAccessDenied;
+    if (*exists && S_ISREG(old->st_mode) && DosIsWriteProtected(path)) return DosAccessDenied;
     return DosIsFolder(DosFolderOf(path)) ? DosOk : DosPathNotFound;
 }
 
-int Prepare(const std::string& linkOrPath, const void* data, size_t size, Prepared* out) {
-    std::string path = DosLinkTarget(linkOrPath);
+// The file that a save of path writes: where links are followed, the file
+// at the end of them, as long as the kernel's rule for links in shared
+// folders lets each be followed.
+int TargetOf(const std::string& path, DosLinks links, std::string* target) {
+    if (links == DosLinks::Replace) {
+        *target = path;
+        return DosOk;
+    }
+    return DosFollowLinks(path, target);
+}
+
+int Prepare(const std::string& linkOrPath, DosLinks links, const void* data, size_t size, Prepared* out) {
+    std::string path;
+    if (int err = TargetOf(linkOrPath, links, &path)) return err;
     struct stat old;
     bool exists = false;
-    if (int err = CheckTarget(path, &old, &exists)) return err;
+    if (int err = CheckTarget(path, links, &old, &exists)) return err;
     std::string folder = DosFolderOf(path);
     RemoveStaleTemps(folder, DosBaseOf(path));
 
@@ -106,7 +115,7 @@ int Prepare(const std::string& linkOrPath, const void* data, size_t size, Prepar
     if (!err && fsync(fd) != 0) err = DosErrorFromErrno(errno, temp, true);
     if (!err) {
         mode_t mode;
-        if (exists) {
+        if (exists && S_ISREG(old.st_mode)) {
             mode = old.st_mode & 07777;
         } else {
             mode_t mask = umask(0);
@@ -145,11 +154,12 @@ void Discard(const Prepared& p) {
 // for a removal, only the target checked (a write-protected file is not
 // removed, as it is not replaced).
 int PrepareOne(const DosReplacement& r, Prepared* out) {
-    if (!r.Remove) return Prepare(r.Path, r.Data, r.Size, out);
-    std::string path = DosLinkTarget(r.Path);
+    if (!r.Remove) return Prepare(r.Path, DosLinks::Follow, r.Data, r.Size, out);
+    std::string path;
+    if (int err = TargetOf(r.Path, DosLinks::Follow, &path)) return err;
     struct stat old;
     bool exists = false;
-    if (int err = CheckTarget(path, &old, &exists)) return err;
+    if (int err = CheckTarget(path, DosLinks::Follow, &old, &exists)) return err;
     *out = Prepared{"", path};
     return DosOk;
 }
@@ -160,25 +170,68 @@ int Commit(const Prepared& p) {
     return err;
 }
 
-// The record of a pending pair: a first line that names it, then each
-// rename as its temporary file and its target, each ended by a NUL (a path
-// may hold any other byte); an empty temporary file is a removal of the
-// target.
-constexpr const char PendingHeader[] = "tarnwick pending renames 1\n";
-constexpr size_t PendingMaxBytes = 65536;
-
-std::string PendingRecord(const Prepared& a, const Prepared& b) {
-    std::string record = PendingHeader;
-    for (const Prepared* p : {&a, &b}) {
-        record += p->Temp;
-        record.push_back('\0');
-        record += p->Target;
-        record.push_back('\0');
+// The record as it lies in the folder, never read through a link: a
+// DOS error number, or 0 (2 when there is none).
+int ReadRecord(const std::string& pending, std::string* out) {
+    out->clear();
+    int fd = open(pending.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? DosAccessDenied : DosErrorFromErrno(errno, pending);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return DosAccessDenied;
     }
-    return record;
+    char piece[4096];
+    int err = DosOk;
+    while (out->size() <= PendingRecordMaxBytes) {
+        ssize_t n = read(fd, piece, sizeof piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = DosErrorFromErrno(errno, pending);
+        if (n <= 0) break;
+        out->append(piece, size_t(n));
+    }
+    close(fd);
+    return err;
+}
+
+// The record's renames when they may be made: the record whole and naming
+// only the pair's own files, and each temporary file still there a regular
+// file (a link renamed onto the message file would make it name anything).
+bool Obeyable(const std::string& record, const std::string (&targets)[2], PendingRename (&renames)[2],
+              std::string* why) {
+    if (record.size() > PendingRecordMaxBytes) {
+        *why = "it is too long to be one";
+        return false;
+    }
+    if (!ParsePendingRecord(record, targets, renames, why)) return false;
+    for (const PendingRename& r : renames) {
+        struct stat st;
+        if (!r.Temp.empty() && lstat(r.Temp.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            *why = "one of its new files is no regular file";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
+
+void DosPairTargets(const std::string& first, const std::string& second, std::string (&out)[2]) {
+    out[0] = DosLinkTarget(first);
+    out[1] = DosLinkTarget(second);
+}
+
+DosPendingState DosCheckPending(const std::string& pending, const std::string (&targets)[2], std::string* why) {
+    std::string record;
+    int err = ReadRecord(pending, &record);
+    if (err == DosFileNotFound || err == DosPathNotFound) return DosPendingState::None;
+    PendingRename renames[2];
+    if (err) {
+        *why = "it cannot be read: " + DosErrorDescription(err);
+        return DosPendingState::Refused;
+    }
+    return Obeyable(record, targets, renames, why) ? DosPendingState::Whole : DosPendingState::Refused;
+}
 
 bool DosCanReplace(const std::string& path) {
     return access(DosFolderOf(DosLinkTarget(path)).c_str(), W_OK) == 0;
@@ -195,17 +248,19 @@ int DosRewriteInPlace(const std::string& path, const void* data, size_t size) {
     return err;
 }
 
-int DosReplaceFile(const std::string& linkOrPath, const void* data, size_t size) {
+int DosReplaceFile(const std::string& linkOrPath, const void* data, size_t size, DosLinks links) {
     Prepared p;
-    int err = Prepare(linkOrPath, data, size, &p);
+    int err = Prepare(linkOrPath, links, data, size, &p);
     return err ? err : Commit(p);
 }
 
 int DosAppendLine(const std::string& path, std::string_view line) {
     int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return DosErrorFromErrno(errno, path, true);
-    int err = DosOk;
-    for (;;) {
+    // O_APPEND alone is not atomic on NFS: the line goes in under a lock of
+    // the file itself, and without the lock it does not go in at all.
+    int err = DosLockForWriting(fd, AppendLockWaitMs);
+    while (!err) {
         ssize_t n = write(fd, line.data(), line.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) err = DosErrorFromErrno(errno, path, true);
@@ -290,44 +345,42 @@ bool DosPendingExists(const std::string& pending) {
     return lstat(pending.c_str(), &st) == 0;
 }
 
-int DosCompletePending(const std::string& pending) {
-    int fd = -1;
-    int err = DosOpenRead(pending, &fd);
+int DosCompletePending(const std::string& pending, const std::string (&targets)[2], std::string* refused) {
+    refused->clear();
+    std::string record;
+    int err = ReadRecord(pending, &record);
     if (err == DosFileNotFound || err == DosPathNotFound) return DosOk;
-    if (err) return err;
-    static char buf[PendingMaxBytes];
-    size_t total = 0, got = 0;
-    while (total < sizeof buf && !(err = DosRead(fd, buf + total, sizeof buf - total, &got)) && got > 0) total += got;
-    DosClose(fd);
-    if (err) return err;
-    std::string record(buf, total);
-    size_t header = sizeof PendingHeader - 1;
-    if (record.compare(0, header, PendingHeader) == 0) {
+    PendingRename renames[2];
+    std::string why;
+    if (err) {
+        why = "it cannot be read: " + DosErrorDescription(err);
+    } else if (Obeyable(record, targets, renames, &why)) {
         // Each rename that has not been made yet is made now.
-        size_t at = header;
-        for (;;) {
-            size_t tempEnd = record.find('\0', at);
-            if (tempEnd == std::string::npos) break;
-            size_t targetEnd = record.find('\0', tempEnd + 1);
-            if (targetEnd == std::string::npos) break;
-            Prepared p{record.substr(at, tempEnd - at), record.substr(tempEnd + 1, targetEnd - tempEnd - 1)};
-            at = targetEnd + 1;
+        for (const PendingRename& r : renames) {
             struct stat st;
-            if (!p.Temp.empty() && lstat(p.Temp.c_str(), &st) != 0) continue;  // made before the writer died
-            if ((err = Rename(p)) != DosOk) return err;
+            if (!r.Temp.empty() && lstat(r.Temp.c_str(), &st) != 0) continue;  // made before the writer died
+            if ((err = Rename(Prepared{r.Temp, r.Target})) != DosOk) return err;
         }
+        if (unlink(pending.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno, pending, true);
+        SyncFolder(DosFolderOf(pending));
+        return DosOk;
     }
-    // A record that is not whole cannot be: it is written by a rename.
-    if (unlink(pending.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno, pending, true);
+    // Nothing of it is done: it goes out of the way, for the sysop to see.
+    *refused = why;
+    std::string aside = pending + DosRefusedSuffix;
+    if (rename(pending.c_str(), aside.c_str()) != 0) return DosErrorFromErrno(errno, aside, true);
     SyncFolder(DosFolderOf(pending));
     return DosOk;
 }
 
-int DosReplacePair(const std::string& pending, DosReplacement& first, DosReplacement& second) {
+int DosReplacePair(const std::string& pending, DosReplacement& first, DosReplacement& second,
+                   std::string* refused) {
     first.Failed = second.Failed = false;
     // A pair left by a killed writer is completed before its temporary files
     // could be taken for stale ones.
-    int err = DosCompletePending(pending);
+    std::string targets[2], ignored;
+    DosPairTargets(first.Path, second.Path, targets);
+    int err = DosCompletePending(pending, targets, refused ? refused : &ignored);
     if (err) return err;
     Prepared a, b;
     if ((err = PrepareOne(first, &a)) != DosOk) {
@@ -339,8 +392,9 @@ int DosReplacePair(const std::string& pending, DosReplacement& first, DosReplace
         second.Failed = true;
         return err;
     }
-    std::string record = PendingRecord(a, b);
-    if ((err = DosReplaceFile(pending, record.data(), record.size())) != DosOk) {
+    PendingRename renames[2] = {{a.Temp, a.Target}, {b.Temp, b.Target}};
+    std::string record = FormatPendingRecord(renames);
+    if ((err = DosReplaceFile(pending, record.data(), record.size(), DosLinks::Replace)) != DosOk) {
         Discard(a);
         Discard(b);
         first.Failed = true;
@@ -363,51 +417,4 @@ int DosReplacePair(const std::string& pending, DosReplacement& first, DosReplace
     unlink(pending.c_str());
     SyncFolder(DosFolderOf(pending));
     return DosOk;
-}
-
-namespace {
-
-int LockFolder(const std::string& folder, int* lockFd) {
-    *lockFd = -1;
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return DosOk;
-    if (!WaitForLock(fd, DosLockWaitMs)) {
-        close(fd);
-        return DosAccessDenied;
-    }
-    *lockFd = fd;
-    return DosOk;
-}
-
-}  // namespace
-
-int DosLockFolderOf(const std::string& path, int* lockFd) { return LockFolder(RealFolderOf(path), lockFd); }
-
-bool DosFolderLockFree(const std::string& path) {
-    int fd = open(RealFolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool free = flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-    close(fd);
-    return free;
-}
-
-void DosUnlock(int lockFd) {
-    if (lockFd >= 0) close(lockFd);
-}
-
-int DosLockFoldersOf(const std::string& first, const std::string& second, DosFolderLocks* locks) {
-    *locks = DosFolderLocks{};
-    std::string a = RealFolderOf(first), b = RealFolderOf(second);
-    if (b < a) std::swap(a, b);
-    int err = LockFolder(a, &locks->Fds[0]);
-    if (!err && b != a) err = LockFolder(b, &locks->Fds[1]);
-    if (err) DosUnlock(*locks);
-    return err;
-}
-
-void DosUnlock(DosFolderLocks& locks) {
-    for (int& fd : locks.Fds) {
-        DosUnlock(fd);
-        fd = -1;
-    }
 }

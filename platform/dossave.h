@@ -10,14 +10,24 @@
 #include <string>
 #include <string_view>
 
+#include "platform/doslock.h"
+
+// Whether a save follows a symbolic link at the path it is given (the
+// sysop's files: the message file, a published form) or replaces whatever
+// stands there, a link included (the records the program keeps for itself
+// in folders that others may write).
+enum class DosLinks : unsigned char { Follow, Replace };
+
 // Replaces the whole file at path, or creates it: the data goes to a new file
 // in the same folder, is flushed to disk and renamed over the old one, which
-// keeps its permissions. Where path is a symbolic link, all this happens to
-// its target, and the link stays. A write-protected target gives 5 and is left
-// alone. The caller holds the lock of the target's folder (DosLockFolderOf):
-// under it, the temporary files that an earlier save of the same file left
-// behind when it was killed are removed first.
-int DosReplaceFile(const std::string& path, const void* data, size_t size);
+// keeps its permissions. Where path is a symbolic link that is followed, all
+// this happens to its target, and the link stays; a link in a sticky folder
+// that others may write is followed only as the kernel's protected_symlinks
+// rule would (platform/dosfile.h), else 5. A write-protected target gives 5
+// and is left alone. The caller holds the lock of the target's folder
+// (platform/doslock.h): under it, the temporary files that an earlier save of
+// the same file left behind when it was killed are removed first.
+int DosReplaceFile(const std::string& path, const void* data, size_t size, DosLinks links = DosLinks::Follow);
 
 // Rewrites the file at path where it is, for a folder in which no new file
 // can be made: not atomic, as in the days of DOS.
@@ -38,24 +48,38 @@ struct DosReplacement {
 
 // Replaces both files as one: both new files are written beside their
 // targets and flushed, then the record of the pending renames is written as
-// the file pending (atomically), then the renames are made and the record
-// goes. A writer killed in between leaves the record, and the next writer
-// (DosCompletePending) makes the renames it names: after any kill both
-// files are from one writer, old or new. The caller holds the locks of both
-// folders and of pending's. On a failure before the renames neither file
-// changes.
-int DosReplacePair(const std::string& pending, DosReplacement& first, DosReplacement& second);
-// Completes the pair that a killed writer left (nothing when pending does not
-// exist), under the same locks.
-int DosCompletePending(const std::string& pending);
+// the file pending (atomically; platform/pendingrecord.h), then the renames
+// are made and the record goes. A writer killed in between leaves the
+// record, and the next writer (DosCompletePending) makes the renames it
+// names: after any kill both files are from one writer, old or new. The
+// caller holds the locks of both folders and of pending's. On a failure
+// before the renames neither file changes. A record left before that could
+// not be obeyed is set aside first, its reason in *refused (when given).
+int DosReplacePair(const std::string& pending, DosReplacement& first, DosReplacement& second,
+                   std::string* refused = nullptr);
+// The paths a pair's record may name for two files: where a save of each
+// renames its new file (links followed).
+void DosPairTargets(const std::string& first, const std::string& second, std::string (&out)[2]);
+// Completes the pair that a killed writer left (nothing when pending does
+// not exist), under the same locks. A record that is not whole, or names
+// anything but the pair's own files and their temporary files, is not
+// obeyed at all: it is renamed to pending + ".bad", and *refused says why
+// (empty when nothing was refused). The two files may then be from two
+// saves.
+constexpr const char* DosRefusedSuffix = ".bad";
+int DosCompletePending(const std::string& pending, const std::string (&targets)[2], std::string* refused);
+// What the record at pending is, without acting on it (for the checks).
+enum class DosPendingState : unsigned char { None, Whole, Refused };
+DosPendingState DosCheckPending(const std::string& pending, const std::string (&targets)[2], std::string* why);
 bool DosPendingExists(const std::string& pending);
 // Tests stop a pair between its two renames with this (it may end the process).
 void SetDosPairHook(void (*hook)());
 void DosSaveReset();
 
 // Appends line to the file at path (made when missing) in one write to a
-// file opened for appending, so that the lines of programs writing at once
-// never run into each other.
+// file opened for appending, under a lock of that file (platform/doslock.h),
+// so that the lines of programs writing at once, on one machine or several,
+// never run into each other. A lock that cannot be had (5) writes nothing.
 int DosAppendLine(const std::string& path, std::string_view line);
 
 // A folder made whole: the files go into a new hidden folder beside path,
@@ -69,24 +93,4 @@ int DosRemoveFolder(const std::string& path);
 // A folder made where none is (its parent must exist).
 int DosEnsureFolder(const std::string& path);
 
-// How long a lock is waited for before the writer gives up with 5.
-constexpr int DosLockWaitMs = 30000;
-
-// An exclusive lock on the folder that really holds path (links followed),
-// for as long as *lockFd is open; -1 there (and DosOk) when the folder cannot
-// be opened. A lock held by another program is waited for at most
-// DosLockWaitMs: DosAccessDenied when it could not be had. An ending signal or
-// the caller's hang-up while waiting ends the program with exit code 10.
-int DosLockFolderOf(const std::string& path, int* lockFd);
-void DosUnlock(int lockFd);
-// Whether the lock of the folder that really holds path is free now (taken
-// and let go at once); false too when the folder cannot be opened.
-bool DosFolderLockFree(const std::string& path);
-// The locks of the folders of two files at once, taken in the order of the
-// folders' real paths, so that two programs saving both never wait on each
-// other; one lock where both are in one folder.
-struct DosFolderLocks {
-    int Fds[2] = {-1, -1};
-};
-int DosLockFoldersOf(const std::string& first, const std::string& second, DosFolderLocks* locks);
-void DosUnlock(DosFolderLocks& locks);
+// The locks the writers of a folder take turns under: platform/doslock.h.

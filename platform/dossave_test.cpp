@@ -91,9 +91,9 @@ TEST_F(DosSaveTest, ReplaceWritesThroughLinks) {
     EXPECT_EQ(Read("shared/NEW"), "made");
     EXPECT_EQ(DosLinkTarget("LINK2"), Folder + "/shared/MSG");
     EXPECT_EQ(DosLinkTarget("LINK"), "./shared/MSG");
-    int lock = -1;
+    DosFolderLock lock;
     EXPECT_EQ(DosLockFolderOf("LINK", &lock), DosOk);
-    EXPECT_GE(lock, 0);
+    EXPECT_GE(lock.LockFile, 0);
     DosUnlock(lock);
 }
 
@@ -159,6 +159,16 @@ TEST_F(DosSaveTest, APairIsReplacedAsOne) {
 
 void KillNow() { raise(SIGKILL); }
 
+// The pending pair of two files completed as the door completes it: nothing
+// of it refused.
+int Complete(const std::string& first, const std::string& second) {
+    std::string targets[2], refused;
+    DosPairTargets(first, second, targets);
+    int err = DosCompletePending("PENDING", targets, &refused);
+    EXPECT_EQ(refused, "");
+    return err;
+}
+
 // A writer killed between the two renames leaves the record of the pair; the
 // next writer, or a reader that completes it first, makes the second rename,
 // so both files are from the killed writer's call.
@@ -188,14 +198,71 @@ TEST_F(DosSaveTest, APairKilledBetweenItsRenamesIsCompletedByTheNext) {
             EXPECT_EQ(Read("QUOTE"), "next quote");
             EXPECT_EQ(Read("other/MSG"), "next message");
         } else {
-            EXPECT_EQ(DosCompletePending("PENDING"), DosOk);
+            EXPECT_EQ(Complete("QUOTE", "other/MSG"), DosOk);
             EXPECT_EQ(Read("other/MSG"), "killed message");
             Write("other/MSG", "old message");  // for the next round
         }
         EXPECT_FALSE(DosPendingExists("PENDING")) << byAnotherPair;
         EXPECT_EQ(Hidden() + Hidden("other"), 0) << byAnotherPair;
     }
-    EXPECT_EQ(DosCompletePending("PENDING"), DosOk) << "nothing pending is nothing to do";
+    EXPECT_EQ(Complete("QUOTE", "other/MSG"), DosOk) << "nothing pending is nothing to do";
+}
+
+// A record of a pair is obeyed only where it names what a save of the two
+// files writes; anything else is set aside whole, and nothing it names is
+// renamed or removed.
+TEST_F(DosSaveTest, ARecordThatNamesAnythingElseIsSetAside) {
+    auto record = [](std::vector<std::string> fields) {
+        std::string r = "tarnwick pending renames 1\n";
+        for (const std::string& f : fields) r += f + std::string(1, '\0');
+        return r;
+    };
+    fs::create_directory("other");
+    struct Case {
+        const char* Name;
+        std::string Record;
+    } cases[] = {
+        {"a removal and a move elsewhere", record({"", Folder + "/victim", Folder + "/elsewhere", Folder + "/moved"})},
+        {"the pair's targets, a stranger's file as the new one", record({"victim", "QUOTE", "", "other/MSG"})},
+        {"a temporary file of another target", record({"./.victim.a1B2c3", "QUOTE", "", "other/MSG"})},
+        {"the same target twice", record({"", "QUOTE", "./.QUOTE.a1B2c3", "QUOTE"})},
+        {"cut short", record({"./.QUOTE.a1B2c3", "QUOTE"})},
+        {"three renames", record({"", "QUOTE", "", "other/MSG", "", "victim"})},
+        {"no header", std::string("\0QUOTE\0\0other/MSG\0", 19)},
+        {"a link as the new file", record({"./.QUOTE.L1nk00", "QUOTE", "", "other/MSG"})},
+    };
+    for (const auto& c : cases) {
+        Write("QUOTE", "quote");
+        Write("other/MSG", "message");
+        Write("victim", "a stranger's");
+        Write("elsewhere", "also a stranger's");
+        fs::remove("./.QUOTE.L1nk00");
+        fs::create_symlink("victim", "./.QUOTE.L1nk00");
+        Write("PENDING", c.Record);
+        std::string targets[2], refused;
+        DosPairTargets("QUOTE", "other/MSG", targets);
+        EXPECT_EQ(DosCheckPending("PENDING", targets, &refused), DosPendingState::Refused) << c.Name;
+        EXPECT_EQ(DosCompletePending("PENDING", targets, &refused), DosOk) << c.Name;
+        EXPECT_NE(refused, "") << c.Name;
+        EXPECT_EQ(Read("victim"), "a stranger's") << c.Name;
+        EXPECT_EQ(Read("elsewhere"), "also a stranger's") << c.Name;
+        EXPECT_FALSE(fs::exists("moved")) << c.Name;
+        EXPECT_EQ(Read("QUOTE"), "quote") << c.Name;
+        EXPECT_EQ(Read("other/MSG"), "message") << c.Name;
+        EXPECT_TRUE(fs::is_symlink("./.QUOTE.L1nk00")) << c.Name;
+        EXPECT_FALSE(fs::exists("PENDING")) << c.Name;
+        EXPECT_EQ(Read("PENDING.bad"), c.Record) << c.Name << ": kept as it was, for the sysop";
+    }
+    // The record itself a link to one elsewhere is not read through.
+    fs::remove("PENDING.bad");
+    Write("other/RECORD", record({"", "QUOTE", "", "other/MSG"}));
+    fs::create_symlink("other/RECORD", "PENDING");
+    std::string targets[2], refused;
+    DosPairTargets("QUOTE", "other/MSG", targets);
+    EXPECT_EQ(DosCompletePending("PENDING", targets, &refused), DosOk);
+    EXPECT_NE(refused, "");
+    EXPECT_EQ(Read("QUOTE"), "quote") << "not removed by a record read through a link";
+    EXPECT_TRUE(fs::is_symlink("PENDING.bad"));
 }
 
 // A pair may take one file away: the message emptied and the quote store
@@ -220,7 +287,7 @@ TEST_F(DosSaveTest, APairThatRemovesAFile) {
             ASSERT_TRUE(WIFSIGNALED(status));
             EXPECT_FALSE(fs::exists("QUOTE")) << "the first step was made";
             EXPECT_EQ(Read("MSG"), "a message");
-            EXPECT_EQ(DosCompletePending("PENDING"), DosOk);
+            EXPECT_EQ(Complete("QUOTE", "MSG"), DosOk);
         } else {
             DosReplacement q, m{"MSG", "", 0};
             q.Path = "QUOTE";
@@ -307,16 +374,16 @@ TEST_F(DosSaveTest, ALockHeldElsewhereIsWaitedForAtMostItsLimit) {
     InstallFakes();
     int other = open(".", O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
-    int lock = -1;
+    DosFolderLock lock;
     int64_t before = ClockMonotonicMs();
     EXPECT_EQ(DosLockFolderOf("FILE", &lock), DosAccessDenied);
-    EXPECT_EQ(lock, -1);
+    EXPECT_EQ(lock.LockFile, -1);
     EXPECT_GE(ClockMonotonicMs() - before, DosLockWaitMs);
     EXPECT_LE(ClockMonotonicMs() - before, DosLockWaitMs + 200);
     EXPECT_GT(SleptMs(), DosLockWaitMs - 1) << "asleep all the while";
     close(other);
     EXPECT_EQ(DosLockFolderOf("FILE", &lock), DosOk);
-    EXPECT_GE(lock, 0);
+    EXPECT_GE(lock.LockFile, 0);
     DosUnlock(lock);
     SetIoWaitHook(nullptr);
     SetClockOps(nullptr);

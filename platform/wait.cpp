@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/time.h>
 #include <signal.h>
@@ -127,13 +128,42 @@ bool LineHungUp() {
     return line.fd >= 0 && poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLRDHUP | POLLERR));
 }
 
+// One try for the lock, waiting or not: 0, or the errno.
+int TryLock(int fd, LockKind kind, bool wait) {
+    int rc;
+    if (kind == LockKind::Flock) {
+        rc = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    } else {
+        struct flock range = {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
+    }
+    return rc == 0 ? 0 : errno;
+}
+
+// Another program holds it.
+bool Held(LockKind kind, int err) {
+    return kind == LockKind::Flock ? err == EWOULDBLOCK : err == EAGAIN || err == EACCES;
+}
+
+// An ending signal or a hang-up while waiting: the program ends, unless it
+// is ending already, when the wait is given up.
+bool EndOfWait() {
+    if (!PendingSignal() && !LineHungUp()) return false;
+    if (!Halting()) Halt(ExitLostCarrier);
+    return true;
+}
+
 // The scripted tests: each try is followed by a pause that the hook sees.
-bool WaitForLockByHook(int fd, int timeoutMs) {
+LockWait WaitForLockByHook(int fd, LockKind kind, int timeoutMs, int* err) {
     int64_t giveUp = ClockMonotonicMs() + timeoutMs;
     for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
+        *err = TryLock(fd, kind, false);
+        if (*err == 0) return LockWait::Locked;
+        if (!Held(kind, *err)) return LockWait::Failed;
         int64_t left = giveUp - ClockMonotonicMs();
-        if (left <= 0) return false;
+        if (left <= 0) return LockWait::TimedOut;
         State.Hook(int(left < LockLookMs ? left : LockLookMs), false);
     }
 }
@@ -142,15 +172,17 @@ void OnLockTimer(int) {}
 
 }  // namespace
 
-bool WaitForLock(int fd, int timeoutMs) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
+LockWait WaitForLock(int fd, LockKind kind, int timeoutMs, int* err) {
+    *err = TryLock(fd, kind, false);
+    if (*err == 0) return LockWait::Locked;
+    if (!Held(kind, *err)) return LockWait::Failed;
     FlushAll();
-    if (State.Hook) return WaitForLockByHook(fd, timeoutMs);
-    // flock blocks, and the kernel hands the lock over as it is let go; a
-    // timer interrupts it now and then to look at the line, and the ending
-    // signals are let in while it blocks.
+    if (State.Hook) return WaitForLockByHook(fd, kind, timeoutMs, err);
+    // The lock call blocks, and the kernel hands the lock over as it is let
+    // go; a timer interrupts it now and then to look at the line, and the
+    // ending signals are let in while it blocks.
     struct sigaction timer = {}, oldTimer;
-    timer.sa_handler = OnLockTimer;  // no SA_RESTART: the flock is interrupted
+    timer.sa_handler = OnLockTimer;  // no SA_RESTART: the wait is interrupted
     sigemptyset(&timer.sa_mask);
     sigaction(SIGALRM, &timer, &oldTimer);
     itimerval every = {{0, LockLookMs * 1000}, {0, LockLookMs * 1000}}, off = {};
@@ -158,26 +190,25 @@ bool WaitForLock(int fd, int timeoutMs) {
     sigset_t open, before;
     sigemptyset(&open);
     int64_t giveUp = NowMs() + timeoutMs;
-    bool locked = false;
+    LockWait result = LockWait::TimedOut;
     for (;;) {
         pthread_sigmask(SIG_SETMASK, &open, &before);
-        int rc = flock(fd, LOCK_EX);
-        int err = errno;
+        *err = TryLock(fd, kind, true);
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        if (rc == 0 || err != EINTR) {
-            locked = true;
+        if (*err == 0 || *err != EINTR) {
+            result = *err == 0 ? LockWait::Locked : LockWait::Failed;
             break;
         }
         if (PendingSignal() || LineHungUp()) {
             setitimer(ITIMER_REAL, &off, nullptr);
             sigaction(SIGALRM, &oldTimer, nullptr);
-            Halt(ExitLostCarrier);
+            if (EndOfWait()) return LockWait::Failed;
         }
         if (NowMs() >= giveUp) break;
     }
     setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGALRM, &oldTimer, nullptr);
-    return locked;
+    return result;
 }
 
 void SleepMs(int ms) {

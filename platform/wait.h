@@ -34,12 +34,17 @@ void IoWaitForRest(int timeoutMs);
 // code 10, but while Halt runs its clean-ups it gives POLLERR instead.
 int IoWaitWritable(int fd, int timeoutMs);
 
-// Takes an exclusive lock (flock) on fd, waiting for another program to let
-// it go for at most timeoutMs: false when the time ran out. The lock is
-// handed over the moment it is let go; input does not wake the wait, but an
-// ending signal and the caller's hang-up do, and both halt with exit code 10.
-// A file system without locks counts as locked.
-bool WaitForLock(int fd, int timeoutMs);
+// Takes an exclusive lock on fd, waiting for another program to let it go
+// for at most timeoutMs: a flock, or a POSIX lock of the open file
+// description over the whole file (fd open for writing), which NFSv4 keeps
+// across machines. The lock is handed over the moment it is let go; input
+// does not wake the wait, but an ending signal and the caller's hang-up do,
+// and both halt with exit code 10 (while Halt runs its clean-ups they give
+// up the wait instead). Failed: the lock cannot be had at all (*err is the
+// errno), as on a file system without locks.
+enum class LockKind : unsigned char { Flock, OpenFileWrite };
+enum class LockWait : unsigned char { Locked, TimedOut, Failed };
+LockWait WaitForLock(int fd, LockKind kind, int timeoutMs, int* err);
 
 // Sleeps for ms milliseconds without regard to input (still ends on a signal).
 void SleepMs(int ms);

@@ -46,7 +46,7 @@ void ReadConfigRecord(ConfigRecord* out) {
 void WriteConfigRecord(const ConfigRecord& record) {
     std::string path;
     int err = ResolveDosPath(ConfigFileName, &path);
-    int lock = -1;
+    DosFolderLock lock;
     if (!err) err = DosLockFolderOf(path, &lock);
     if (err) RunTimeError(err, "locking the folder of", ConfigFileName);
     // A folder where no new file can be made, with the file itself

@@ -1,0 +1,114 @@
+#include "platform/dosfolder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dosfile.h"
+
+namespace {
+
+// errno of a call on a name inside an open folder: the folder is there, so a
+// missing name is a missing file, and a link where none may be is refused.
+int ErrorIn(int err, bool writing = false) {
+    if (err == ENOENT) return DosFileNotFound;
+    if (err == ELOOP || err == ENOTDIR) return DosAccessDenied;
+    return DosErrorFromErrno(err, ".", writing);
+}
+
+}  // namespace
+
+int DosOpenFolder(const std::string& path, int* fd) {
+    *fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return *fd < 0 ? DosErrorFromErrno(errno, path + "/.") : DosOk;
+}
+
+void DosCloseFolder(int fd) {
+    if (fd >= 0) close(fd);
+}
+
+int DosOpenFolderIn(int folder, std::string_view name, int* fd) {
+    *fd = openat(folder, std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return *fd < 0 ? ErrorIn(errno) : DosOk;
+}
+
+DosEntryKind DosEntryKindIn(int folder, std::string_view name) {
+    struct stat st;
+    if (fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return DosEntryKind::Missing;
+    if (S_ISREG(st.st_mode)) return DosEntryKind::File;
+    if (S_ISDIR(st.st_mode)) return DosEntryKind::Folder;
+    return DosEntryKind::Other;
+}
+
+std::vector<std::string> DosNamesIn(int folder) {
+    std::vector<std::string> names;
+    // The listing gets a descriptor of its own, so that the folder's stays
+    // where it is.
+    int copy = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy < 0) return names;
+    DIR* dir = fdopendir(copy);
+    if (!dir) {
+        close(copy);
+        return names;
+    }
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+int DosReadIn(int folder, std::string_view name, size_t max, std::string* out) {
+    out->clear();
+    // Without waiting, as every read: a pipe would hold the open.
+    int fd = openat(folder, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ErrorIn(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return DosAccessDenied;
+    }
+    char piece[65536];
+    int err = DosOk;
+    while (out->size() < max) {
+        size_t want = max - out->size() < sizeof piece ? max - out->size() : sizeof piece;
+        ssize_t n = read(fd, piece, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = ErrorIn(errno);
+        if (n <= 0) break;
+        out->append(piece, size_t(n));
+    }
+    close(fd);
+    if (err) out->clear();
+    return err;
+}
+
+int DosRenameIn(int folder, std::string_view from, std::string_view to) {
+    if (renameat(folder, std::string(from).c_str(), folder, std::string(to).c_str()) != 0) return ErrorIn(errno, true);
+    return DosOk;
+}
+
+int DosRemoveFolderIn(int folder, std::string_view name) {
+    int inner = -1;
+    if (int err = DosOpenFolderIn(folder, name, &inner)) return err == DosFileNotFound ? DosOk : err;
+    int err = DosOk;
+    for (const std::string& entry : DosNamesIn(inner)) {
+        if (DosEntryKindIn(inner, entry) == DosEntryKind::Folder) {
+            err = DosAccessDenied;
+            continue;
+        }
+        // unlinkat never follows: a link is removed, not what it names.
+        if (unlinkat(inner, entry.c_str(), 0) != 0 && errno != ENOENT) err = ErrorIn(errno, true);
+    }
+    close(inner);
+    if (err) return err;
+    if (unlinkat(folder, std::string(name).c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return ErrorIn(errno, true);
+    DosSyncFolder(folder);
+    return DosOk;
+}
+
+void DosSyncFolder(int folder) { fsync(folder); }

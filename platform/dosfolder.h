@@ -1,0 +1,40 @@
+// A folder whose contents the program did not just write itself (archive/,
+// the records a save leaves for the next run): every name in it is taken as
+// it is and never followed. The folder is opened once (its own path may be a
+// symbolic link the sysop made), and each call works relative to that
+// descriptor with no-follow calls, so that a link planted inside can neither
+// be read through, written through nor deleted through.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a name inside the folder is, links not followed: Other is a
+// symbolic link, a pipe, a device or a socket.
+enum class DosEntryKind : unsigned char { Missing, File, Folder, Other };
+
+// The folder at path opened (path followed, as the sysop's own); a DOS
+// error number, or 0. DosCloseFolder takes -1 too.
+int DosOpenFolder(const std::string& path, int* fd);
+void DosCloseFolder(int fd);
+// A folder inside it, itself and not a link to one: 5 for anything that is
+// not a real folder, 2 for a name that is not there.
+int DosOpenFolderIn(int folder, std::string_view name, int* fd);
+
+DosEntryKind DosEntryKindIn(int folder, std::string_view name);
+// The names in it, in no order, without "." and "..".
+std::vector<std::string> DosNamesIn(int folder);
+
+// A regular file inside it read whole (its first max bytes): 2 when it is
+// not there, 5 when it is not a regular file (a link among them).
+int DosReadIn(int folder, std::string_view name, size_t max, std::string* out);
+// A name inside it renamed to another inside it: 0, or a DOS error number.
+int DosRenameIn(int folder, std::string_view from, std::string_view to);
+// A folder inside it removed with what it holds: each name in it that is
+// no folder is unlinked as itself (a link goes, never what it names), then
+// the folder. A folder inside it is left, and the removal gives 5.
+int DosRemoveFolderIn(int folder, std::string_view name);
+// Its changes of names made lasting.
+void DosSyncFolder(int folder);
