@@ -1,11 +1,13 @@
 #include "door/archive.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "door/calllog.h"
 #include "platform/dosfile.h"
+#include "platform/dosfolder.h"
 #include "platform/dossave.h"
 
 namespace {
@@ -15,8 +17,19 @@ constexpr const char* MessageName = "MESSAGE.BBS";
 constexpr const char* RecallName = "RECALL.DAT";
 constexpr const char* AboutName = "ABOUT.DAT";
 constexpr const char* CurrentName = "CURRENT";
+constexpr const char* PrunedName = "PRUNED";
+constexpr const char* GoneSuffix = ".gone";
 constexpr size_t ArchivedMessageMax = 1 << 20;
+constexpr size_t PrunedMaxBytes = 1 << 20;
 constexpr int MaxSuffix = 999;
+// How long the id of a pruned message is remembered: a clock can give the
+// same second again, put back an hour in autumn or to another zone.
+constexpr int64_t PrunedKeptSeconds = 26 * 3600;
+
+struct ArchiveState {
+    void (*RemovalHook)() = nullptr;
+};
+ArchiveState State;
 
 void PutLittle(uint8_t* out, int bytes, uint64_t value) {
     for (int i = 0; i < bytes; ++i) out[i] = uint8_t(value >> (8 * i));
@@ -30,10 +43,43 @@ uint64_t GetLittle(const uint8_t* in, int bytes) {
 std::string Folder() { return std::string(ArchiveFolderName); }
 std::string EntryPath(std::string_view id) { return Folder() + "/" + std::string(id); }
 
-bool ReadInfo(const std::string& entry, ArchiveInfo* info) {
+// archive/ opened for a while: its own path may be a link the sysop made,
+// nothing inside it is followed (platform/dosfolder.h).
+struct OpenArchive {
+    int Fd = -1;
+    OpenArchive() { DosOpenFolder(Folder(), &Fd); }
+    ~OpenArchive() { DosCloseFolder(Fd); }
+    OpenArchive(const OpenArchive&) = delete;
+    OpenArchive& operator=(const OpenArchive&) = delete;
+    bool Open() const { return Fd >= 0; }
+};
+
+// A file of an entry, as itself: a regular file, never through a link.
+int ReadEntryFile(int entry, const char* name, size_t max, std::string* out) {
+    return DosReadIn(entry, name, max, out);
+}
+
+// The entry named name, when it is one: a real folder holding the three
+// files as regular files, its record naming it. Else *why says what it is.
+bool ReadEntry(int archive, const std::string& name, ArchiveInfo* info, std::string* why) {
+    int entry = -1;
+    if (DosOpenFolderIn(archive, name, &entry)) {
+        *why = DosEntryKindIn(archive, name) == DosEntryKind::Missing ? "there is no such entry"
+                                                                        : "it is a link or no folder";
+        return false;
+    }
+    bool ok = false;
     std::string about;
-    return DosReadWhole(entry + "/" + AboutName, ArchiveAboutSize, &about) == DosOk &&
-           ReadArchiveAbout(about.data(), about.size(), info);
+    if (DosEntryKindIn(entry, MessageName) != DosEntryKind::File || DosEntryKindIn(entry, RecallName) != DosEntryKind::File ||
+        DosEntryKindIn(entry, AboutName) != DosEntryKind::File)
+        *why = "its files are not all there as regular files";
+    else if (ReadEntryFile(entry, AboutName, ArchiveAboutSize + 1, &about) ||
+             !ReadArchiveAbout(about.data(), about.size(), info) || info->Id != name)
+        *why = "its ABOUT.DAT is no record of it";
+    else
+        ok = true;
+    DosCloseFolder(entry);
+    return ok;
 }
 
 bool Newer(const ArchiveInfo& a, const ArchiveInfo& b) {
@@ -42,7 +88,77 @@ bool Newer(const ArchiveInfo& a, const ArchiveInfo& b) {
     return a.Id > b.Id;
 }
 
+std::vector<ArchiveInfo> Entries(const OpenArchive& archive) {
+    std::vector<ArchiveInfo> entries;
+    if (!archive.Open()) return entries;
+    for (const std::string& name : DosNamesIn(archive.Fd)) {
+        ArchiveInfo info;
+        std::string why;
+        if (PlausibleMessageId(name) && ReadEntry(archive.Fd, name, &info, &why)) entries.push_back(info);
+    }
+    std::sort(entries.begin(), entries.end(), Newer);
+    return entries;
+}
+
+// The hidden folder a save makes before its entry is whole
+// (".ID.XXXXXX"), or a removal leaves when it is cut short (".ID.gone").
+bool IsLeftover(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') return false;
+    size_t dot = name.find('.', 1);
+    if (dot == std::string::npos || !PlausibleMessageId(name.substr(1, dot - 1))) return false;
+    std::string tail = name.substr(dot);
+    if (tail == GoneSuffix) return true;
+    if (tail.size() != 7) return false;
+    for (size_t i = 1; i < tail.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(tail[i]))) return false;
+    return true;
+}
+
+// The ids of pruned messages that are remembered, and when each was saved.
+struct PrunedId {
+    std::string Id;
+    int64_t EpochSeconds = 0;
+};
+
+std::vector<PrunedId> ReadPruned(const OpenArchive& archive) {
+    std::vector<PrunedId> pruned;
+    std::string text;
+    if (!archive.Open() || DosReadIn(archive.Fd, PrunedName, PrunedMaxBytes, &text)) return pruned;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) break;
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        size_t blank = line.find(' ');
+        long long epoch = 0;
+        if (blank == std::string::npos || std::sscanf(line.c_str() + blank + 1, "%lld", &epoch) != 1) continue;
+        PrunedId id{line.substr(0, blank), epoch};
+        if (PlausibleMessageId(id.Id)) pruned.push_back(id);
+    }
+    return pruned;
+}
+
+int WritePruned(const std::vector<PrunedId>& pruned) {
+    std::string text;
+    for (const PrunedId& p : pruned) text += p.Id + " " + std::to_string(p.EpochSeconds) + "\n";
+    return DosReplaceFile(Folder() + "/" + PrunedName, text.data(), text.size(), DosLinks::Replace);
+}
+
+// An entry taken out of sight first, by one rename, then removed: a kill in
+// between leaves a hidden leftover that the next prune removes, never a
+// part of an entry.
+int RemoveEntry(int archive, const std::string& id) {
+    std::string gone = "." + id + GoneSuffix;
+    if (int err = DosRenameIn(archive, id, gone)) return err;
+    DosSyncFolder(archive);
+    if (State.RemovalHook) State.RemovalHook();
+    return DosRemoveFolderIn(archive, gone);
+}
+
 }  // namespace
+
+void SetArchiveRemovalHook(void (*hook)()) { State.RemovalHook = hook; }
+void ArchiveReset() { State = ArchiveState{}; }
 
 ArchiveAbout MakeArchiveAbout(const LocalDateTime& when, int node, std::string_view realName, int lines,
                               bool anonymous) {
@@ -93,9 +209,14 @@ bool PlausibleMessageId(std::string_view text) {
 int ArchiveMessage(std::string_view baseId, std::string_view message, const RecallRecord& record,
                    const ArchiveAbout& about, std::string* id) {
     if (int err = DosEnsureFolder(Folder())) return err;
+    // An id is never given twice: one whose message was pruned stays taken.
+    std::vector<PrunedId> pruned = ReadPruned(OpenArchive());
     for (int n = 1; n <= MaxSuffix; ++n) {
         std::string candidate(baseId);
         if (n > 1) candidate += "-" + std::to_string(n);
+        bool given = false;
+        for (const PrunedId& p : pruned) given = given || p.Id == candidate;
+        if (given) continue;
         ArchiveAbout named = about;
         named.Id.Assign(candidate);
         DosReplacement files[3] = {{MessageName, message.data(), message.size()},
@@ -112,52 +233,97 @@ int ArchiveMessage(std::string_view baseId, std::string_view message, const Reca
     return DosAccessDenied;
 }
 
-std::vector<ArchiveInfo> ListArchive() {
-    std::vector<ArchiveInfo> entries;
-    for (const std::string& name : DosFolderNames(Folder())) {
+std::vector<ArchiveInfo> ListArchive() { return Entries(OpenArchive()); }
+
+std::vector<ArchiveProblem> ArchiveProblems() {
+    std::vector<ArchiveProblem> problems;
+    OpenArchive archive;
+    if (!archive.Open()) return problems;
+    for (const std::string& name : DosNamesIn(archive.Fd)) {
+        if (name == CurrentName || name == PrunedName) continue;
         ArchiveInfo info;
-        if (PlausibleMessageId(name) && ReadInfo(EntryPath(name), &info) && info.Id == name) entries.push_back(info);
+        std::string why;
+        if (PlausibleMessageId(name) && ReadEntry(archive.Fd, name, &info, &why)) continue;
+        if (IsLeftover(name)) {
+            if (DosEntryKindIn(archive.Fd, name) == DosEntryKind::Folder) continue;  // the next prune removes it
+            why = "it is named as a save's leftover but is a link or no folder";
+        } else if (!PlausibleMessageId(name)) {
+            why = "it is no message's name";
+        }
+        problems.push_back({name, why});
     }
-    std::sort(entries.begin(), entries.end(), Newer);
-    return entries;
+    return problems;
 }
 
-int PruneArchive(int keep) {
-    if (!DosIsFolder(Folder())) return DosOk;
-    std::vector<ArchiveInfo> entries = ListArchive();
-    for (size_t i = size_t(keep < 0 ? 0 : keep); i < entries.size(); ++i)
-        if (int err = DosRemoveFolder(EntryPath(entries[i].Id))) return err;
-    // What a save killed while it made its folder left.
-    for (const std::string& name : DosFolderNames(Folder()))
-        if (name.size() > 8 && name[0] == '.' && name != "." && name != ".." && DosIsFolder(EntryPath(name)))
-            DosRemoveFolder(EntryPath(name));
-    return DosOk;
+int PruneArchive(int keep, int64_t now) {
+    OpenArchive archive;
+    if (!archive.Open()) return DosOk;
+    std::vector<ArchiveInfo> entries = Entries(archive);
+    std::vector<PrunedId> pruned = ReadPruned(archive), kept;
+    for (const PrunedId& p : pruned)
+        if (p.EpochSeconds > now - PrunedKeptSeconds && p.EpochSeconds < now + PrunedKeptSeconds) kept.push_back(p);
+    bool changed = kept.size() != pruned.size();
+    int err = DosOk;
+    for (size_t i = size_t(keep < 0 ? 0 : keep); i < entries.size() && !err; ++i) {
+        // Remembered before it goes: a kill in between wastes an id, never
+        // gives one twice.
+        kept.push_back({entries[i].Id, entries[i].EpochSeconds});
+        if ((err = WritePruned(kept)) == DosOk) err = RemoveEntry(archive.Fd, entries[i].Id);
+        changed = false;
+    }
+    if (!err && changed) err = WritePruned(kept);
+    // What saves and removals that were killed left: hidden folders of their
+    // own names, themselves and not links.
+    for (const std::string& name : DosNamesIn(archive.Fd))
+        if (IsLeftover(name) && DosEntryKindIn(archive.Fd, name) == DosEntryKind::Folder)
+            DosRemoveFolderIn(archive.Fd, name);
+    return err;
 }
 
 bool ReadArchivedFile(std::string_view id, std::string* message) {
-    return PlausibleMessageId(id) &&
-           DosReadWhole(EntryPath(id) + "/" + MessageName, ArchivedMessageMax, message) == DosOk;
+    OpenArchive archive;
+    int entry = -1;
+    if (!PlausibleMessageId(id) || !archive.Open() || DosOpenFolderIn(archive.Fd, id, &entry)) return false;
+    bool ok = ReadEntryFile(entry, MessageName, ArchivedMessageMax, message) == DosOk;
+    DosCloseFolder(entry);
+    return ok;
 }
 
-bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record) {
+bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record, std::string* why) {
+    OpenArchive archive;
     ArchiveInfo info;
-    std::string recall;
-    if (!PlausibleMessageId(id) || !ReadInfo(EntryPath(id), &info) || info.Id != id) return false;
-    if (!ReadArchivedFile(id, message)) return false;
-    if (DosReadWhole(EntryPath(id) + "/" + RecallName, sizeof *record, &recall) || recall.size() != sizeof *record)
+    if (!PlausibleMessageId(id)) {
+        *why = "it is no message's name";
         return false;
+    }
+    if (!archive.Open()) {
+        *why = "there is no archive/";
+        return false;
+    }
+    if (!ReadEntry(archive.Fd, std::string(id), &info, why)) return false;
+    int entry = -1;
+    std::string recall;
+    bool ok = DosOpenFolderIn(archive.Fd, id, &entry) == DosOk &&
+              ReadEntryFile(entry, MessageName, ArchivedMessageMax, message) == DosOk &&
+              ReadEntryFile(entry, RecallName, sizeof *record + 1, &recall) == DosOk && recall.size() == sizeof *record;
+    DosCloseFolder(entry);
+    if (!ok) {
+        *why = "its files cannot be read whole";
+        return false;
+    }
     std::memcpy(record, recall.data(), sizeof *record);
     return true;
 }
 
 int SetCurrentMessage(std::string_view id) {
     if (int err = DosEnsureFolder(Folder())) return err;
-    return DosReplaceFile(Folder() + "/" + CurrentName, id.data(), id.size());
+    return DosReplaceFile(Folder() + "/" + CurrentName, id.data(), id.size(), DosLinks::Replace);
 }
 
 std::string CurrentMessageId(std::string_view messageFile) {
     std::string id, archived;
-    if (DosReadWhole(Folder() + "/" + CurrentName, 64, &id) || !PlausibleMessageId(id)) return {};
+    OpenArchive archive;
+    if (!archive.Open() || DosReadIn(archive.Fd, CurrentName, 64, &id) || !PlausibleMessageId(id)) return {};
     if (!ReadArchivedFile(id, &archived) || archived != messageFile) return {};
     return id;
 }

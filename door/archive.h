@@ -4,8 +4,16 @@
 // there already), holding the message file's bytes (MESSAGE.BBS), its record
 // of the quote store (RECALL.DAT) and who really wrote it, when and where
 // (ABOUT.DAT). Each folder is made whole and renamed into place, so that an
-// id names a whole message or nothing. archive/CURRENT names the message
-// that the message file holds now. Writers hold the door's folder lock.
+// id names a whole message or nothing, and is taken out of sight by one
+// rename before it is removed. archive/CURRENT names the message that the
+// message file holds now, archive/PRUNED the ids of pruned messages that
+// must not be given again. Writers hold the door's folder lock.
+//
+// Anyone who can write in the door's folder can put things in archive/:
+// nothing in it is followed (platform/dosfolder.h). A name that is not a
+// real folder with the three files as regular files and a record of its own
+// id is no entry: it is not listed, restored, pruned or removed through, and
+// --check names it. archive/ itself may be a link the sysop made.
 #pragma once
 
 #include <cstdint>
@@ -55,16 +63,24 @@ std::string MakeMessageId(const LocalDateTime& when, int node);
 // it), which *id receives; a DOS error number, or 0.
 int ArchiveMessage(std::string_view baseId, std::string_view message, const RecallRecord& record,
                    const ArchiveAbout& about, std::string* id);
-// The archive's messages, newest first; entries that are not whole are left
+// The archive's messages, newest first; names that are no entry are left
 // out.
 std::vector<ArchiveInfo> ListArchive();
-// The oldest messages removed until keep are left (the temporary folders of
-// saves that were killed too); a DOS error number, or 0.
-int PruneArchive(int keep);
-// An archived message: its bytes and quote record; false when id names none.
-// The first reads the message file's bytes alone, for the list.
+// The names in archive/ that are neither an entry nor the archive's own
+// files, each with what it is.
+struct ArchiveProblem {
+    std::string Name, Why;
+};
+std::vector<ArchiveProblem> ArchiveProblems();
+// The oldest messages removed until keep are left, and what saves and
+// removals that were killed left behind; now (seconds since the epoch) says
+// which pruned ids are old enough to be forgotten. A DOS error number, or 0.
+int PruneArchive(int keep, int64_t now);
+// An archived message: its bytes and quote record; false when id names no
+// entry, and *why says what it names. The first reads the message file's
+// bytes alone, for the list.
 bool ReadArchivedFile(std::string_view id, std::string* message);
-bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record);
+bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record, std::string* why);
 // Which message is current: archive/CURRENT written (empty for none); and
 // read back, an id only while the message file still holds that message's
 // bytes.
@@ -72,3 +88,7 @@ int SetCurrentMessage(std::string_view id);
 std::string CurrentMessageId(std::string_view messageFile);
 // Whether text can be an id (no path in it).
 bool PlausibleMessageId(std::string_view text);
+
+// Tests stop a removal after its entry is out of sight (it may end the process).
+void SetArchiveRemovalHook(void (*hook)());
+void ArchiveReset();

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -45,13 +52,13 @@ TEST_F(ArchiveTest, IdsAreTheTimeAndNodeAndStayUnique) {
     EXPECT_EQ(Save("two", 38, 5), "20261224-152038-n1-2") << "two in one second on one node";
     EXPECT_EQ(Save("three", 38, 9), "20261224-152038-n1-3");
     EXPECT_EQ(Save("four", 38, 9, 2), "20261224-152038-n2");
-    std::string message;
+    std::string message, why;
     RecallRecord record;
-    ASSERT_TRUE(ReadArchivedMessage("20261224-152038-n1-2", &message, &record));
+    ASSERT_TRUE(ReadArchivedMessage("20261224-152038-n1-2", &message, &record, &why));
     EXPECT_EQ(message, "two");
     EXPECT_EQ(record.QuoteLines[0].View(), "q two");
     for (const char* bad : {"", "../TARNWICK.CFG", "nope", ".hidden", "a/b"})
-        EXPECT_FALSE(ReadArchivedMessage(bad, &message, &record)) << bad;
+        EXPECT_FALSE(ReadArchivedMessage(bad, &message, &record, &why)) << bad;
 }
 
 TEST_F(ArchiveTest, NewestFirstAndPrunedToWhatIsKept) {
@@ -72,13 +79,13 @@ TEST_F(ArchiveTest, NewestFirstAndPrunedToWhatIsKept) {
     // to the sysop; a save's half-made folder goes.
     Folder.Write("archive/notes.txt", "the sysop's own");
     std::filesystem::create_directory(Folder.Path() + "/archive/.20261224-152004-n1.AbC123");
-    EXPECT_EQ(PruneArchive(2), 0);
+    EXPECT_EQ(PruneArchive(2, When(4).EpochSeconds), 0);
     entries = ListArchive();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].Id, "20261224-152003-n1");
     EXPECT_TRUE(Folder.Exists("archive/notes.txt"));
     EXPECT_FALSE(Folder.Exists("archive/.20261224-152004-n1.AbC123"));
-    EXPECT_EQ(PruneArchive(0), 0);
+    EXPECT_EQ(PruneArchive(0, When(4).EpochSeconds), 0);
     EXPECT_TRUE(ListArchive().empty());
 }
 
@@ -111,6 +118,111 @@ TEST_F(ArchiveTest, AboutRecordsThatAreNotOneAreRefused) {
     bad = about;
     bad.Time.Length = 0xFF;
     EXPECT_FALSE(ReadArchiveAbout(&bad, sizeof bad, &info)) << "a length beyond its field";
+}
+
+void KillNow() { raise(SIGKILL); }
+
+// Nothing in archive/ is followed: a link in place of an entry, of one of
+// its files or of a save's leftover is no entry. It is not listed or
+// restored, pruning removes nothing through it, and the checks name it.
+TEST_F(ArchiveTest, NothingInTheArchiveIsFollowed) {
+    namespace fs = std::filesystem;
+    std::string real = Save("a real one", 1);
+    // A whole entry elsewhere, linked in under an id of its own; a secret
+    // file linked in as an entry's message; a folder of the sysop's linked
+    // in under the name of a save's leftover.
+    fs::create_directories(Folder.Path() + "/elsewhere/20261224-152002-n1");
+    fs::create_directories(Folder.Path() + "/keep");
+    Folder.Write("elsewhere/20261224-152002-n1/MESSAGE.BBS", "x");
+    fs::copy(Folder.Path() + "/archive/" + real + "/RECALL.DAT", Folder.Path() + "/elsewhere/20261224-152002-n1/RECALL.DAT");
+    ArchiveAbout about = MakeArchiveAbout(When(2), 1, "Eve", 1, false);
+    about.Id.Assign("20261224-152002-n1");
+    Folder.Write("elsewhere/20261224-152002-n1/ABOUT.DAT", std::string(reinterpret_cast<char*>(&about), sizeof about));
+    fs::create_directory_symlink(Folder.Path() + "/elsewhere/20261224-152002-n1",
+                                 Folder.Path() + "/archive/20261224-152002-n1");
+    std::string secretive = Save("to be replaced", 3);
+    Folder.Write("secret", "root's own");
+    fs::remove(Folder.Path() + "/archive/" + secretive + "/MESSAGE.BBS");
+    fs::create_symlink(Folder.Path() + "/secret", Folder.Path() + "/archive/" + secretive + "/MESSAGE.BBS");
+    Folder.Write("keep/precious", "the sysop's");
+    fs::create_directory_symlink(Folder.Path() + "/keep", Folder.Path() + "/archive/.20261224-152009-n1.AbC123");
+
+    auto entries = ListArchive();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Id, real);
+    std::string message, why;
+    RecallRecord record;
+    EXPECT_FALSE(ReadArchivedMessage("20261224-152002-n1", &message, &record, &why));
+    EXPECT_EQ(why, "it is a link or no folder");
+    EXPECT_FALSE(ReadArchivedMessage(secretive, &message, &record, &why));
+    EXPECT_EQ(why, "its files are not all there as regular files");
+    EXPECT_FALSE(ReadArchivedFile(secretive, &message));
+    Folder.Write("archive/CURRENT", secretive);
+    EXPECT_EQ(CurrentMessageId("root's own"), "");
+    std::vector<std::string> named;
+    for (const ArchiveProblem& p : ArchiveProblems()) named.push_back(p.Name);
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{".20261224-152009-n1.AbC123", "20261224-152002-n1", secretive}));
+
+    EXPECT_EQ(PruneArchive(0, When(10).EpochSeconds), 0);
+    EXPECT_TRUE(ListArchive().empty());
+    EXPECT_EQ(Folder.Read("keep/precious"), "the sysop's");
+    EXPECT_EQ(Folder.Read("elsewhere/20261224-152002-n1/MESSAGE.BBS"), "x");
+    EXPECT_EQ(Folder.Read("secret"), "root's own");
+    EXPECT_TRUE(fs::is_symlink(Folder.Path() + "/archive/20261224-152002-n1")) << "left alone";
+}
+
+// archive/ itself may be a link the sysop made, to another disk.
+TEST_F(ArchiveTest, TheArchiveMayBeALinkTheSysopMade) {
+    std::filesystem::create_directory(Folder.Path() + "/disk");
+    std::filesystem::create_directory_symlink(Folder.Path() + "/disk", Folder.Path() + "/archive");
+    std::string id = Save("on the other disk", 1);
+    EXPECT_EQ(SetCurrentMessage(id), 0);
+    EXPECT_EQ(CurrentMessageId("on the other disk"), id);
+    ASSERT_EQ(ListArchive().size(), 1u);
+    EXPECT_TRUE(Folder.Exists("disk/" + id + "/MESSAGE.BBS"));
+}
+
+// A removal is whole or nothing: the entry is out of sight before its files
+// go, and what a killed removal left is removed by the next prune.
+TEST_F(ArchiveTest, AKilledRemovalLeavesNoPartOfAnEntry) {
+    Save("older", 1);
+    std::string newer = Save("newer", 2);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetArchiveRemovalHook(KillNow);
+        PruneArchive(1, When(3).EpochSeconds);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto entries = ListArchive();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Id, newer);
+    EXPECT_TRUE(ArchiveProblems().empty()) << "a removal's leftover is no stray name";
+    EXPECT_TRUE(Folder.Exists("archive/.20261224-152001-n1.gone"));
+    EXPECT_EQ(PruneArchive(1, When(3).EpochSeconds), 0);
+    EXPECT_FALSE(Folder.Exists("archive/.20261224-152001-n1.gone"));
+    EXPECT_EQ(ListArchive().size(), 1u);
+}
+
+// An id is never given twice in one archive: not after its message was
+// pruned in the same second, nor after a day (a clock put back).
+TEST_F(ArchiveTest, APrunedIdIsNeverGivenAgain) {
+    std::set<std::string> given;
+    for (int i = 0; i < 5; ++i) {
+        given.insert(Save("message " + std::to_string(i), 38, i));
+        EXPECT_EQ(PruneArchive(3, When(38).EpochSeconds), 0);
+    }
+    EXPECT_EQ(given.size(), 5u);
+    EXPECT_EQ(given.count("20261224-152038-n1-5"), 1u);
+    EXPECT_EQ(ListArchive().size(), 3u);
+    // A day on, the remembered ids are forgotten; those of the kept
+    // messages are taken by their folders.
+    EXPECT_EQ(PruneArchive(3, When(38).EpochSeconds + 27 * 3600), 0);
+    EXPECT_EQ(Folder.Read("archive/PRUNED"), "");
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST(CheckE2E, EachBrokenFolderSaysWhat) {
              mkdir(d.File("archive").c_str(), 0755);
              mkdir(d.File("archive/old-stuff").c_str(), 0755);
          },
-         "warn archive/: 1 name that is no whole message", 0},
+         "warn archive/old-stuff: no message: ", 0},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -38,11 +38,11 @@ void SysopWarning(const std::string& text) {
 std::string RecordSavedMessage(std::string_view file, const RecallRecord& record, int lines, bool anonymous) {
     LocalDateTime now = ClockLocalNow();
     int node = DropInfo().NodeNumber;
-    std::string id = MakeMessageId(now, node);
+    std::string id;
     if (State.Keep > 0) {
         ArchiveAbout about = MakeArchiveAbout(now, node, Door().RealName.View(), lines, anonymous);
         std::string archived;
-        if (int err = ArchiveMessage(id, file, record, about, &archived)) {
+        if (int err = ArchiveMessage(MakeMessageId(now, node), file, record, about, &archived)) {
             SysopWarning(Failed("cannot keep the message in archive/", err));
         } else {
             id = archived;
@@ -51,7 +51,7 @@ std::string RecordSavedMessage(std::string_view file, const RecallRecord& record
     } else if (DosIsFolder(ArchiveFolderName)) {
         if (int err = SetCurrentMessage("")) SysopWarning(Failed("cannot write archive/CURRENT", err));
     }
-    if (int err = PruneArchive(State.Keep)) SysopWarning(Failed("cannot prune archive/", err));
+    if (int err = PruneArchive(State.Keep, now.EpochSeconds)) SysopWarning(Failed("cannot prune archive/", err));
     Publish(file, true);
     return id;
 }

@@ -9,6 +9,7 @@
 
 #include "console/ansi.h"
 #include "console/console.h"
+#include "door/archive.h"
 #include "door/calllog.h"
 #include "door/chat.h"
 #include "door/publish.h"
@@ -50,6 +51,7 @@ void DoorResetAll() {
     CallLogReset();
     PublishReset();
     RecordsReset();
+    ArchiveReset();
     CheckReset();
     StatusBarReset();
     EditorReset();

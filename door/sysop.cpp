@@ -115,9 +115,11 @@ void AfterRestore(void* context) {
 [[noreturn]] void Restore(const char* id) {
     static RecallRecord record;
     Restoring restoring{id, {}};
-    if (!ReadArchivedMessage(id, &restoring.File, &record)) {
-        std::fprintf(stderr, "tarnwick: archive/ holds no message %s (tarnwick --list shows them)\n", id);
-        NoteCallError(std::string("no message ") + id + " in the archive");
+    std::string why;
+    if (!ReadArchivedMessage(id, &restoring.File, &record, &why)) {
+        std::fprintf(stderr, "tarnwick: archive/ holds no message %s: %s (tarnwick --list shows them)\n", id,
+                     why.c_str());
+        NoteCallError(std::string("no message ") + id + " in the archive: " + why);
         Halt(ExitBadCommandLine);
     }
     ReplaceMessagePair(&record, restoring.File, AfterRestore, &restoring);
