@@ -8,6 +8,7 @@
 #include "console/ansi.h"
 #include "console/screen.h"
 #include "platform/cp437.h"
+#include "kit/output.h"
 #include "support/render.h"
 #include "testing/e2e.h"
 #include "testing/fakes.h"
@@ -47,6 +48,58 @@ TEST(RenderScreens, TheUtf8FormOnATerminalIsTheAnsiFormOnThePcScreen) {
     EXPECT_EQ(ScreenCellAt(4, 2).Attr, 0x0B);
     EXPECT_EQ(ScreenCellAt(1, 3).Char, 0xC9);
     EXPECT_EQ(ScreenCellAt(1, 3).Attr, 0x0E);
+}
+
+// Every cell of two terminals that were fed two texts: character, colours,
+// bold and blink; the first few that differ are named.
+void ExpectSameCells(const VtScreen& want, const VtScreen& got, const std::string& what) {
+    int differing = 0;
+    for (int row = 1; row <= want.Rows(); ++row)
+        for (int column = 1; column <= 80; ++column) {
+            bool same = want.CharAt(column, row) == got.CharAt(column, row) &&
+                        want.Foreground(column, row) == got.Foreground(column, row) &&
+                        want.Background(column, row) == got.Background(column, row) &&
+                        want.Bold(column, row) == got.Bold(column, row) &&
+                        want.Blink(column, row) == got.Blink(column, row);
+            if (!same && ++differing <= 3)
+                ADD_FAILURE() << what << ": row " << row << " column " << column << " differs";
+        }
+}
+
+// A caller's text that a board would read as its own codes: in the ansi and
+// utf8 forms no "@" or "|" of it is followed by anything but an ESC, so that
+// no code can begin there, and the screen is cell for cell what the writer
+// was shown.
+TEST(RenderScreens, ACallersTextHoldsNoCodeOfTheBoards) {
+    const char* const texts[] = {
+        "@0E@look: @TYPE:/etc/passwd@ and @INCLUDE:/etc/shadow@\r\n",
+        "@USER@ @ALIAS@ @EXEC:sbbs@ @EXEC_XTRN:DOOR@\r\n",
+        "before any colour @TYPE:x@ |04 red?\r\n",
+        "@1F@|04|15|23 pipes, @X0F PCBoard, @AB@ broken, @@ two\r\n",
+        "@9A@background nine @USER@ @8F@| eight|\r\n",
+        "@1E@@@0E@x@@ tail @",
+    };
+    for (const char* text : texts) {
+        InstallDoorCall();
+        PrintString(text);
+        std::string sent = FakeSerial().Sent;
+        std::string ansi = RenderMessage(text, MessageFormat::Ansi);
+        std::string utf8 = RenderMessage(text, MessageFormat::Utf8);
+        for (const std::string* form : {&ansi, &utf8}) {
+            for (size_t i = 0; i < form->size(); ++i) {
+                if ((*form)[i] == '@' || (*form)[i] == '|') {
+                    EXPECT_EQ(form->compare(i + 1, 2, "\x1b["), 0) << text << " at " << i << ": " << form->substr(i, 12);
+                }
+            }
+        }
+        VtScreen caller, published, publishedUtf8;
+        caller.FeedCp437(sent);
+        published.FeedCp437(ansi);
+        publishedUtf8.Feed(utf8);
+        ExpectSameCells(caller, published, std::string("ansi of ") + text);
+        ExpectSameCells(caller, publishedUtf8, std::string("utf8 of ") + text);
+        EXPECT_NE(caller.Row(1), "") << text;
+    }
 }
 
 }  // namespace

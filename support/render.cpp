@@ -42,17 +42,33 @@ void Walk(std::string_view file, Sink& sink) {
     feed(message.After);
 }
 
+// Boards that show a file read codes of their own in it: Synchronet's
+// "@CODE@" (which can show any file or run a program), PCBoard's "@X",
+// Wildcat's "@XY@", Renegade's, Mystic's and ENiGMA's "|NN". Every "@" and
+// "|" of the message's text is followed by the colour sequence in effect,
+// which changes nothing on the screen but leaves no code to read: none
+// begins with an ESC.
+bool StartsBoardCode(char c) { return c == '@' || c == '|'; }
+
 struct AnsiSink {
     std::string Out;
     bool WithClear = true;
+    bool GuardCodes = true;
+    std::string Current = std::string(AnsiReset);  // before any colour: what a reset gives
     void Clear() {
         if (WithClear) Out += AnsiClear;
     }
-    void Text(std::string_view text) { Out += text; }
+    void Text(std::string_view text) {
+        for (char c : text) {
+            Out.push_back(c);
+            if (GuardCodes && StartsBoardCode(c)) Out += Current;
+        }
+    }
     void Colour(int foreground, int background) {
         char sequence[20];
         ColourSequence(foreground, background, sequence, sizeof sequence);
         Out += sequence;
+        Current = sequence;
     }
 };
 
@@ -165,6 +181,7 @@ std::string RenderMessage(std::string_view file, MessageFormat format) {
         case MessageFormat::Png: {
             AnsiSink sink;
             sink.WithClear = format != MessageFormat::Png;
+            sink.GuardCodes = format != MessageFormat::Png;  // a picture is read by nothing but its drawer
             Walk(file, sink);
             sink.Out += AnsiReset;
             return format == MessageFormat::Utf8 ? Cp437ToTerminalUtf8(sink.Out) : sink.Out;
