@@ -54,11 +54,13 @@ void DrawNow() {
 }
 
 // The run-time error report on the local screen, which is then given back
-// to the sysop's terminal.
-void ReportOnScreen(const char* text) {
+// to the sysop's terminal; whether that is where standard error goes.
+bool ReportOnScreen(const char* text) {
+    bool stderrToo = ConsoleOutputFd() >= 0 && TerminalIsFileOf(2);
     WriteConsole(text);
     WriteConsole("\r\n");
     ConsoleStop(text);
+    return stderrToo;
 }
 
 void StopAtHalt() { ConsoleStop(); }

@@ -75,6 +75,8 @@ std::string LogText(std::string_view text) { return IsUtf8(text) ? std::string(t
 // What the call's end says, where the door did not say it itself.
 CallOutcome OutcomeAtHalt(int code) {
     if (State.Outcome != CallOutcome::Unset) return State.Outcome;
+    // A run-time error ends with its DOS number, which may be 3 or 10 too.
+    if (!RunTimeErrorReported().empty()) return CallOutcome::Error;
     if (code == ExitPunted) return CallOutcome::Punted;
     if (code == ExitLostCarrier) {
         if (Kit().EndCause == KitEndCause::TimeUsedUp) return CallOutcome::TimeUsedUp;
@@ -105,6 +107,8 @@ void WriteAtHalt() {
     entry.Warning = State.Warning;
     entry.Error = State.Error;
     if (entry.Outcome == CallOutcome::Error && entry.Error.empty()) entry.Error = LogText(RunTimeErrorReported());
+    if (entry.Outcome == CallOutcome::Error && entry.Error.empty())
+        entry.Error = "ended with exit code " + std::to_string(code);  // never an error line without a reason
     AppendCallLog(State.Path, entry);
 }
 
@@ -154,7 +158,7 @@ std::string CallLogPath(const std::string& option) {
 void AppendCallLog(const std::string& path, const CallLogEntry& entry) {
     if (path.empty()) return;
     int err = DosAppendLine(path, FormatCallLogLine(entry));
-    if (err) std::fprintf(stderr, "tarnwick: cannot write the call log %s (DOS error %d)\n", path.c_str(), err);
+    if (err) TellSysop("cannot write the call log " + LogText(path) + ": " + DosErrorDescription(err));
 }
 
 void StartCallLog(const std::string& path) {
@@ -186,5 +190,11 @@ void NoteCallWarning(std::string_view text) {
 }
 
 void NoteCallError(std::string_view text) { State.Error = LogText(text); }
+
+void EndWithReason(int code, std::string_view reason) {
+    TellSysop(reason);
+    NoteCallError(reason);
+    Halt(code);
+}
 
 void CallLogReset() { State = CallLogState{}; }

@@ -72,4 +72,8 @@ void NoteSavedMessage(int lines, bool anonymous, std::string_view id);
 // start.
 void NoteCallWarning(std::string_view text);
 void NoteCallError(std::string_view text);
+// The end of a run that cannot go on, with its reason for the sysop: on
+// standard error where that reaches the sysop (platform/runerror.h), and in
+// the log.
+[[noreturn]] void EndWithReason(int code, std::string_view reason);
 void CallLogReset();

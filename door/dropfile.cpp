@@ -127,9 +127,7 @@ CallerLine DescribeCallerLine(const DropFileInfo& drop, bool door32, const char*
 void ChooseCallerLine(bool door32, const char* lineOption) {
     CallerLine line = DescribeCallerLine(DropInfo(), door32, lineOption);
     if (line.Problem[0]) {
-        std::fprintf(stderr, "tarnwick: %s\n", line.Problem);
-        NoteCallError(line.Problem);
-        Halt(ExitNoPort);
+        EndWithReason(ExitNoPort, line.Problem);
     }
     Kit().ComPort = line.Port;
     if (line.Spec[0]) SetFossilLineSpec(line.Spec);

@@ -107,7 +107,7 @@ void UpdateTimeLeft() {
 }  // namespace
 
 void LoadRecallFile() {
-    CompletePendingSave();  // another node's save may have been killed since the start
+    CompletePendingSave(false);  // another node's save may have been killed since the start
     static RecallRecord record;
     if (!ReadRecallFile(&record)) return;
     ApplyRecallRecord(record, &State);

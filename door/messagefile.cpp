@@ -88,10 +88,15 @@ int SavedLineCount(const EditorState& message) {
     return n;
 }
 
-void ReplaceMessagePair(const RecallRecord* record, std::string_view message, void (*whileLocked)(void*),
-                        void* context) {
+void ReplaceMessagePair(MessageChange change, std::string_view id, const RecallRecord* record,
+                        std::string_view message, void (*whileLocked)(void*), void* context) {
     PairPaths paths;
     DosFolderLocks locks = LockPair(&paths);
+    // A change that a killed run left half recorded is brought up to date
+    // first; then this one's record, before anything is renamed.
+    if (PendingRecordsExist()) CompletePendingRecords();
+    if (int err = StartPendingRecords(change, id))
+        SysopWarning(std::string("cannot write ") + PendingRecordsName + ": " + DosErrorDescription(err));
     // RECALL.DAT and the message file as one: after any kill both are from
     // one call.
     DosReplacement recall{paths.Recall, record, record ? sizeof *record : 0};
@@ -101,6 +106,8 @@ void ReplaceMessagePair(const RecallRecord* record, std::string_view message, vo
     int err = DosReplacePair(paths.Pending, recall, file, &refused);
     WarnOfRefusedRecord(refused);
     if (!err && whileLocked) whileLocked(context);
+    // A pair that the next run completes leaves its records to that run too.
+    if (!DosPendingExists(paths.Pending)) EndPendingRecords();
     DosUnlock(locks);
     if (err) RunTimeError(err, "writing", file.Failed ? Door().MessageFilePath.View() : RecallFileName);
 }
@@ -117,7 +124,7 @@ void SaveMessage(const EditorState& message) {
         std::string Id;
     } saved{std::string_view(content, size), SavedLineCount(message), {}};
     ReplaceMessagePair(
-        &record, saved.File,
+        MessageChange::Saved, {}, &record, saved.File,
         [](void* context) {
             auto* s = static_cast<Saved*>(context);
             s->Id = RecordSavedMessage(s->File, record, s->Lines, Door().PostedAnonymously);
@@ -126,15 +133,18 @@ void SaveMessage(const EditorState& message) {
     NoteSavedMessage(saved.Lines, Door().PostedAnonymously, saved.Id);
 }
 
-void CompletePendingSave() {
+void CompletePendingSave(bool withRecords) {
     std::string pending;
-    if (ResolveDosPath(PendingSaveName, &pending) || !DosPendingExists(pending)) return;
+    if (ResolveDosPath(PendingSaveName, &pending)) return;
+    bool records = withRecords && PendingRecordsExist();
+    if (!DosPendingExists(pending) && !records) return;
     PairPaths paths;
     DosFolderLocks locks = LockPair(&paths);
     std::string targets[2], refused;
     DosPairTargets(paths.Recall, paths.Message, targets);
     int err = DosCompletePending(paths.Pending, targets, &refused);
-    DosUnlock(locks);
     WarnOfRefusedRecord(refused);
+    if (!err && records) CompletePendingRecords();
+    DosUnlock(locks);
     if (err) RunTimeError(err, "completing the save in", PendingSaveName);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "door/editorstate.h"
+#include "door/records.h"
 
 constexpr size_t MessageFileMaxSize = 32768;
 
@@ -24,14 +25,17 @@ int SavedLineCount(const EditorState& message);
 // published forms (door/records).
 void SaveMessage(const EditorState& message);
 
-// The pair replaced as a save replaces it, for the sysop's commands: record
-// nullptr removes RECALL.DAT. whileLocked runs after the pair, with the locks
-// still held. A failure ends the program with the run-time error report.
+// The pair replaced as a save replaces it, for the sysop's commands too:
+// record nullptr removes RECALL.DAT. whileLocked runs after the pair, with
+// the locks still held, to keep the records of the change (door/records.h),
+// whose record of what is pending is written before the pair.
+// A failure ends the program with the run-time error report.
 struct RecallRecord;
-void ReplaceMessagePair(const RecallRecord* record, std::string_view message, void (*whileLocked)(void*),
-                        void* context);
+void ReplaceMessagePair(MessageChange change, std::string_view id, const RecallRecord* record,
+                        std::string_view message, void (*whileLocked)(void*), void* context);
 // A save killed between its renames left the record of the pair in the
-// door's folder: its renames are made now, before either file is read.
-void CompletePendingSave();
+// door's folder: its renames are made now, before either file is read; with
+// withRecords, a change whose records were cut short is completed too.
+void CompletePendingSave(bool withRecords);
 // The record of a pending pair, in the door's folder beside RECALL.DAT.
 constexpr const char* PendingSaveName = "SAVE.PND";

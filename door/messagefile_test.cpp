@@ -155,7 +155,7 @@ TEST_F(MessageFileTest, TheNextRunCompletesASaveKilledBetweenItsRenames) {
     EXPECT_EQ(folder.Read("HELLO3.BBS"), "old message") << "and the message file still the old one's";
     EXPECT_TRUE(folder.Exists(PendingSaveName));
 
-    CompletePendingSave();
+    CompletePendingSave(false);
     static char expected[MessageFileMaxSize];
     size_t size = BuildMessageFile(Message, "Sam Sysop", expected, sizeof expected);
     EXPECT_EQ(folder.Read("HELLO3.BBS"), std::string(expected, size));

@@ -24,9 +24,7 @@ namespace {
     char text[600];
     std::snprintf(text, sizeof text, "the caller's line %s cannot be used: %s", FossilPortSpec(Kit().ComPort),
                   FossilLineError());
-    std::fprintf(stderr, "tarnwick: %s\n", text);
-    NoteCallError(text);
-    Halt(ExitNoPort);
+    EndWithReason(ExitNoPort, text);
 }
 
 }  // namespace

@@ -117,6 +117,23 @@ bool ValidPublish(const char* value) {
 
 }  // namespace
 
+void SalvageDoorOptions(int argc, char** argv, DoorOptions* options) {
+    *options = DoorOptions{};
+    struct Wanted {
+        const char* Name;
+        const char** Value;
+    } wanted[] = {{"--home", &options->Home}, {"--log", &options->Log}, {"--line", &options->Line}};
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        for (const Wanted& w : wanted) {
+            size_t n = std::strlen(w.Name);
+            if (std::strcmp(argv[i], w.Name) == 0 && i + 1 < argc && argv[i + 1][0])
+                *w.Value = argv[i + 1];
+            else if (std::strncmp(argv[i], w.Name, n) == 0 && argv[i][n] == '=' && argv[i][n + 1])
+                *w.Value = argv[i] + n + 1;
+        }
+    }
+}
+
 OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char* error, int errorSize) {
     *options = DoorOptions{};
     auto fail = [&](const char* format, const char* what) {

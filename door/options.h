@@ -42,5 +42,8 @@ enum class OptionsResult : uint8_t { Run, Help, Version, Error };
 
 // error receives a one-line reason (without the program's name) on Error.
 OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char* error, int errorSize);
+// Of a command line that could not be used: the values of --home, --log and
+// --line wherever they stand, so that the reason can go where they say.
+void SalvageDoorOptions(int argc, char** argv, DoorOptions* options);
 
 extern const char* const DoorUsage;

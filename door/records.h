@@ -6,6 +6,7 @@
 // not the caller's terminal, to standard error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,22 @@ std::string RecordSavedMessage(std::string_view file, const RecallRecord& record
 void RecordRemovedMessage();
 // After --restore: id current and its file published.
 void RecordRestoredMessage(std::string_view id, std::string_view file);
+
+// What a change to the message leaves undone when the program is killed
+// between the pair's renames and the end of its records: a record of it,
+// PUBLISH.PND in the door's folder, is written before the renames and goes
+// when the records are done. The next run that has the --publish targets (a
+// call, --remove, --restore) brings archive/CURRENT and every form up to
+// date from the message file as it then is; --show leaves it.
+enum class MessageChange : uint8_t { Saved, Removed, Restored };
+constexpr const char* PendingRecordsName = "PUBLISH.PND";
+// Under the door's folder lock: the record written before a change, and
+// taken away after its records are done (a DOS error number, or 0).
+int StartPendingRecords(MessageChange change, std::string_view id);
+void EndPendingRecords();
+// Under the same lock: a change left undone is completed.
+void CompletePendingRecords();
+bool PendingRecordsExist();
 
 // A problem that does not end the run.
 void SysopWarning(const std::string& text);

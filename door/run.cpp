@@ -38,14 +38,6 @@
 #include "setup/configrecord.h"
 #include "support/doorsys.h"
 
-namespace {
-
-// Whether standard error reaches the caller: the caller is on standard output
-// and standard error is the same file.
-bool StderrIsCallersTerminal(bool callerOnStdio) { return callerOnStdio && SameFile(1, 2); }
-
-}  // namespace
-
 void DoorResetAll() {
     KitResetAll();
     CallLogReset();
@@ -77,6 +69,8 @@ void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
     NoteCallUser();
     ChooseCallerLine(drop.Kind == DropFileKind::Door32Sys, lineOption);
     NoteCallLine();
+    // Standard error is the sysop's unless it is the caller's line itself.
+    SetRunTimeErrorToStderr(!StderrIsCallersLine(Kit().ComPort != 0 ? FossilPortSpec(Kit().ComPort) : nullptr));
 }
 
 static void LoadConfiguration() {
@@ -118,6 +112,32 @@ void RunDoor() {
 
 namespace {
 
+void EnterHome(const char* home) {
+    if (int err = home ? EnterFolder(home) : 0) {
+        TellSysop(std::string("cannot use the door's folder ") + home + ": " + std::strerror(err));
+        Halt(ExitNoPort);
+    }
+}
+
+// A command line that cannot be used gets its reason on standard error; but
+// where standard error is the caller's line (inetd), the caller would read
+// it there, and the call log has it instead: in the log and the folder that
+// the words of the command line that can be read name.
+[[noreturn]] void CommandLineError(int argc, char** argv, const char* error) {
+    DoorOptions readable;
+    SalvageDoorOptions(argc, argv, &readable);
+    if (!StderrIsCallersLine(readable.Line)) {
+        std::fprintf(stderr, "tarnwick: %s\nTry 'tarnwick --help'.\n", error);
+        std::exit(ExitBadCommandLine);
+    }
+    SetRunTimeErrorToStderr(false);
+    std::string logOption = CallLogOption(readable.Log);
+    EnterHome(readable.Home);
+    StartCallLog(CallLogPath(logOption));
+    NoteCallError(error);
+    Halt(ExitBadCommandLine);
+}
+
 // --help and --version answer on standard output; a command line that cannot
 // be used gets its reason on standard error.
 void HandleCommandLine(int argc, char** argv, DoorOptions* options) {
@@ -130,9 +150,7 @@ void HandleCommandLine(int argc, char** argv, DoorOptions* options) {
         case OptionsResult::Version:
             std::printf("tarnwick %s\n", ProgramVersion);
             std::exit(ExitOrdinary);
-        case OptionsResult::Error:
-            std::fprintf(stderr, "tarnwick: %s\nTry 'tarnwick --help'.\n", error);
-            std::exit(ExitBadCommandLine);
+        case OptionsResult::Error: CommandLineError(argc, argv, error);
     }
 }
 
@@ -156,21 +174,14 @@ void DoorStartUp() {
     KitInit();
 }
 
-namespace {
-
-void EnterHome(const char* home) {
-    if (int err = home ? EnterFolder(home) : 0) {
-        std::fprintf(stderr, "tarnwick: cannot use the door's folder %s: %s\n", home, std::strerror(err));
-        Halt(ExitNoPort);
-    }
-}
-
-}  // namespace
-
 void DoorMain(int argc, char** argv) {
     DoorStartUp();
     DoorOptions options;
     HandleCommandLine(argc, argv, &options);
+    // Until the caller's line is known, standard error is taken for the
+    // caller's where it is the file of --line, or a socket that is standard
+    // input or output.
+    SetRunTimeErrorToStderr(!StderrIsCallersLine(options.Line));
     if (options.Render) RenderMessageFile(options.Render, options.RenderFormat);
     if (options.Check) RunCheck(options);
     // The files the sysop named, as paths that keep their meaning in the
@@ -201,7 +212,6 @@ void DoorMain(int argc, char** argv) {
     Kit().IdleMinutes = uint16_t(options.IdleMinutes);
     SetIdleWarning(ShowIdleWarning);
     bool callerOnStdio = Kit().ComPort != 0 && LineSpecUsesStdio(FossilPortSpec(Kit().ComPort));
-    SetRunTimeErrorToStderr(!StderrIsCallersTerminal(callerOnStdio));
     // On a remote call the caller's first bytes go before the sysop's
     // terminal is set up; a local call takes its keys from that terminal.
     ConsoleStart(ChooseConsole(callerOnStdio, options.Console), Kit().ComPort != 0);
@@ -209,13 +219,13 @@ void DoorMain(int argc, char** argv) {
     if (Kit().ComPort == 0 && !ConsoleCanTakeKeys()) {
         // A local call takes its keys from the sysop's terminal: without one
         // it could only wait for its minutes to run out.
-        std::fprintf(stderr,
-                     "tarnwick: a local call needs a terminal for its keys, and there is none (is TERM set to a known "
-                     "terminal, and TARNWICK_CONSOLE not none?)\n");
-        Halt(ExitNoPort);
+        EndWithReason(ExitNoPort,
+                      "a local call needs a terminal for its keys, and there is none (is TERM set to a known terminal, "
+                      "and TARNWICK_CONSOLE not none?)");
     }
     LoadConfiguration();
-    CompletePendingSave();
+    // The logon step keeps no records: it has not the --publish targets.
+    CompletePendingSave(!options.Show);
     SetWindow(1, 1, ScreenColumns, ScreenRows);
     ClearWindow();
     const DropFileInfo& drop = DropInfo();

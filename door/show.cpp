@@ -70,7 +70,7 @@ void RenderMessageFile(const char* path, MessageFormat format) {
     if (format == MessageFormat::Png) {
         std::string why;
         if (!DrawMessagePicture(message, &bytes, &why)) {
-            std::fprintf(stderr, "tarnwick: cannot draw %s: %s\n", path, why.c_str());
+            TellSysop(std::string("cannot draw ") + path + ": " + why);
             Halt(ExitBadCommandLine);
         }
     } else {

@@ -94,7 +94,7 @@ void AfterRemoval(void*) { RecordRemovedMessage(); }
 
 [[noreturn]] void Remove() {
     std::string id = CurrentMessageId(CurrentFile());
-    ReplaceMessagePair(nullptr, {}, AfterRemoval, nullptr);
+    ReplaceMessagePair(MessageChange::Removed, {}, nullptr, {}, AfterRemoval, nullptr);
     NoteSysopDone(CallOutcome::Removed, id);
     if (id.empty())
         std::printf("The message is taken down.\n");
@@ -117,12 +117,10 @@ void AfterRestore(void* context) {
     Restoring restoring{id, {}};
     std::string why;
     if (!ReadArchivedMessage(id, &restoring.File, &record, &why)) {
-        std::fprintf(stderr, "tarnwick: archive/ holds no message %s: %s (tarnwick --list shows them)\n", id,
-                     why.c_str());
-        NoteCallError(std::string("no message ") + id + " in the archive: " + why);
-        Halt(ExitBadCommandLine);
+        EndWithReason(ExitBadCommandLine, std::string("archive/ holds no message ") + id + ": " + why +
+                                              " (tarnwick --list shows them)");
     }
-    ReplaceMessagePair(&record, restoring.File, AfterRestore, &restoring);
+    ReplaceMessagePair(MessageChange::Restored, id, &record, restoring.File, AfterRestore, &restoring);
     NoteSysopDone(CallOutcome::Restored, id);
     std::printf("%s is the message for the next caller again.\n", id);
     Halt(ExitOrdinary);

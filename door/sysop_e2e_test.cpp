@@ -21,37 +21,8 @@ namespace {
 const std::string Question = "Do you want to leave a message to the next caller? :";
 const char* const FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
-// A logfmt line read back: key to value, quotes and escapes undone.
-std::map<std::string, std::string> Fields(const std::string& line) {
-    std::map<std::string, std::string> fields;
-    for (size_t i = 0; i < line.size();) {
-        size_t eq = line.find('=', i);
-        if (eq == std::string::npos) break;
-        std::string key = line.substr(i, eq - i), value;
-        i = eq + 1;
-        if (i < line.size() && line[i] == '"') {
-            for (++i; i < line.size() && line[i] != '"'; ++i) {
-                if (line[i] == '\\' && i + 1 < line.size()) ++i;
-                value.push_back(line[i]);
-            }
-            ++i;
-        } else {
-            size_t end = line.find(' ', i);
-            value = line.substr(i, end - i);
-            i = end == std::string::npos ? line.size() : end;
-        }
-        while (i < line.size() && line[i] == ' ') ++i;
-        fields[key] = value;
-    }
-    return fields;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+std::map<std::string, std::string> Fields(const std::string& line) { return LogFields(line); }
+std::vector<std::string> Lines(const std::string& text) { return TextLines(text); }
 
 // A door's folder shared by its nodes, and the runs of the door in it.
 class SysopE2E : public ::testing::Test {
@@ -242,44 +213,7 @@ TEST_F(SysopE2E, ErrorsAreLoggedWithTheirReport) {
 // Fifty nodes saving at once: fifty whole lines, fifty archived messages.
 TEST_F(SysopE2E, FiftyNodesSavingAtOnceLeaveFiftyWholeLines) {
     constexpr int Nodes = 50;
-    rlimit lim;
-    getrlimit(RLIMIT_NOFILE, &lim);
-    lim.rlim_cur = lim.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &lim);
-    struct Node {
-        std::unique_ptr<TempDir> Dir;
-        std::unique_ptr<DoorRun> Run;
-        size_t Step = 0;
-    };
-    // What to wait for, then what to type.
-    const std::vector<std::pair<std::string, std::string>> script = {
-        {"Press a key", "k"}, {Question, "y"}, {"CTRL-Q to quote", "a message\x1b"}, {"Command?", "s"},
-        {"(Y/N):", "n"}};
-    std::vector<Node> nodes(Nodes);
-    for (int i = 0; i < Nodes; ++i) {
-        nodes[size_t(i)].Dir = std::make_unique<TempDir>();
-        RunOptions options;
-        options.SysopConsole = false;
-        nodes[size_t(i)].Dir->Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Caller " + std::to_string(i), 60));
-        options.Args = {"--home", Home.Path(), nodes[size_t(i)].Dir->Path()};
-        nodes[size_t(i)].Run = std::make_unique<DoorRun>(nodes[size_t(i)].Dir->Path(), options);
-    }
-    for (int round = 0; round < 4000; ++round) {
-        bool all = true;
-        std::vector<pollfd> fds;
-        for (auto& n : nodes) {
-            n.Run->Pump(0);
-            if (n.Step < script.size() && n.Run->CallerBytes.find(script[n.Step].first) != std::string::npos) {
-                n.Run->Caller(script[n.Step].second);
-                ++n.Step;
-            }
-            all = all && n.Step == script.size();
-            if (n.Run->LineMaster() >= 0) fds.push_back({n.Run->LineMaster(), POLLIN, 0});
-        }
-        if (all) break;
-        poll(fds.data(), nfds_t(fds.size()), 5);
-    }
-    for (auto& n : nodes) EXPECT_EQ(n.Run->WaitExit(15000), 0) << n.Step << n.Run->Stderr;
+    for (int code : CallersSaveAtOnce(Home.Path(), Nodes)) EXPECT_EQ(code, 0);
     auto lines = LogLines();
     ASSERT_EQ(lines.size(), size_t(Nodes));
     std::set<std::string> users, ids;

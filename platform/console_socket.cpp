@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/halt.h"
+#include "platform/runerror.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ const char* ThingAt(mode_t mode) {
 bool ConsoleSocketListen(const char* path) {
     sockaddr_un addr;
     if (!FillAddress(path, &addr)) {
-        std::fprintf(stderr, "tarnwick: console socket path too long: %s\n", path);
+        TellSysopf("console socket path too long: %s", path);
         return false;
     }
     struct stat st;
@@ -63,12 +64,12 @@ bool ConsoleSocketListen(const char* path) {
         // Only a socket that nobody listens on is ours to replace.
         const char* what = S_ISSOCK(st.st_mode) ? nullptr : ThingAt(st.st_mode);
         if (what) {
-            std::fprintf(stderr, "tarnwick: console socket %s: %s is there, not a socket; running without it\n", path,
+            TellSysopf("console socket %s: %s is there, not a socket; running without it", path,
                          what);
             return false;
         }
         if (InUse(addr)) {
-            std::fprintf(stderr, "tarnwick: console socket %s is in use by another door; running without it\n", path);
+            TellSysopf("console socket %s is in use by another door; running without it", path);
             return false;
         }
         unlink(path);
@@ -79,7 +80,7 @@ bool ConsoleSocketListen(const char* path) {
     int rc = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     umask(old);
     if (rc != 0 || listen(fd, 2) != 0) {
-        std::fprintf(stderr, "tarnwick: cannot listen on console socket %s: %s\n", path, std::strerror(errno));
+        TellSysopf("cannot listen on console socket %s: %s", path, std::strerror(errno));
         close(fd);
         return false;
     }

@@ -87,6 +87,15 @@ int DosReadIn(int folder, std::string_view name, size_t max, std::string* out) {
     return err;
 }
 
+int DosReadNoFollow(const std::string& path, size_t max, std::string* out) {
+    out->clear();
+    int folder = -1;
+    if (int err = DosOpenFolder(DosFolderOf(path), &folder)) return err;
+    int err = DosReadIn(folder, DosBaseOf(path), max, out);
+    DosCloseFolder(folder);
+    return err;
+}
+
 int DosRenameIn(int folder, std::string_view from, std::string_view to) {
     if (renameat(folder, std::string(from).c_str(), folder, std::string(to).c_str()) != 0) return ErrorIn(errno, true);
     return DosOk;

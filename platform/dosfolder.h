@@ -30,6 +30,9 @@ std::vector<std::string> DosNamesIn(int folder);
 // A regular file inside it read whole (its first max bytes): 2 when it is
 // not there, 5 when it is not a regular file (a link among them).
 int DosReadIn(int folder, std::string_view name, size_t max, std::string* out);
+// The same for a file named by its path: its folder followed, the file
+// itself not (a record the program left for itself in a shared folder).
+int DosReadNoFollow(const std::string& path, size_t max, std::string* out);
 // A name inside it renamed to another inside it: 0, or a DOS error number.
 int DosRenameIn(int folder, std::string_view from, std::string_view to);
 // A folder inside it removed with what it holds: each name in it that is

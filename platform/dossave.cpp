@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/dosfile.h"
+#include "platform/dosfolder.h"
 #include "platform/pendingrecord.h"
 #include "platform/wait.h"
 
@@ -170,28 +171,11 @@ int Commit(const Prepared& p) {
     return err;
 }
 
-// The record as it lies in the folder, never read through a link: a
-// DOS error number, or 0 (2 when there is none).
+// The record as it lies in the folder, never read through a link: a DOS
+// error number, or 0 (2 when there is none). One byte more than a record
+// can hold tells one that is too long.
 int ReadRecord(const std::string& pending, std::string* out) {
-    out->clear();
-    int fd = open(pending.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ELOOP ? DosAccessDenied : DosErrorFromErrno(errno, pending);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return DosAccessDenied;
-    }
-    char piece[4096];
-    int err = DosOk;
-    while (out->size() <= PendingRecordMaxBytes) {
-        ssize_t n = read(fd, piece, sizeof piece);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) err = DosErrorFromErrno(errno, pending);
-        if (n <= 0) break;
-        out->append(piece, size_t(n));
-    }
-    close(fd);
-    return err;
+    return DosReadNoFollow(pending, PendingRecordMaxBytes + 1, out);
 }
 
 // The record's renames when they may be made: the record whole and naming

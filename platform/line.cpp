@@ -449,6 +449,35 @@ bool DescribeLineSpec(const char* spec, char* out, size_t size) {
 
 bool LineSpecUsesStdio(const char* spec) { return !spec || !*spec || std::strcmp(spec, "stdio") == 0; }
 
+namespace {
+
+bool SameOpenFile(int a, int b) {
+    struct stat sa, sb;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Whether descriptor fd is the very file that a spec puts the caller on.
+bool LineSpecReaches(const char* spec, int fd) {
+    if (LineSpecUsesStdio(spec)) return SameOpenFile(fd, 0) || SameOpenFile(fd, 1);
+    for (const char* kind : {"fd:", "telnet:", "telnet-passive:"}) {
+        size_t n = std::strlen(kind);
+        int inherited = 0;
+        if (std::strncmp(spec, kind, n) == 0) return ParseFd(spec + n, &inherited) && SameOpenFile(fd, inherited);
+    }
+    if (std::strncmp(spec, "tcp:", 4) == 0) return false;
+    struct stat device, mine;
+    return stat(spec, &device) == 0 && fstat(fd, &mine) == 0 && device.st_dev == mine.st_dev &&
+           device.st_ino == mine.st_ino;
+}
+
+}  // namespace
+
+bool StderrIsCallersLine(const char* spec) {
+    struct stat st;
+    bool socketOnStdio = fstat(2, &st) == 0 && S_ISSOCK(st.st_mode) && (SameOpenFile(2, 0) || SameOpenFile(2, 1));
+    return socketOnStdio || (spec && LineSpecReaches(spec, 2));
+}
+
 const char* LineSpecKind(const char* spec) {
     if (LineSpecUsesStdio(spec)) return "stdio";
     if (std::strncmp(spec, "fd:", 3) == 0) return "fd";

@@ -138,6 +138,13 @@ bool DescribeLineSpec(const char* spec, char* out, size_t size);
 
 // Whether a driver spec puts the caller on standard input and output.
 bool LineSpecUsesStdio(const char* spec);
+// Whether standard error is the caller's: the very file that the line spec
+// puts the caller on (the same socket, pipe or terminal, by device and
+// inode), or a socket that is standard input or output too, as inetd hands
+// the caller's socket over as all three, whatever the line. spec nullptr:
+// the line is not known yet (a command line that cannot be used), or there
+// is none (a local call).
+bool StderrIsCallersLine(const char* spec);
 // The kind of line a spec names, in one word: stdio, fd, telnet (also
 // telnet-passive), tcp or device.
 const char* LineSpecKind(const char* spec);

@@ -1,5 +1,6 @@
 #include "platform/runerror.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "platform/halt.h"
@@ -29,9 +30,22 @@ void FormatRunTimeError(int code, std::string_view operation, std::string_view f
 }
 
 void EndWithNotice(int code, const char* text) {
-    if (State.Screen) State.Screen(text);
-    if (State.ToStderr) std::fprintf(stderr, "%s\n", text);
+    bool shownThere = State.Screen && State.Screen(text);
+    if (State.ToStderr && !shownThere) std::fprintf(stderr, "%s\n", text);
     Halt(code);
+}
+
+void TellSysop(std::string_view text) {
+    if (State.ToStderr) std::fprintf(stderr, "tarnwick: %.*s\n", int(text.size()), text.data());
+}
+
+void TellSysopf(const char* format, ...) {
+    char text[1000];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    TellSysop(text);
 }
 
 void RunTimeError(int code, std::string_view operation, std::string_view file) {

@@ -7,17 +7,24 @@
 
 #include <string_view>
 
-// Writes the report's line on the local screen and gives the terminal back.
-using RunTimeErrorScreenFn = void (*)(const char* text);
+// Writes the report's line on the local screen and gives the terminal back;
+// true when that screen is the terminal standard error goes to (so that the
+// line is not shown there twice).
+using RunTimeErrorScreenFn = bool (*)(const char* text);
 void SetRunTimeErrorScreen(RunTimeErrorScreenFn fn);
 
-// Whether the report also goes to standard error: when there is no local screen
-// and standard error is not the caller's terminal.
+// Whether standard error is where the sysop sees what goes wrong: it is not
+// when it is the caller's line (the same socket, pipe or terminal), as under
+// inetd, where a warning there would be shown to the caller.
 void SetRunTimeErrorToStderr(bool toStderr);
-// Whether standard error is where the sysop sees what goes wrong (also for
-// problems that do not end the program).
 bool RunTimeErrorToStderr();
 void RunErrorReset();
+
+// One line for the sysop on standard error, "tarnwick: " and text, where it
+// reaches the sysop; nothing where standard error is the caller's. Every
+// warning and every reason for an end goes through here.
+void TellSysop(std::string_view text);
+void TellSysopf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // location: what was being done and to which file, such as "opening DOOR.SYS".
 [[noreturn]] void RunTimeError(int code, std::string_view operation, std::string_view file);

@@ -51,6 +51,8 @@ int TerminalMsUntilDue();
 
 int TerminalInputFd();   // -1 when there is nothing to read from
 int TerminalOutputFd();  // -1 without a terminal
+// Whether the terminal is the very file that descriptor fd is (standard error).
+bool TerminalIsFileOf(int fd);
 // Reads what has been typed, without blocking; 0 when nothing waits.
 int TerminalReadBytes(uint8_t* buf, int max);
 

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -20,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/halt.h"
+#include "platform/runerror.h"
 #include "platform/termsettings.h"
 #include "platform/terminal.h"
 #include "platform/terminal_output.h"
@@ -149,7 +151,7 @@ void PutCell(int col, int row, TerminalCell cell) {
 
 bool TermGiven(const char* term) {
     if (term && *term) return true;
-    std::fprintf(stderr, "tarnwick: TERM is not set; running without a local screen\n");
+    TellSysopf("TERM is not set; running without a local screen");
     return false;
 }
 
@@ -222,7 +224,7 @@ bool StartCurses(int inFd, int outFd, const char* term, bool remote) {
     FILE* out = TerminalOutputOpen(State.OutFd);
     State.Nothing = std::fopen("/dev/null", "r");
     if (!out || !State.Nothing) {
-        std::fprintf(stderr, "tarnwick: the sysop console cannot be set up; running without a local screen\n");
+        TellSysopf("the sysop console cannot be set up; running without a local screen");
         TerminalOutputClose(0);
         GiveUp();
         return false;
@@ -232,7 +234,7 @@ bool StartCurses(int inFd, int outFd, const char* term, bool remote) {
     if (!State.Screen) {
         // terminfo has no such terminal (the one reason newterm gives up).
         TermSettingsRestore(State.OutFd, false);
-        std::fprintf(stderr, "tarnwick: unknown terminal type \"%s\"; running without a local screen\n", term);
+        TellSysopf("unknown terminal type \"%s\"; running without a local screen", term);
         TerminalOutputClose(0);
         GiveUp();
         return false;
@@ -294,7 +296,7 @@ bool TerminalOpen(const char* device) {
     if (device) {
         int fd = open(device, O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
-            std::fprintf(stderr, "tarnwick: cannot open sysop console %s: %s; running without a local screen\n",
+            TellSysopf("cannot open sysop console %s: %s; running without a local screen",
                          device, std::strerror(errno));
             return false;
         }
@@ -547,6 +549,12 @@ void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
 
 int TerminalInputFd() { return State.Screen ? State.InFd : -1; }
 int TerminalOutputFd() { return State.Screen ? State.OutFd : -1; }
+
+bool TerminalIsFileOf(int fd) {
+    struct stat mine, theirs;
+    return State.Screen && fstat(State.OutFd, &mine) == 0 && fstat(fd, &theirs) == 0 && mine.st_dev == theirs.st_dev &&
+           mine.st_ino == theirs.st_ino;
+}
 
 namespace {
 

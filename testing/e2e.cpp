@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 
 #include "platform/cp437.h"
 
@@ -254,7 +257,7 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
         if (stdioSlave >= 0) ioctl(stdioSlave, TIOCSCTTY, 0);
         dup2(in, 0);
         dup2(out, 1);
-        dup2(errPipe[1], 2);
+        dup2(options.StderrToStdout ? 1 : errPipe[1], 2);
         if (options.InheritFd >= 0) {
             dup2(options.InheritFd, 3);
             fcntl(3, F_SETFD, 0);
@@ -491,3 +494,84 @@ void CallerSaves(DoorRun& run, const std::string& anonymous, const std::string& 
     run.Caller(anonymous);
     ASSERT_TRUE(run.WaitForCaller("Now returning to " + bbsName + "..."));
 }
+
+std::vector<int> CallersSaveAtOnce(const std::string& home, int count, const std::vector<std::string>& extra,
+                                   const std::vector<std::string>& env) {
+    rlimit lim;
+    getrlimit(RLIMIT_NOFILE, &lim);
+    lim.rlim_cur = lim.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &lim);
+    struct Node {
+        std::unique_ptr<TempDir> Dir;
+        std::unique_ptr<DoorRun> Run;
+        size_t Step = 0;
+    };
+    // What to wait for, then what to type.
+    const std::vector<std::pair<std::string, std::string>> script = {
+        {"Press a key", "k"}, {"leave a message to the next caller?", "y"}, {"CTRL-Q to quote", "a message\x1b"},
+        {"Command?", "s"}, {"(Y/N):", "n"}};
+    std::vector<Node> nodes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Node& n = nodes[size_t(i)];
+        n.Dir = std::make_unique<TempDir>();
+        n.Dir->Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Caller " + std::to_string(i), 60));
+        RunOptions options;
+        options.SysopConsole = false;
+        options.Args = {"--home", home};
+        options.Args.insert(options.Args.end(), extra.begin(), extra.end());
+        options.Args.push_back(n.Dir->Path());
+        options.Env = env;
+        n.Run = std::make_unique<DoorRun>(n.Dir->Path(), options);
+    }
+    for (int round = 0; round < 4000; ++round) {
+        bool all = true;
+        std::vector<pollfd> fds;
+        for (auto& n : nodes) {
+            n.Run->Pump(0);
+            if (n.Step < script.size() && n.Run->CallerBytes.find(script[n.Step].first) != std::string::npos) {
+                n.Run->Caller(script[n.Step].second);
+                ++n.Step;
+            }
+            all = all && (n.Step == script.size() || !n.Run->Running());
+            if (n.Run->LineMaster() >= 0) fds.push_back({n.Run->LineMaster(), POLLIN, 0});
+        }
+        if (all) break;
+        poll(fds.data(), nfds_t(fds.size()), 5);
+    }
+    std::vector<int> codes;
+    for (auto& n : nodes) codes.push_back(n.Run->WaitExit(15000));
+    return codes;
+}
+
+// A logfmt line read back: key to value, quotes and escapes undone.
+std::map<std::string, std::string> LogFields(const std::string& line) {
+    std::map<std::string, std::string> fields;
+    for (size_t i = 0; i < line.size();) {
+        size_t eq = line.find('=', i);
+        if (eq == std::string::npos) break;
+        std::string key = line.substr(i, eq - i), value;
+        i = eq + 1;
+        if (i < line.size() && line[i] == '"') {
+            for (++i; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                value.push_back(line[i]);
+            }
+            ++i;
+        } else {
+            size_t end = line.find(' ', i);
+            value = line.substr(i, end - i);
+            i = end == std::string::npos ? line.size() : end;
+        }
+        while (i < line.size() && line[i] == ' ') ++i;
+        fields[key] = value;
+    }
+    return fields;
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,7 @@ struct RunOptions {
     std::vector<std::string> Wrapper;  // put in front of the program, e.g. faketime
     int StdinFd = -1;                  // default /dev/null
     int StdoutFd = -1;
+    bool StderrToStdout = false;       // standard error is standard output (inetd), not the harness's pipe
     std::vector<std::string> Command;  // another program instead, e.g. a telnet client
     bool CallerOnStdio = false;        // the caller is a pty on standard input and output
     std::string TypeAhead;             // with CallerOnStdio: in that pty (raw) before the program starts
@@ -146,6 +148,11 @@ std::string MakeConfig(const std::string& bbsName, const std::string& messagePat
 // UTF-8 of a code page 437 text.
 std::string Utf8(const std::string& cp437);
 
+// A call-log line read back (logfmt): key to value, quotes and escapes undone.
+std::map<std::string, std::string> LogFields(const std::string& line);
+// A text's lines, without their ends.
+std::vector<std::string> TextLines(const std::string& text);
+
 // A program run for what it writes on standard output (read to its end):
 // its exit code, that output and its standard error.
 struct RunOutput {
@@ -162,3 +169,10 @@ void CallerIntoEditor(DoorRun& run);
 void CallerTypes(DoorRun& run, const std::string& text, const std::string& until);
 void CallerCommand(DoorRun& run, const std::string& key);
 void CallerSaves(DoorRun& run, const std::string& anonymous, const std::string& bbsName = "Test BBS");
+
+// Callers on nodes of one door folder (home) who all save at once: each on
+// a node folder of its own with a DOOR.SYS for "Caller <n>", the door run
+// with --home and extra; each types "a message" and saves. Returns each
+// run's exit code, once all have ended.
+std::vector<int> CallersSaveAtOnce(const std::string& home, int count, const std::vector<std::string>& extra = {},
+                                   const std::vector<std::string>& env = {});
