@@ -14,6 +14,7 @@
 #include "door/opening.h"
 #include "door/publish.h"
 #include "door/recall.h"
+#include "door/records.h"
 #include "kit/display.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
@@ -208,6 +209,11 @@ void CheckPendingSave(const std::string& recall, const std::string& message) {
                 why.c_str(), PendingSaveName, DosRefusedSuffix);
             break;
     }
+    if (PendingRecordsExist())
+        Say(CheckLevel::Warn,
+            "%s: a change's records were cut short; the next call, --remove or --restore brings archive/CURRENT and "
+            "the published forms up to date",
+            PendingRecordsName);
     if (DosPendingExists(pending + DosRefusedSuffix))
         Say(CheckLevel::Fail,
             "%s%s: a record of a save that was not obeyed; %s and the message file may be from two saves (look at "

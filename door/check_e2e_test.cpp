@@ -101,6 +101,9 @@ TEST(CheckE2E, EachBrokenFolderSaysWhat) {
              d.Write("SAVE.PND", std::string("tarnwick pending renames 1\n\0/etc/passwd\0\0RECALL.DAT\0", 52));
          },
          "FAIL SAVE.PND: it names a file that is not the door's own: /etc/passwd", 1},
+        {"a change whose records were cut short",
+         [](const TempDir& d) { d.Write("PUBLISH.PND", "tarnwick pending records 1\nsaved\n"); },
+         "warn PUBLISH.PND: a change's records were cut short", 0},
         {"a record that was set aside", [](const TempDir& d) { d.Write("SAVE.PND.bad", "anything"); },
          "FAIL SAVE.PND.bad: a record of a save that was not obeyed", 1},
         {"no drop file in the folder", [](const TempDir& d) { unlink(d.File("DOOR.SYS").c_str()); },

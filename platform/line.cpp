@@ -22,6 +22,7 @@
 #include "platform/decimal.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
+#include "platform/linespec.h"
 #include "platform/termsettings.h"
 #include "platform/wait.h"
 
@@ -297,20 +298,7 @@ private:
 };
 StdioLine* StdioLine::Instance = nullptr;
 
-// A descriptor number of a spec; false when the text is none.
-bool ParseFd(const char* text, int* fd) {
-    long value = 0;
-    if (!ParseDecimal(text, 65535, &value)) return false;
-    *fd = int(value);
-    return true;
-}
-
-int ConnectTcp(const char* hostPort) {
-    std::string text(hostPort);
-    size_t colon = text.rfind(':');
-    if (colon == std::string::npos) return -1;
-    std::string host = text.substr(0, colon), port = text.substr(colon + 1);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+int ConnectTcp(const std::string& host, const std::string& port) {
     addrinfo hints = {};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
@@ -406,37 +394,36 @@ const char* InheritedLineProblem(int fd, bool needSocket) {
 }
 
 bool DescribeLineSpec(const char* spec, char* out, size_t size) {
-    if (LineSpecUsesStdio(spec)) {
-        std::snprintf(out, size, "standard input and output, as the BBS hands them to the door");
-        return true;
+    LineSpec line;
+    std::string why;
+    if (!ParseLineSpec(spec, &line, &why)) {
+        std::snprintf(out, size, "%s: %s", spec, why.c_str());
+        return false;
     }
-    int fd = 0;
-    for (const char* kind : {"fd:", "telnet:", "telnet-passive:"}) {
-        size_t n = std::strlen(kind);
-        if (std::strncmp(spec, kind, n) != 0) continue;
-        if (!ParseFd(spec + n, &fd)) {
-            std::snprintf(out, size, "%s: \"%s\" is no descriptor number", spec, spec + n);
-            return false;
+    switch (line.Kind) {
+        case LineKind::Stdio:
+            std::snprintf(out, size, "standard input and output, as the BBS hands them to the door");
+            return true;
+        case LineKind::Fd:
+        case LineKind::Telnet:
+        case LineKind::TelnetPassive:
+            std::snprintf(out, size, "%s: descriptor %d, which the BBS is to hand to the door", spec, line.Fd);
+            return true;
+        case LineKind::Tcp: {
+            addrinfo hints = {};
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* list = nullptr;
+            if (getaddrinfo(line.Host.c_str(), line.Port.c_str(), &hints, &list) != 0) {
+                std::snprintf(out, size, "%s: no host and port that resolve", spec);
+                return false;
+            }
+            freeaddrinfo(list);
+            std::snprintf(out, size, "%s: the door connects to it at the call (not tried now)", spec);
+            return true;
         }
-        std::snprintf(out, size, "%s: descriptor %d, which the BBS is to hand to the door", spec, fd);
-        return true;
+        case LineKind::Device: break;
     }
-    if (std::strncmp(spec, "tcp:", 4) == 0) {
-        std::string text(spec + 4);
-        size_t colon = text.rfind(':');
-        addrinfo hints = {};
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* list = nullptr;
-        if (colon == std::string::npos ||
-            getaddrinfo(text.substr(0, colon).c_str(), text.substr(colon + 1).c_str(), &hints, &list) != 0) {
-            std::snprintf(out, size, "%s: no host and port that resolve", spec);
-            return false;
-        }
-        freeaddrinfo(list);
-        std::snprintf(out, size, "%s: the door connects to it at the call (not tried now)", spec);
-        return true;
-    }
-    fd = open(spec, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(spec, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         std::snprintf(out, size, "%s: %s", spec, std::strerror(errno));
         return false;
@@ -458,13 +445,17 @@ bool SameOpenFile(int a, int b) {
 
 // Whether descriptor fd is the very file that a spec puts the caller on.
 bool LineSpecReaches(const char* spec, int fd) {
-    if (LineSpecUsesStdio(spec)) return SameOpenFile(fd, 0) || SameOpenFile(fd, 1);
-    for (const char* kind : {"fd:", "telnet:", "telnet-passive:"}) {
-        size_t n = std::strlen(kind);
-        int inherited = 0;
-        if (std::strncmp(spec, kind, n) == 0) return ParseFd(spec + n, &inherited) && SameOpenFile(fd, inherited);
+    LineSpec line;
+    std::string why;
+    if (!ParseLineSpec(spec, &line, &why)) return false;
+    switch (line.Kind) {
+        case LineKind::Stdio: return SameOpenFile(fd, 0) || SameOpenFile(fd, 1);
+        case LineKind::Fd:
+        case LineKind::Telnet:
+        case LineKind::TelnetPassive: return SameOpenFile(fd, line.Fd);
+        case LineKind::Tcp: return false;
+        case LineKind::Device: break;
     }
-    if (std::strncmp(spec, "tcp:", 4) == 0) return false;
     struct stat device, mine;
     return stat(spec, &device) == 0 && fstat(fd, &mine) == 0 && device.st_dev == mine.st_dev &&
            device.st_ino == mine.st_ino;
@@ -479,11 +470,10 @@ bool StderrIsCallersLine(const char* spec) {
 }
 
 const char* LineSpecKind(const char* spec) {
-    if (LineSpecUsesStdio(spec)) return "stdio";
-    if (std::strncmp(spec, "fd:", 3) == 0) return "fd";
-    if (std::strncmp(spec, "telnet:", 7) == 0 || std::strncmp(spec, "telnet-passive:", 15) == 0) return "telnet";
-    if (std::strncmp(spec, "tcp:", 4) == 0) return "tcp";
-    return "device";
+    LineSpec line;
+    std::string why;
+    ParseLineSpec(spec, &line, &why);
+    return LineKindWord(line.Kind);
 }
 
 std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_t reasonSize) {
@@ -497,54 +487,49 @@ std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_
         std::snprintf(reason, reasonSize, why, what);
         return nullptr;
     };
-    if (LineSpecUsesStdio(spec)) {
-        int in = fcntl(0, F_GETFL), out = fcntl(1, F_GETFL);
-        if (!Stdio.InUsable || in < 0 || (in & O_ACCMODE) == O_WRONLY)
-            return fail("%s", "standard input is not open for reading");
-        if (!Stdio.OutUsable || out < 0 || (out & O_ACCMODE) == O_RDONLY)
-            return fail("%s", "standard output is not open for writing");
-        return OpenStdioLine();
-    }
-    int fd;
-    const char* number = nullptr;
-    bool telnet = false, passive = false;
-    if (std::strncmp(spec, "fd:", 3) == 0) {
-        number = spec + 3;
-    } else if (std::strncmp(spec, "telnet-passive:", 15) == 0) {
-        number = spec + 15;
-        telnet = passive = true;
-    } else if (std::strncmp(spec, "telnet:", 7) == 0) {
-        number = spec + 7;
-        telnet = true;
-    }
-    if (number) {
-        if (!ParseFd(number, &fd)) return fail("\"%s\" is no descriptor number", number);
-        if (fcntl(fd, F_GETFD) < 0) return fail("descriptor %s is not open", number);
-        // The descriptor's file is the BBS's too: its flags go back at exit.
-        TermSettingsSaveFlags(fd);
-        SetNonBlocking(fd);
-        NoDelayOnTcp(fd);
-        if (telnet) return OpenTelnetLine(fd, passive);
-        return std::make_unique<RawLine>(fd, fd);
-    }
-    if (std::strncmp(spec, "tcp:", 4) == 0) {
-        if (!std::strchr(spec + 4, ':')) return fail("\"%s\" names no port (tcp:HOST:PORT)", spec);
-        fd = ConnectTcp(spec + 4);
-        if (fd < 0) {
-            std::snprintf(reason, reasonSize, "cannot connect to %s: %s", spec + 4, std::strerror(errno));
-            return nullptr;
+    LineSpec line;
+    std::string why;
+    if (!ParseLineSpec(spec, &line, &why)) return fail("%s", why.c_str());
+    switch (line.Kind) {
+        case LineKind::Stdio: {
+            int in = fcntl(0, F_GETFL), out = fcntl(1, F_GETFL);
+            if (!Stdio.InUsable || in < 0 || (in & O_ACCMODE) == O_WRONLY)
+                return fail("%s", "standard input is not open for reading");
+            if (!Stdio.OutUsable || out < 0 || (out & O_ACCMODE) == O_RDONLY)
+                return fail("%s", "standard output is not open for writing");
+            return OpenStdioLine();
         }
-        int on = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // our own socket: nothing to put back
-        return OpenRawFdLine(fd);
+        case LineKind::Fd:
+        case LineKind::Telnet:
+        case LineKind::TelnetPassive: {
+            int fd = line.Fd;
+            if (fcntl(fd, F_GETFD) < 0) return fail("descriptor %s is not open", std::to_string(fd).c_str());
+            // The descriptor's file is the BBS's too: its flags go back at exit.
+            TermSettingsSaveFlags(fd);
+            SetNonBlocking(fd);
+            NoDelayOnTcp(fd);
+            if (line.Kind == LineKind::Fd) return std::make_unique<RawLine>(fd, fd);
+            return OpenTelnetLine(fd, line.Kind == LineKind::TelnetPassive);
+        }
+        case LineKind::Tcp: {
+            int fd = ConnectTcp(line.Host, line.Port);
+            if (fd < 0) {
+                std::snprintf(reason, reasonSize, "cannot connect to %s: %s", spec + 4, std::strerror(errno));
+                return nullptr;
+            }
+            int on = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // our own socket: nothing to put back
+            return OpenRawFdLine(fd);
+        }
+        case LineKind::Device: break;
     }
-    auto line = OpenDeviceLine(spec);
-    if (!line) {
+    auto device = OpenDeviceLine(spec);
+    if (!device) {
         struct stat st;
         if (stat(spec, &st) != 0)
             std::snprintf(reason, reasonSize, "cannot open %s: %s", spec, std::strerror(errno));
         else
             std::snprintf(reason, reasonSize, "%s is no terminal device", spec);
     }
-    return line;
+    return device;
 }

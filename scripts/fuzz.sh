@@ -10,7 +10,8 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
     -DTARNWICK_FUZZ=ON -DTARNWICK_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(doorsys config recall display ansi colourcodes telnet utf8 editor render archive)
+[ ${#targets[@]} -gt 0 ] || targets=(doorsys config recall display ansi colourcodes telnet utf8 editor render archive pending
+    options linespec drives current png)
 work=$(mktemp -d /tmp/tarnwick-fuzz-XXXXXX)
 bin="$PWD/build-fuzz"
 pids=()

@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(c >= 32 || c == '\r' || c == '\n' || c == 27);
         // Every escape is the form's own: a clear, or a colour.
         if (c == 27) Require(i + 1 < ansi.size() && ansi[i + 1] == '[');
+        // No board's code can begin in the text.
+        if (c == '@' || c == '|') Require(ansi.compare(i + 1, 2, "\x1b[") == 0);
     }
     Require(RenderMessage(file, MessageFormat::Utf8) == Cp437ToTerminalUtf8(ansi));
     std::string text = RenderMessage(file, MessageFormat::Text);

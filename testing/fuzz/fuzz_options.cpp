@@ -1,0 +1,71 @@
+// Both programs' command lines of any words (NUL between them): each is a
+// run, help, version or an error with its reason, and what it keeps points
+// into the words given.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "door/options.h"
+#include "setup/setupoptions.h"
+
+namespace {
+
+void Require(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> words = {"tarnwick"};
+    std::string word;
+    for (size_t i = 0; i < size && words.size() < 64; ++i) {
+        if (data[i] == 0) {
+            words.push_back(word);
+            word.clear();
+        } else {
+            word.push_back(char(data[i]));
+        }
+    }
+    words.push_back(word);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int argc = int(words.size());
+
+    DoorOptions door;
+    char error[200] = "";
+    OptionsResult result = ParseDoorOptions(argc, argv.data(), &door, error, sizeof error);
+    if (result == OptionsResult::Error) Require(error[0] != '\0');
+    if (result == OptionsResult::Run) {
+        Require(door.PublishedCount >= 0 && door.PublishedCount <= MaxPublished);
+        Require(door.Keep >= 0 && door.Keep <= MaxKept);
+        Require(door.IdleMinutes >= 0 && door.IdleMinutes <= 1440);
+        Require(door.List + door.Remove + (door.Restore != nullptr) <= 1);
+        Require(!door.FormatGiven || door.Render);
+    }
+    DoorOptions salvaged;
+    SalvageDoorOptions(argc, argv.data(), &salvaged);
+    for (const char* kept : {salvaged.Home, salvaged.Log, salvaged.Line}) {
+        if (!kept) continue;
+        bool inside = false;
+        for (int i = 1; i < argc; ++i)
+            inside = inside || (kept >= argv[size_t(i)] && kept <= argv[size_t(i)] + words[size_t(i)].size());
+        Require(inside && *kept);
+    }
+
+    SetupOptions setup;
+    error[0] = '\0';
+    words[0] = "tarnwick-setup";
+    argv[0] = words[0].data();
+    SetupOptionsResult setupResult = ParseSetupOptions(argc, argv.data(), &setup, error, sizeof error);
+    if (setupResult == SetupOptionsResult::Error) Require(error[0] != '\0');
+    if (setupResult == SetupOptionsResult::Apply) {
+        ConfigRecord record = NewConfigRecord();
+        char why[200] = "";
+        if (!ApplySetupOptions(setup, &record, why, sizeof why)) Require(why[0] != '\0');
+    }
+    return 0;
+}
