@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "testing/e2e.h"
@@ -314,8 +315,12 @@ TEST_F(SysopE2E, KeepThreeKeepsThree) {
     int folders = 0;
     for (auto& e : std::filesystem::directory_iterator(Home.File("archive"))) folders += e.is_directory();
     EXPECT_EQ(folders, 3);
+    std::set<std::string> ids;
+    for (const auto& line : LogLines()) ids.insert(Fields(line)["id"]);
+    EXPECT_EQ(ids.size(), 5u) << "an id is never given twice, also once its message is pruned";
     SaveMessage("Caller 6", "message 6", "n", {"--keep", "0"});
     EXPECT_TRUE(Lines(Command({"--list"}, &status)).empty()) << "--keep 0 keeps none";
+    EXPECT_EQ(Fields(LogLines().back()).count("id"), 0u) << "no id for a message that is not kept";
 }
 
 // Every save, removal and restore writes each published form again, as

@@ -240,6 +240,27 @@ TEST_F(TrustE2E, NothingForTheSysopReachesTheCallersSocket) {
     }
 }
 
+// A local call run from the sysop's own terminal: a run-time error is shown
+// on the screen, which leaves it on the terminal as it gives it back, and
+// not once more through standard error, which is the same terminal.
+TEST_F(TrustE2E, ARunTimeErrorOnALocalCallIsShownOnce) {
+    fs::remove(Home.File("MLOGON.ASC"));
+    TempDir local;
+    local.Write("DOOR.SYS", MakeDoorSys("COM0:", 0, "Sam Sysop", 60));
+    RunOptions options;
+    options.CallerLine = false;
+    options.ConsoleOnStdio = true;
+    options.Args = {"--home", Home.Path(), local.File("DOOR.SYS")};
+    DoorRun run(Home.Path(), options);
+    EXPECT_EQ(run.WaitExit(), 2);
+    run.Pump(50);
+    const std::string report = "Runtime error 002 at opening MLOGON.ASC.";
+    int shown = 0;
+    for (size_t at = run.SysopBytes.find(report); at != std::string::npos; at = run.SysopBytes.find(report, at + 1))
+        ++shown;
+    EXPECT_EQ(shown, 2) << "drawn on the screen, and left on the terminal once it is given back: " << run.SysopBytes;
+}
+
 // Exit code 3 is the sysop's ALT-P, but also DOS error 3: the log tells
 // them apart, and an error's line always says why.
 TEST_F(TrustE2E, AnErrorIsLoggedAsOneWithItsReason) {

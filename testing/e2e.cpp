@@ -225,7 +225,8 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
     } else if (options.SysopConsole) {
         ConsoleMasterFd = OpenPty(&ConsoleSlavePath, options.ConsoleRows, options.ConsoleColumns);
         SysopScreen.Resize(options.ConsoleRows, options.ConsoleColumns);
-        env.push_back("TARNWICK_CONSOLE=" + ConsoleSlavePath);
+        // On standard I/O the door finds it itself, as the terminal it was started on.
+        if (!options.ConsoleOnStdio) env.push_back("TARNWICK_CONSOLE=" + ConsoleSlavePath);
     } else {
         env.push_back("TARNWICK_CONSOLE=none");
     }
@@ -253,11 +254,14 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
         int in = options.StdinFd >= 0 ? options.StdinFd : open("/dev/null", O_RDONLY);
         int out = options.StdoutFd >= 0 ? options.StdoutFd : open("/dev/null", O_WRONLY);
         if (stdioSlave >= 0) in = out = stdioSlave;
+        int console = options.ConsoleOnStdio ? open(ConsoleSlavePath.c_str(), O_RDWR) : -1;
+        if (console >= 0) in = out = console;
         setsid();
         if (stdioSlave >= 0) ioctl(stdioSlave, TIOCSCTTY, 0);
+        if (console >= 0) ioctl(console, TIOCSCTTY, 0);
         dup2(in, 0);
         dup2(out, 1);
-        dup2(options.StderrToStdout ? 1 : errPipe[1], 2);
+        dup2(options.StderrToStdout || console >= 0 ? 1 : errPipe[1], 2);
         if (options.InheritFd >= 0) {
             dup2(options.InheritFd, 3);
             fcntl(3, F_SETFD, 0);

@@ -59,6 +59,7 @@ struct RunOptions {
     int StdinFd = -1;                  // default /dev/null
     int StdoutFd = -1;
     bool StderrToStdout = false;       // standard error is standard output (inetd), not the harness's pipe
+    bool ConsoleOnStdio = false;       // the sysop's pty is standard input, output and error, as in a shell
     std::vector<std::string> Command;  // another program instead, e.g. a telnet client
     bool CallerOnStdio = false;        // the caller is a pty on standard input and output
     std::string TypeAhead;             // with CallerOnStdio: in that pty (raw) before the program starts
