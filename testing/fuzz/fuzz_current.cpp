@@ -11,12 +11,9 @@
 #include <string>
 
 #include "door/archive.h"
+#include "testing/fuzz/fuzz.h"
 
 namespace {
-
-void Require(bool ok) {
-    if (!ok) __builtin_trap();
-}
 
 // A door's folder with one archived message, worked in.
 void Prepare() {

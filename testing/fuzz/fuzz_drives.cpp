@@ -14,12 +14,9 @@
 #include <string>
 
 #include "platform/dosfile.h"
+#include "testing/fuzz/fuzz.h"
 
 namespace {
-
-void Require(bool ok) {
-    if (!ok) __builtin_trap();
-}
 
 // A scratch folder with a few names in it, as the C: drive.
 const std::string& Drive() {

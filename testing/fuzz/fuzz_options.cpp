@@ -9,14 +9,7 @@
 
 #include "door/options.h"
 #include "setup/setupoptions.h"
-
-namespace {
-
-void Require(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-}  // namespace
+#include "testing/fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> words = {"tarnwick"};

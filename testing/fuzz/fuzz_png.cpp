@@ -6,12 +6,9 @@
 #include <string_view>
 
 #include "support/picture.h"
+#include "testing/fuzz/fuzz.h"
 
 namespace {
-
-void Require(bool ok) {
-    if (!ok) __builtin_trap();
-}
 
 uint32_t BigEndian(const std::string& s, size_t at) {
     return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |

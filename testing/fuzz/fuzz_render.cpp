@@ -7,14 +7,7 @@
 
 #include "platform/cp437.h"
 #include "support/render.h"
-
-namespace {
-
-void Require(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-}  // namespace
+#include "testing/fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view file(reinterpret_cast<const char*>(data), size);

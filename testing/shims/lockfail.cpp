@@ -27,12 +27,12 @@ Fn Next(const char* name) {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
-int Fcntl(const char* name, int fd, int cmd, void* arg) {
+int Fcntl(int fd, int cmd, void* arg) {
     if (IsLockCommand(cmd) && Failing("all")) {
         errno = ENOLCK;
         return -1;
     }
-    static auto real = Next<int (*)(int, int, ...)>(name);
+    static auto real = Next<int (*)(int, int, ...)>("fcntl");
     return real(fd, cmd, arg);
 }
 
@@ -54,15 +54,10 @@ int fcntl(int fd, int cmd, ...) {
     va_start(args, cmd);
     void* arg = va_arg(args, void*);
     va_end(args);
-    return Fcntl("fcntl", fd, cmd, arg);
+    return Fcntl(fd, cmd, arg);
 }
 
-int fcntl64(int fd, int cmd, ...) {
-    va_list args;
-    va_start(args, cmd);
-    void* arg = va_arg(args, void*);
-    va_end(args);
-    return Fcntl("fcntl64", fd, cmd, arg);
-}
+// The same call under the name programs built for large files use.
+int fcntl64(int fd, int cmd, ...) __attribute__((alias("fcntl")));
 
 }
