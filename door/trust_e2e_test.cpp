@@ -48,13 +48,14 @@ protected:
         CallerSaves(*run, "n");
         EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
     }
-    RunOutput Command(std::vector<std::string> args) {
+    RunOutput Command(std::vector<std::string> args, std::vector<std::string> env = {}) {
         RunOptions options;
         options.CallerLine = false;
         options.SysopConsole = false;
         options.Args = {"--home", Home.Path()};
         options.Args.insert(options.Args.end(), args.begin(), args.end());
         options.Env = {"COLUMNS=300"};
+        options.Env.insert(options.Env.end(), env.begin(), env.end());
         return RunForOutput(Home.Path(), options);
     }
     std::map<std::string, std::string> LastLogLine() {
@@ -316,6 +317,12 @@ TEST_F(TrustE2E, ASaveWithoutAnyLockWritesNothing) {
     EXPECT_FALSE(Home.Exists("SAVE.PND"));
     EXPECT_EQ(TextLines(Command({"--list"}).Out).size(), 1u);
     EXPECT_EQ(Home.Read("TARNWICK.LOG"), log) << "not even the log, whose lines go in under a lock too";
+    RunOutput check = Command({"--check"}, FailingLocks("all"));
+    EXPECT_EQ(check.Exit, 1);
+    EXPECT_NE(check.Out.find("FAIL lock of the door's folder " + Home.Path() + ": cannot be locked"), std::string::npos)
+        << check.Out;
+    EXPECT_NE(Command({"--check"}, FailingLocks("flock")).Out.find("ok   lock of the door's folder"), std::string::npos)
+        << "without flock, as on NFS, the lock file's lock serves";
 }
 
 // On NFS a folder has no flock: the lock file's lock alone keeps nodes that
