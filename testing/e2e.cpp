@@ -189,10 +189,18 @@ int VtScreen::Cp437At(int column, int row) const {
 
 DoorRun::DoorRun(const std::string& folder, RunOptions options) {
     std::vector<std::string> env;
+    // A variable the test gives replaces the one of the same name it runs with.
+    auto given = [&](const std::string& entry) {
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        for (const std::string& e : options.Env)
+            if (e.rfind(name, 0) == 0) return true;
+        return false;
+    };
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
         if (entry.rfind("TARNWICK_", 0) == 0 || entry.rfind("COMSPEC=", 0) == 0 ||
-            entry.rfind("TERM=", 0) == 0 || entry.rfind("LINES=", 0) == 0 || entry.rfind("COLUMNS=", 0) == 0)
+            entry.rfind("TERM=", 0) == 0 || entry.rfind("LINES=", 0) == 0 || entry.rfind("COLUMNS=", 0) == 0 ||
+            given(entry))
             continue;
         env.push_back(entry);
     }
