@@ -128,6 +128,33 @@ TEST_F(TrustE2E, TheListShowsNoControlFromTheArchive) {
     EXPECT_NE(shown.Out.find("\xe2\x86\x90[2J"), std::string::npos) << "ESC shown as its glyph: " << shown.Out;
 }
 
+// A link in archive/ is no entry, whatever it is named: not listed, not
+// restored (exit 1 and why), named by --check; and the next save's prune
+// removes nothing through a link named as a save's leftover.
+TEST_F(TrustE2E, ALinkInTheArchiveIsNoEntry) {
+    Saves("Jane Caller", "the real one");
+    std::string real = TextLines(Command({"--list"}).Out).at(0).substr(0, 18);
+    TempDir elsewhere;
+    fs::copy(Home.File("archive/" + real), elsewhere.File("copy"));
+    fs::create_directory_symlink(elsewhere.File("copy"), Home.File("archive/20200101-000000-n1"));
+    fs::create_directory(elsewhere.File("precious"));
+    elsewhere.Write("precious/file", "the sysop's");
+    fs::create_directory_symlink(elsewhere.File("precious"), Home.File("archive/.20200101-000001-n1.AbC123"));
+
+    EXPECT_EQ(TextLines(Command({"--list"}).Out).size(), 1u);
+    RunOutput restore = Command({"--restore", "20200101-000000-n1"});
+    EXPECT_EQ(restore.Exit, 1);
+    EXPECT_NE(restore.Err.find("it is a link or no folder"), std::string::npos) << restore.Err;
+    RunOutput check = Command({"--check"});
+    EXPECT_NE(check.Out.find("warn archive/20200101-000000-n1: no message: it is a link or no folder"), std::string::npos)
+        << check.Out;
+    EXPECT_NE(check.Out.find("warn archive/.20200101-000001-n1.AbC123: no message"), std::string::npos) << check.Out;
+    Saves("Bob Second", "a save that prunes", {"--keep", "1"});
+    EXPECT_EQ(elsewhere.Read("precious/file"), "the sysop's");
+    EXPECT_TRUE(elsewhere.Exists("copy/MESSAGE.BBS"));
+    EXPECT_TRUE(fs::is_symlink(Home.File("archive/20200101-000000-n1")));
+}
+
 // A save killed between its pair and its records left archive/CURRENT and
 // the published forms behind: the next call brings them up to date first,
 // whatever its caller does; the logon step leaves them.
