@@ -9,6 +9,7 @@
 
 #include "door/archive.h"
 #include "door/calllog.h"
+#include "door/doorini.h"
 #include "door/dropfile.h"
 #include "door/messagefile.h"
 #include "door/opening.h"
@@ -347,14 +348,45 @@ void CheckPublished(const std::vector<PublishTarget>& targets) {
     }
 }
 
+// TARNWICK.INI, each of its lines as a call reads it; the options it sets
+// (under the command line's) are those the checks after it look at.
+void CheckIni(DoorOptions* options) {
+    std::string folder = options->Home ? options->Home : ".";
+    std::string path = DoorIniPath(folder), error;
+    std::vector<IniSetting> settings;
+    if (!ReadDoorIni(path, &settings, &error)) {
+        Say(CheckLevel::Fail, "%s; every run ends with exit 1", error.c_str());
+        return;
+    }
+    if (settings.empty()) {
+        Say(CheckLevel::Ok, "%s: %s", DoorIniName, DosIsFile(path) ? "sets nothing" : "none (the command line's options alone)");
+        return;
+    }
+    bool bad = false;
+    for (const IniSetting& s : settings) {
+        DoorOptions scratch;
+        if (ApplyDoorIni(path, {s}, DosAbsolutePath(folder), &scratch, &error)) continue;
+        Say(CheckLevel::Fail, "%s; every run ends with exit 1", error.c_str());
+        bad = true;
+    }
+    if (bad) return;
+    ApplyDoorIni(path, settings, DosAbsolutePath(folder), options, &error);
+    std::string names;
+    for (const IniSetting& s : settings) names += (names.empty() ? "" : ", ") + s.Name;
+    Say(CheckLevel::Ok, "%s: %zu setting%s (%s), under the command line's", DoorIniName, settings.size(),
+        settings.size() == 1 ? "" : "s", names.c_str());
+}
+
 }  // namespace
 
 CheckLevel WorstCheck() { return State.Worst; }
 
 void CheckReset() { State = CheckState{}; }
 
-void RunCheck(const DoorOptions& options) {
+void RunCheck(const DoorOptions& given) {
     State = CheckState{};
+    DoorOptions options = given;
+    CheckIni(&options);
     // The drop file is found from where the command was given, as a call's is.
     std::string dropArg = options.DropFile ? DosAbsolutePath(options.DropFile) : "";
     std::string logOption = CallLogOption(options.Log);

@@ -57,29 +57,11 @@ const char* const DoorUsage =
 
 namespace {
 
-enum class Option : uint8_t {
-    Encoding,
-    Idle,
-    Home,
-    Line,
-    Console,
-    Show,
-    Render,
-    Format,
-    Check,
-    Log,
-    Keep,
-    Publish,
-    List,
-    Remove,
-    Restore,
-    Help,
-    Version
-};
-
-// In the order of Option.
+// In the order of DoorOption.
 const LongOption Options[] = {
     {"encoding", true},
+    {"input", true},
+    {"clear", true},
     {"idle", true},
     {"home", true},
     {"line", true},
@@ -97,7 +79,7 @@ const LongOption Options[] = {
     {"help", false},
     {"version", false},
 };
-static_assert(sizeof Options / sizeof Options[0] == size_t(Option::Version) + 1);
+static_assert(sizeof Options / sizeof Options[0] == size_t(DoorOption::Count));
 
 constexpr long MaxIdleMinutes = 1440;  // a day
 
@@ -115,7 +97,97 @@ bool ValidPublish(const char* value) {
     return colon && colon[1] && ParseMessageFormat(std::string_view(value, size_t(colon - value)), &format);
 }
 
+bool ParseEncoding(const char* value, LineEncoding* out) {
+    if (std::strcmp(value, "cp437") == 0)
+        *out = LineEncoding::Cp437;
+    else if (std::strcmp(value, "utf8") == 0 || std::strcmp(value, "utf-8") == 0)
+        *out = LineEncoding::Utf8;
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
+
+bool FindDoorOption(const char* name, DoorOption* option) {
+    for (size_t i = 0; i < size_t(DoorOption::Count); ++i) {
+        if (std::strcmp(Options[i].Name, name) != 0) continue;
+        *option = DoorOption(i);
+        return true;
+    }
+    return false;
+}
+
+bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, char* error, int errorSize) {
+    auto fail = [&](const char* format, const char* what) {
+        std::snprintf(error, size_t(errorSize), format, what);
+        return false;
+    };
+    options->Given |= 1u << unsigned(option);
+    switch (option) {
+        case DoorOption::Encoding:
+            if (!ParseEncoding(value, &options->Encoding)) return fail("--encoding is cp437 or utf8, not '%s'", value);
+            break;
+        case DoorOption::Input:
+            if (!ParseEncoding(value, &options->Input)) return fail("--input is cp437 or utf8, not '%s'", value);
+            break;
+        case DoorOption::Clear:
+            if (std::strcmp(value, "ff") != 0 && std::strcmp(value, "ansi") != 0)
+                return fail("--clear is ff or ansi, not '%s'", value);
+            options->AnsiClear = std::strcmp(value, "ansi") == 0;
+            break;
+        case DoorOption::Idle:
+            if (!ParseMinutes(value, &options->IdleMinutes))
+                return fail("--idle takes whole minutes from 0 to 1440, not '%s'", value);
+            break;
+        case DoorOption::Home: options->Home = value; break;
+        case DoorOption::Line:
+            if (!*value) return fail("--line needs a line, not '%s'", value);
+            options->Line = value;
+            break;
+        case DoorOption::Console: options->Console = value; break;
+        case DoorOption::Show: options->Show = true; break;
+        case DoorOption::Render: options->Render = value; break;
+        case DoorOption::Format:
+            if (!ParseMessageFormat(value, &options->RenderFormat))
+                return fail("--format is ansi, utf8, text, html or png, not '%s'", value);
+            options->FormatGiven = true;
+            break;
+        case DoorOption::Check: options->Check = true; break;
+        case DoorOption::Log:
+            if (!*value) return fail("--log needs a file or none, not '%s'", value);
+            options->Log = value;
+            break;
+        case DoorOption::Keep: {
+            long kept = 0;
+            if (!ParseDecimal(value, MaxKept, &kept))
+                return fail("--keep takes a number of messages from 0 to 100000, not '%s'", value);
+            options->Keep = int(kept);
+            break;
+        }
+        case DoorOption::Publish:
+            if (!ValidPublish(value))
+                return fail("--publish takes FORMAT:PATH, FORMAT one of ansi, utf8, text, html, png, not '%s'", value);
+            if (options->PublishedCount == MaxPublished) return fail("%s", "--publish is given at most 8 times");
+            options->Published[options->PublishedCount++] = value;
+            break;
+        case DoorOption::List: options->List = true; break;
+        case DoorOption::Remove: options->Remove = true; break;
+        case DoorOption::Restore:
+            if (!*value) return fail("--restore needs an id from --list, not '%s'", value);
+            options->Restore = value;
+            break;
+        case DoorOption::Help:
+        case DoorOption::Version:
+        case DoorOption::Count: break;
+    }
+    return true;
+}
+
+LineCoding LineCodingOf(const DoorOptions& options) {
+    bool utf8 = options.Encoding == LineEncoding::Utf8;
+    return LineCoding{utf8, utf8 || options.Input == LineEncoding::Utf8, utf8 || options.AnsiClear};
+}
 
 void SalvageDoorOptions(int argc, char** argv, DoorOptions* options) {
     *options = DoorOptions{};
@@ -163,61 +235,10 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
             options->DropFile = arg;
             continue;
         }
-        const char* value = word.Value;
-        switch (Option(word.Which)) {
-            case Option::Encoding:
-                if (std::strcmp(value, "cp437") == 0)
-                    options->Encoding = LineEncoding::Cp437;
-                else if (std::strcmp(value, "utf8") == 0 || std::strcmp(value, "utf-8") == 0)
-                    options->Encoding = LineEncoding::Utf8;
-                else
-                    return fail("--encoding is cp437 or utf8, not '%s'", value);
-                break;
-            case Option::Idle:
-                if (!ParseMinutes(value, &options->IdleMinutes))
-                    return fail("--idle takes whole minutes from 0 to 1440, not '%s'", value);
-                break;
-            case Option::Home: options->Home = value; break;
-            case Option::Line:
-                if (!*value) return fail("--line needs a line, not '%s'", value);
-                options->Line = value;
-                break;
-            case Option::Console: options->Console = value; break;
-            case Option::Show: options->Show = true; break;
-            case Option::Render: options->Render = value; break;
-            case Option::Format:
-                if (!ParseMessageFormat(value, &options->RenderFormat))
-                    return fail("--format is ansi, utf8, text, html or png, not '%s'", value);
-                options->FormatGiven = true;
-                break;
-            case Option::Check: options->Check = true; break;
-            case Option::Log:
-                if (!*value) return fail("--log needs a file or none, not '%s'", value);
-                options->Log = value;
-                break;
-            case Option::Keep: {
-                long kept = 0;
-                if (!ParseDecimal(value, MaxKept, &kept))
-                    return fail("--keep takes a number of messages from 0 to 100000, not '%s'", value);
-                options->Keep = int(kept);
-                break;
-            }
-            case Option::Publish:
-                if (!ValidPublish(value))
-                    return fail("--publish takes FORMAT:PATH, FORMAT one of ansi, utf8, text, html, png, not '%s'",
-                                value);
-                if (options->PublishedCount == MaxPublished) return fail("%s", "--publish is given at most 8 times");
-                options->Published[options->PublishedCount++] = value;
-                break;
-            case Option::List: options->List = true; break;
-            case Option::Remove: options->Remove = true; break;
-            case Option::Restore:
-                if (!*value) return fail("--restore needs an id from --list, not '%s'", value);
-                options->Restore = value;
-                break;
-            case Option::Help: return OptionsResult::Help;
-            case Option::Version: return OptionsResult::Version;
-        }
+        DoorOption which = DoorOption(word.Which);
+        if (which == DoorOption::Help) return OptionsResult::Help;
+        if (which == DoorOption::Version) return OptionsResult::Version;
+        if (!SetDoorOption(which, word.Value, options, error, errorSize)) return OptionsResult::Error;
     }
     int commands = options->List + options->Remove + (options->Restore != nullptr);
     if (commands > 1) return fail("%s", "--list, --remove and --restore are one at a time");

@@ -14,8 +14,34 @@ constexpr int MaxPublished = 8;
 constexpr int DefaultKept = 100;
 constexpr int MaxKept = 100000;
 
+// Every option, in the order of the table of their names.
+enum class DoorOption : uint8_t {
+    Encoding,
+    Input,
+    Clear,
+    Idle,
+    Home,
+    Line,
+    Console,
+    Show,
+    Render,
+    Format,
+    Check,
+    Log,
+    Keep,
+    Publish,
+    List,
+    Remove,
+    Restore,
+    Help,
+    Version,
+    Count
+};
+
 struct DoorOptions {
     LineEncoding Encoding = LineEncoding::Cp437;
+    LineEncoding Input = LineEncoding::Cp437;  // what the caller types (utf8 also with --encoding utf8)
+    bool AnsiClear = false;                     // --clear ansi (also with --encoding utf8)
     int IdleMinutes = 0;          // 0: no inactivity time-out
     const char* DropFile = nullptr;  // a DOOR.SYS or DOOR32.SYS, or a folder with one
     const char* Home = nullptr;      // the door's folder: TARNWICK.CFG, MLOGON.ASC, RECALL.DAT
@@ -36,12 +62,24 @@ struct DoorOptions {
     bool List = false;
     bool Remove = false;
     const char* Restore = nullptr;
+    // Which options the words gave, bit 1 << DoorOption.
+    uint32_t Given = 0;
+    bool Gave(DoorOption option) const { return Given & (1u << unsigned(option)); }
 };
 
 enum class OptionsResult : uint8_t { Run, Help, Version, Error };
 
 // error receives a one-line reason (without the program's name) on Error.
 OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char* error, int errorSize);
+// One option set from its value (nullptr for a flag) as the command line
+// sets it; false, with the reason, for a value it does not take. value must
+// live as long as options.
+bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, char* error, int errorSize);
+// The option of a long name ("idle"); false for none.
+bool FindDoorOption(const char* name, DoorOption* option);
+// The line's coding the options ask for: UTF-8 out, UTF-8 in, the ANSI
+// clear (each implied by --encoding utf8).
+LineCoding LineCodingOf(const DoorOptions& options);
 // Of a command line that could not be used: the values of --home, --log and
 // --line wherever they stand, so that the reason can go where they say.
 void SalvageDoorOptions(int argc, char** argv, DoorOptions* options);

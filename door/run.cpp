@@ -17,6 +17,7 @@
 #include "door/sysop.h"
 #include "door/check.h"
 #include "door/commands.h"
+#include "door/doorini.h"
 #include "door/dropfile.h"
 #include "door/editor.h"
 #include "door/show.h"
@@ -37,6 +38,7 @@
 #include "platform/wait.h"
 #include "setup/configrecord.h"
 #include "support/doorsys.h"
+#include "support/optionwords.h"
 
 void DoorResetAll() {
     KitResetAll();
@@ -44,6 +46,7 @@ void DoorResetAll() {
     PublishReset();
     RecordsReset();
     ArchiveReset();
+    DoorIniReset();
     CheckReset();
     StatusBarReset();
     EditorReset();
@@ -119,23 +122,61 @@ void EnterHome(const char* home) {
     }
 }
 
-// A command line that cannot be used gets its reason on standard error; but
-// where standard error is the caller's line (inetd), the caller would read
-// it there, and the call log has it instead: in the log and the folder that
-// the words of the command line that can be read name.
+// A command line that cannot be used gets its reason on standard error
+// (where standard error is the caller's line, as under inetd, the caller
+// would read it there: then not), and in the call log of the door's folder
+// that the words that can be read name, where that is a door's folder, so
+// that what a board's wrapper passed wrongly is found there. A mistyped
+// command in any other folder leaves no log behind.
 [[noreturn]] void CommandLineError(int argc, char** argv, const char* error) {
     DoorOptions readable;
     SalvageDoorOptions(argc, argv, &readable);
-    if (!StderrIsCallersLine(readable.Line)) {
-        std::fprintf(stderr, "tarnwick: %s\nTry 'tarnwick --help'.\n", error);
-        std::exit(ExitBadCommandLine);
-    }
+    bool callers = StderrIsCallersLine(readable.Line);
+    if (!callers) std::fprintf(stderr, "tarnwick: %s\nTry 'tarnwick --help'.\n", error);
+    std::string home = readable.Home ? readable.Home : ".", config;
+    if (ResolveDosPath(home + "/" + ConfigFileName, &config) || !DosIsFile(config)) std::exit(ExitBadCommandLine);
     SetRunTimeErrorToStderr(false);
     std::string logOption = CallLogOption(readable.Log);
     EnterHome(readable.Home);
     StartCallLog(CallLogPath(logOption));
     NoteCallError(error);
     Halt(ExitBadCommandLine);
+}
+
+// The command line with the words of TARNWICK_OPTIONS in front of the
+// program's own: a board whose wrapper can set the environment but not the
+// command line passes options so. The words live as long as the run.
+void WithEnvironmentOptions(int* argc, char*** argv) {
+    static std::vector<std::string> words;
+    static std::vector<char*> all;
+    const char* text = std::getenv("TARNWICK_OPTIONS");
+    if (!text || !*text) return;
+    std::string error;
+    if (!SplitOptionWords(text, &words, &error)) {
+        std::string reason = "TARNWICK_OPTIONS cannot be split into words: " + error;
+        CommandLineError(*argc, *argv, reason.c_str());
+    }
+    all = {(*argv)[0]};
+    for (std::string& w : words) all.push_back(w.data());
+    for (int i = 1; i < *argc; ++i) all.push_back((*argv)[i]);
+    all.push_back(nullptr);
+    *argc = int(all.size()) - 1;
+    *argv = all.data();
+}
+
+// TARNWICK.INI of the door's folder under the command line's options; a
+// file that cannot be used ends the run as a bad command line does.
+void WithDoorIni(DoorOptions* options) {
+    std::string error;
+    if (LoadDoorIni(options->Home ? options->Home : ".", options, &error)) return;
+    if (options->Show) {
+        TellSysop(error);
+        Halt(ExitBadCommandLine);
+    }
+    std::string logOption = CallLogOption(options->Log);
+    EnterHome(options->Home);
+    StartCallLog(CallLogPath(logOption));
+    EndWithReason(ExitBadCommandLine, error);
 }
 
 // --help and --version answer on standard output; a command line that cannot
@@ -177,6 +218,7 @@ void DoorStartUp() {
 void DoorMain(int argc, char** argv) {
     DoorStartUp();
     DoorOptions options;
+    WithEnvironmentOptions(&argc, &argv);
     HandleCommandLine(argc, argv, &options);
     // Until the caller's line is known, standard error is taken for the
     // caller's where it is the file of --line, or a socket that is standard
@@ -184,6 +226,7 @@ void DoorMain(int argc, char** argv) {
     SetRunTimeErrorToStderr(!StderrIsCallersLine(options.Line));
     if (options.Render) RenderMessageFile(options.Render, options.RenderFormat);
     if (options.Check) RunCheck(options);
+    WithDoorIni(&options);
     // The files the sysop named, as paths that keep their meaning in the
     // door's folder.
     std::string logOption = CallLogOption(options.Log);
@@ -207,7 +250,7 @@ void DoorMain(int argc, char** argv) {
         SetKeptMessages(options.Keep);
     }
     LoadDoorSettings(dropFile, options.Line);
-    SetFossilLineEncoding(options.Encoding);
+    SetFossilLineCoding(LineCodingOf(options));
     SetFossilStallWatch(WatchWhileOutputWaits);
     Kit().IdleMinutes = uint16_t(options.IdleMinutes);
     SetIdleWarning(ShowIdleWarning);

@@ -13,9 +13,10 @@
 # is a line of --line; "telnet" is short for "telnet:0", the caller's socket
 # on this script's standard input as under inetd or socat (whose addresses
 # cannot hold a colon), and "raw" for "fd:0"; "" is the default line. When the
-# node folder holds no DOOR.SYS, one is made for a caller on COM1. The words
-# of TARNWICK_OPTIONS, then the OPTIONs (say --idle=10 --encoding=utf8), go to
-# both runs of the door, the --show and the call.
+# node folder holds no DOOR.SYS, one is made for a caller on COM1. The OPTIONs
+# (say --idle=10 --encoding=utf8) go to both runs of the door, the --show and
+# the call; the door itself reads TARNWICK_OPTIONS (quotes honoured) and the
+# door's folder's TARNWICK.INI, under the OPTIONs.
 set -eu
 node=${1:?usage: tarnwick-node.sh NODE_FOLDER|- [LINE [OPTION...]]}
 line=${2:-}
@@ -48,10 +49,6 @@ esac
 : "${TARNWICK_CONSOLE:=none}"
 export TARNWICK_CONSOLE
 cd "$node"
-# TARNWICK_OPTIONS is split into words, as a shell would, with no globbing.
-set -f
-set -- ${TARNWICK_OPTIONS:-} "$@"
-set +f
 set -- --home "$home" "$@"
 if [ -n "$line" ]; then set -- "$@" --line "$line"; fi
 status=0

@@ -16,7 +16,7 @@ namespace {
 struct DriverState {
     std::unique_ptr<LineDriver> Line;
     int Port = -1;
-    LineEncoding Encoding = LineEncoding::Cp437;
+    LineCoding Coding;
     std::string Spec;  // instead of the environment's, when not empty
     char Error[200] = "";
     LineDriver::StallWatchFn StallWatch = nullptr;
@@ -31,7 +31,7 @@ bool Open(int port) {
     const char* spec = FossilPortSpec(port + 1);
     State.Line = OpenLineDriver(spec, State.Error, sizeof State.Error);
     if (!State.Line) return false;
-    State.Line->SetEncoding(State.Encoding);
+    State.Line->SetCoding(State.Coding);
     State.Line->SetStallWatch(State.StallWatch);
     State.Port = port;
     WaitSetFd(WaitLine, State.Line->InputFd());
@@ -91,7 +91,12 @@ void FossilDriverFlush() {
 
 void FossilDriverReset() { State = DriverState{}; }
 
-void SetFossilLineEncoding(LineEncoding encoding) { State.Encoding = encoding; }
+void SetFossilLineEncoding(LineEncoding encoding) {
+    bool utf8 = encoding == LineEncoding::Utf8;
+    State.Coding = LineCoding{utf8, utf8, utf8};
+}
+
+void SetFossilLineCoding(LineCoding coding) { State.Coding = coding; }
 
 void SetFossilStallWatch(LineDriver::StallWatchFn watch) {
     State.StallWatch = watch;

@@ -45,6 +45,7 @@ void SetFossilLineSpec(const char* spec);
 const char* FossilLineError();
 // What the caller's terminal speaks; set before the port is initialised.
 void SetFossilLineEncoding(LineEncoding encoding);
+void SetFossilLineCoding(LineCoding coding);
 // What the line calls while its output waits (LineDriver::SetStallWatch).
 void SetFossilStallWatch(LineDriver::StallWatchFn watch);
 

@@ -60,7 +60,7 @@ const Utf8Table& Utf8Of() {
 }  // namespace
 
 void LineDriver::Queue(uint8_t byte) {
-    if (Utf8)
+    if (Coding.Utf8Input)
         QueueDecoded(byte);
     else
         Enqueue(byte);
@@ -196,14 +196,30 @@ void LineDriver::Send(const uint8_t* data, size_t size) {
     }
 }
 
+// Code page 437 as it is, but every form feed as the ANSI clear.
+void LineDriver::EncodeWithAnsiClear(const uint8_t* data, size_t size) {
+    static constexpr uint8_t Clear[] = {0x1b, '[', 'H', 0x1b, '[', '2', 'J'};
+    while (size > 0) {
+        const uint8_t* feed = static_cast<const uint8_t*>(std::memchr(data, 12, size));
+        size_t plain = feed ? size_t(feed - data) : size;
+        if (plain) Encode(data, plain);
+        if (!feed) return;
+        Encode(Clear, sizeof Clear);
+        data += plain + 1;
+        size -= plain + 1;
+    }
+}
+
 void LineDriver::Flush() {
     if (!Lost) FlushProtocol();
     if (OutputCount == 0) return;
     size_t count = OutputCount;
     OutputCount = 0;
     if (Lost) return;
-    if (Utf8)
+    if (Coding.Utf8Output)
         EncodeUtf8Output(Output, count);
+    else if (Coding.AnsiClear && std::memchr(Output, 12, count))
+        EncodeWithAnsiClear(Output, count);
     else
         Encode(Output, count);
 }

@@ -34,6 +34,17 @@ constexpr int LineUtf8LeadWaitMs = 50;
 
 enum class LineEncoding : uint8_t { Cp437, Utf8 };
 
+// How the door's bytes are put on the line and taken off it: output as
+// UTF-8 glyphs; input decoded from UTF-8 (for a board that converts the
+// door's output itself but passes the caller's typing on as it comes); the
+// form feed that clears a BBS terminal sent as the ANSI clear, which every
+// terminal obeys (UTF-8 output does so anyway).
+struct LineCoding {
+    bool Utf8Output = false;
+    bool Utf8Input = false;
+    bool AnsiClear = false;
+};
+
 class LineDriver {
 public:
     virtual ~LineDriver();
@@ -58,7 +69,11 @@ public:
     // Drops everything received and not yet taken.
     void Purge();
     virtual void SetLine(unsigned speed, int dataBits, char parity, int stopBits);
-    void SetEncoding(LineEncoding encoding) { Utf8 = encoding == LineEncoding::Utf8; }
+    void SetEncoding(LineEncoding encoding) {
+        bool utf8 = encoding == LineEncoding::Utf8;
+        SetCoding(LineCoding{utf8, utf8, utf8});
+    }
+    void SetCoding(LineCoding coding) { Coding = coding; }
     // How long a wait may sleep before a held UTF-8 lead byte must be taken as
     // code page 437; -1 when none is held.
     int MsUntilDue() const;
@@ -90,9 +105,10 @@ private:
     void QueueDecoded(uint8_t byte);
     void TakePartAsCp437();
     void EncodeUtf8Output(const uint8_t* data, size_t size);
+    void EncodeWithAnsiClear(const uint8_t* data, size_t size);
 
     bool Lost = false;
-    bool Utf8 = false;
+    LineCoding Coding;
     StallWatchFn StallWatch = nullptr;
     // A UTF-8 character in the making: its bits so far, the bytes to come,
     // the bytes come so far (to be taken as code page 437 after all when

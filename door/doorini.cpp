@@ -1,0 +1,138 @@
+#include "door/doorini.h"
+
+#include <deque>
+
+#include "platform/cp437.h"
+#include "platform/dosfile.h"
+
+namespace {
+
+constexpr size_t IniMaxBytes = 1 << 16;
+
+struct DoorIniState {
+    // The values the options point into, for the whole run.
+    std::deque<std::string> Kept;
+};
+DoorIniState State;
+
+std::string Trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+std::string At(const std::string& path, int line) { return path + " line " + std::to_string(line) + ": "; }
+
+// A path of the file's: the door's folder's where it is relative.
+std::string InFolder(const std::string& folder, const std::string& path) {
+    return path.empty() || path[0] == '/' ? path : folder + "/" + path;
+}
+
+// The value as the option is to keep it.
+const char* Kept(DoorOption option, const std::string& value, const std::string& folder) {
+    std::string kept = value;
+    if (option == DoorOption::Log && value != "none") kept = InFolder(folder, value);
+    if (option == DoorOption::Publish) {
+        size_t colon = value.find(':');
+        if (colon != std::string::npos) kept = value.substr(0, colon + 1) + InFolder(folder, value.substr(colon + 1));
+    }
+    State.Kept.push_back(kept);
+    return State.Kept.back().c_str();
+}
+
+}  // namespace
+
+bool IniTakes(DoorOption option) {
+    switch (option) {
+        case DoorOption::Idle:
+        case DoorOption::Encoding:
+        case DoorOption::Input:
+        case DoorOption::Clear:
+        case DoorOption::Log:
+        case DoorOption::Keep:
+        case DoorOption::Publish: return true;
+        default: return false;
+    }
+}
+
+std::string DoorIniPath(const std::string& folder) { return DosAbsolutePath(folder) + "/" + DoorIniName; }
+
+bool ReadDoorIni(const std::string& path, std::vector<IniSetting>* settings, std::string* error) {
+    settings->clear();
+    std::string text;
+    const char* operation = "";
+    int err = DosReadWhole(path, IniMaxBytes, &text, &operation);
+    if (err == DosFileNotFound || err == DosPathNotFound) return true;  // a folder that is not there is told of by its own user
+    if (err) {
+        *error = path + ": cannot be read (" + DosErrorDescription(err) + ")";
+        return false;
+    }
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    int number = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!IsUtf8(line)) {
+            *error = At(path, number) + "is not UTF-8";
+            return false;
+        }
+        line = Trimmed(line);
+        if (line.empty() || line[0] == '#') continue;
+        size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            *error = At(path, number) + "is no \"name = value\"";
+            return false;
+        }
+        IniSetting setting;
+        setting.Line = number;
+        setting.Name = Trimmed(line.substr(0, equals));
+        setting.Value = Trimmed(line.substr(equals + 1));
+        if (!FindDoorOption(setting.Name.c_str(), &setting.Option)) {
+            *error = At(path, number) + "no option '" + setting.Name +
+                     "' (the file takes idle, encoding, input, clear, log, keep and publish)";
+            return false;
+        }
+        if (!IniTakes(setting.Option)) {
+            *error = At(path, number) + "'" + setting.Name +
+                     "' is not set here: it differs per node or per run, and goes on the command line";
+            return false;
+        }
+        settings->push_back(setting);
+    }
+    return true;
+}
+
+bool ApplyDoorIni(const std::string& path, const std::vector<IniSetting>& settings, const std::string& folder,
+                  DoorOptions* options, std::string* error) {
+    DoorOptions file;
+    for (const IniSetting& s : settings) {
+        char why[300] = "";
+        if (!SetDoorOption(s.Option, Kept(s.Option, s.Value, folder), &file, why, sizeof why)) {
+            *error = At(path, s.Line) + s.Name + " = " + s.Value + ": " + why;
+            return false;
+        }
+    }
+    auto fromFile = [&](DoorOption option) { return file.Gave(option) && !options->Gave(option); };
+    if (fromFile(DoorOption::Encoding)) options->Encoding = file.Encoding;
+    if (fromFile(DoorOption::Input)) options->Input = file.Input;
+    if (fromFile(DoorOption::Clear)) options->AnsiClear = file.AnsiClear;
+    if (fromFile(DoorOption::Idle)) options->IdleMinutes = file.IdleMinutes;
+    if (fromFile(DoorOption::Log)) options->Log = file.Log;
+    if (fromFile(DoorOption::Keep)) options->Keep = file.Keep;
+    if (fromFile(DoorOption::Publish)) {
+        options->PublishedCount = file.PublishedCount;
+        for (int i = 0; i < file.PublishedCount; ++i) options->Published[i] = file.Published[i];
+    }
+    return true;
+}
+
+bool LoadDoorIni(const std::string& folder, DoorOptions* options, std::string* error) {
+    std::string path = DoorIniPath(folder);
+    std::vector<IniSetting> settings;
+    return ReadDoorIni(path, &settings, error) &&
+           ApplyDoorIni(path, settings, DosAbsolutePath(folder), options, error);
+}
+
+void DoorIniReset() { State = DoorIniState{}; }
