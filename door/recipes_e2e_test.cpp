@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "testing/e2e.h"
@@ -286,6 +287,55 @@ TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
         if (sv[1] >= 0) close(sv[1]);
         EXPECT_FALSE(std::filesystem::exists(nodeDir + "/RECALL.DAT")) << c.Name << ": nothing in the BBS's folder";
     }
+}
+
+// Magicka runs a program as "<command> <node> <socket>" and nothing else,
+// from its menus and from bbs_run_door() in its Lua login script alike: the
+// logon step is tarnwick-show.sh, and %N names each node's console socket,
+// so that two callers logging on at once are each watched.
+TEST(RecipesE2E, MagickaShowsTheMessageAtLogonOnTwoNodesAtOnce) {
+    TempDir home, bbs;
+    home.Write("TARNWICK.CFG", MakeConfig("Test BBS", home.File("HELLO3.BBS")));
+    home.Write("MLOGON.ASC", "%CLSHello\r\n");
+    home.Write("HELLO3.BBS", "@CLS@\r\n@0F@the message of the last caller\r\n@PAUSE@\r\n");
+    struct Node {
+        std::unique_ptr<DoorRun> Run;
+        int Far = -1;
+    } nodes[2];
+    for (int n = 1; n <= 2; ++n) {
+        std::string nodeDir = bbs.Path() + "/node" + std::to_string(n);
+        std::filesystem::create_directory(nodeDir);
+        std::string drop = DropFile("magicka/door32.sys");
+        size_t second = drop.find('\n') + 1;
+        drop.replace(second, drop.find('\n', second) - second, "3");
+        std::ofstream(nodeDir + "/door32.sys", std::ios::binary) << drop;
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+        RunOptions options;
+        options.CallerLine = false;
+        options.SysopConsole = false;
+        options.InheritFd = sv[0];
+        options.CallerFd = sv[1];
+        options.Command = {SourcePath("examples/tarnwick-show.sh"), std::to_string(n), "3"};
+        options.Env = {"TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path(),
+                       "TARNWICK_DROP_DIR=" + bbs.Path() + "/node%N",
+                       "TARNWICK_CONSOLE=unix:" + home.Path() + "/node%N.sock"};
+        nodes[n - 1].Run = std::make_unique<DoorRun>(nodeDir, options);
+    }
+    for (int n = 1; n <= 2; ++n) {
+        DoorRun& run = *nodes[n - 1].Run;
+        ASSERT_TRUE(run.WaitForCaller("the message of the last caller")) << n << ": " << run.Stderr;
+        ASSERT_TRUE(run.WaitForCaller("Press a key"));
+        EXPECT_TRUE(std::filesystem::exists(home.File("node" + std::to_string(n) + ".sock"))) << n;
+    }
+    for (int n = 1; n <= 2; ++n) {
+        DoorRun& run = *nodes[n - 1].Run;
+        run.Caller("k");
+        EXPECT_EQ(run.WaitExit(), 0) << n << ": " << run.Stderr;
+        EXPECT_EQ(run.Stderr.find("in use"), std::string::npos) << n << ": " << run.Stderr;
+        EXPECT_EQ(run.CallerBytes.find("Do you want to leave"), std::string::npos) << "a logon step, no call";
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.File("node%N.sock")));
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+// Where the door's options come from besides its command line, end to end:
+// TARNWICK.INI in the door's folder, TARNWICK_OPTIONS with its quotes; and
+// the options of the line's coding that the real boards need (--input,
+// --clear).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testing/e2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Home.Write("TARNWICK.CFG", MakeConfig("Test BBS", "HELLO3.BBS"));
+        Home.Write("MLOGON.ASC", "%CLSHello\r\n");
+    }
+    std::unique_ptr<DoorRun> Call(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
+        Nodes.push_back(std::make_unique<TempDir>());
+        Nodes.back()->Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Jane Caller", 60));
+        RunOptions options;
+        options.Args = {"--home", Home.Path()};
+        options.Args.insert(options.Args.end(), args.begin(), args.end());
+        options.Args.push_back(Nodes.back()->Path());
+        options.Env = env;
+        return std::make_unique<DoorRun>(Nodes.back()->Path(), options);
+    }
+    void Saves(const std::string& text, std::vector<std::string> args = {}) {
+        auto run = Call(args);
+        CallerIntoEditor(*run);
+        CallerTypes(*run, text, text);
+        CallerSaves(*run, "n");
+        EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+    }
+    RunOutput Command(std::vector<std::string> args) {
+        RunOptions options;
+        options.CallerLine = false;
+        options.SysopConsole = false;
+        options.Args = {"--home", Home.Path()};
+        options.Args.insert(options.Args.end(), args.begin(), args.end());
+        return RunForOutput(Home.Path(), options);
+    }
+    TempDir Home;
+    std::vector<std::unique_ptr<TempDir>> Nodes;
+};
+
+// The file's options reach a call and the sysop's commands; its relative
+// paths are the door's folder's; the command line's replace them.
+TEST_F(SettingsE2E, TheOptionsFileServesEveryRunUnderTheCommandLine) {
+    fs::create_directories(Home.File("web"));
+    fs::create_directories(Home.File("logs"));
+    Home.Write("TARNWICK.INI",
+               "# the door's options for every node\n"
+               "publish = text:web/msg.txt\n"
+               "log = logs/calls.log\n"
+               "keep = 2\n");
+    Saves("from the options file");
+    EXPECT_NE(Home.Read("web/msg.txt").find("from the options file"), std::string::npos);
+    EXPECT_EQ(TextLines(Home.Read("logs/calls.log")).size(), 1u);
+    EXPECT_FALSE(Home.Exists("TARNWICK.LOG"));
+
+    RunOutput removed = Command({"--remove"});
+    EXPECT_EQ(removed.Exit, 0) << removed.Err;
+    EXPECT_EQ(Home.Read("web/msg.txt"), "") << "published again by --remove, as no message";
+    EXPECT_EQ(LogFields(TextLines(Home.Read("logs/calls.log")).back())["outcome"], "removed");
+
+    // One --publish on the command line replaces the file's whole list.
+    TempDir other;
+    Home.Write("web/msg.txt", "left alone");
+    Saves("the command line wins", {"--publish", "text:" + other.File("msg.txt"), "--log", "none"});
+    EXPECT_NE(other.Read("msg.txt").find("the command line wins"), std::string::npos);
+    EXPECT_EQ(Home.Read("web/msg.txt"), "left alone");
+    EXPECT_EQ(TextLines(Home.Read("logs/calls.log")).size(), 2u) << "--log none won over the file's";
+}
+
+// A line the door cannot use ends every run that reads the file with exit 1,
+// naming the file and the line; --check names it too.
+TEST_F(SettingsE2E, ABadLineInTheOptionsFileEndsTheRun) {
+    Home.Write("TARNWICK.INI", "idle = 10\n\nkeep = lots\n");
+    auto run = Call();
+    EXPECT_EQ(run->WaitExit(), 1);
+    std::string where = Home.File("TARNWICK.INI") + " line 3: keep = lots: --keep takes";
+    EXPECT_NE(run->Stderr.find(where), std::string::npos) << run->Stderr;
+    EXPECT_NE(LogFields(TextLines(Home.Read("TARNWICK.LOG")).back())["error"].find(where), std::string::npos);
+    RunOutput check = Command({"--check"});
+    EXPECT_EQ(check.Exit, 1);
+    EXPECT_NE(check.Out.find("FAIL " + where), std::string::npos) << check.Out;
+    Home.Write("TARNWICK.INI", "home = /elsewhere\n");
+    EXPECT_EQ(Command({"--list"}).Exit, 1) << "a name the file does not take";
+    EXPECT_NE(Command({"--list"}).Err.find("line 1: 'home' is not set here"), std::string::npos);
+}
+
+// TARNWICK_OPTIONS is split as a shell splits words, quotes and all, and
+// nothing in it is run or expanded.
+TEST_F(SettingsE2E, TarnwickOptionsKeepAValueWithABlankWhole) {
+    fs::create_directories(Home.File("a b"));
+    auto run = Call({}, {"TARNWICK_OPTIONS=--log \"" + Home.File("a b/calls.log") + "\" --idle '10'"});
+    ASSERT_TRUE(run->WaitForCaller("Press a key")) << run->Stderr;
+    run->Caller("k");
+    ASSERT_TRUE(run->WaitForCaller("leave a message to the next caller?"));
+    run->Caller("n");
+    EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+    EXPECT_EQ(TextLines(Home.Read("a b/calls.log")).size(), 1u);
+    auto broken = Call({}, {"TARNWICK_OPTIONS=--log \"/a b"});
+    EXPECT_EQ(broken->WaitExit(), 1);
+    EXPECT_NE(broken->Stderr.find("TARNWICK_OPTIONS cannot be split into words: a \" is not closed"),
+              std::string::npos)
+        << broken->Stderr;
+    EXPECT_NE(Home.Read("TARNWICK.LOG").find("TARNWICK_OPTIONS cannot be split"), std::string::npos)
+        << "logged in the door's folder";
+}
+
+// A board that converts the door's code page 437 for a UTF-8 caller but
+// passes the caller's typing on as it comes: the output stays code page 437,
+// what the caller types is read as UTF-8.
+TEST_F(SettingsE2E, InputInUtf8WithOutputInCodePage437) {
+    auto run = Call({"--input", "utf8"});
+    CallerIntoEditor(*run);
+    run->Caller("\xc3\x84\xc3\xa9 and more");  // Äé, as a UTF-8 terminal sends them
+    ASSERT_TRUE(run->WaitForCaller("and more"));
+    CallerSaves(*run, "n");
+    EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+    EXPECT_NE(Home.Read("HELLO3.BBS").find("\x8e\x82 and more"), std::string::npos) << "stored as code page 437";
+    EXPECT_NE(run->CallerBytes.find('\xcd'), std::string::npos) << "box lines sent as code page 437";
+    EXPECT_EQ(run->CallerBytes.find("\xe2\x95\x90"), std::string::npos) << "and not as UTF-8";
+    EXPECT_NE(run->CallerBytes.find("\x8e\x82"), std::string::npos) << "the echo in code page 437";
+}
+
+// --clear ansi: every clear of the caller's screen is the ANSI clear, which
+// every terminal obeys; without it the form feed of a BBS terminal.
+TEST_F(SettingsE2E, TheClearAsEveryTerminalObeysIt) {
+    for (bool ansi : {false, true}) {
+        auto run = Call(ansi ? std::vector<std::string>{"--clear", "ansi"} : std::vector<std::string>{});
+        ASSERT_TRUE(run->WaitForCaller("Press a key"));
+        run->Caller("k");
+        ASSERT_TRUE(run->WaitForCaller("leave a message to the next caller?"));
+        run->Caller("n");
+        EXPECT_EQ(run->WaitExit(), 0);
+        EXPECT_EQ(run->CallerBytes.find('\x0c') == std::string::npos, ansi) << ansi;
+        EXPECT_EQ(run->CallerBytes.find("\x1b[H\x1b[2J") != std::string::npos, ansi) << ansi;
+        EXPECT_EQ(run->CallerBytes.find('\xcd') != std::string::npos, true) << "code page 437 either way";
+    }
+}
+
+}  // namespace
