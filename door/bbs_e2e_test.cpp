@@ -276,6 +276,30 @@ TEST_F(BbsE2E, ADorinfoOnlyFolderStartsACall) {
     }
 }
 
+// A drop file copied under a name of its own is read by what its lines hold,
+// the node of a DORINFOn.DEF is the n of its name, and one that fails names
+// the layout it was read as.
+TEST_F(BbsE2E, ADropFileIsReadByItsLinesWhereItsNameSaysNothing) {
+    TempDir node;
+    node.Write("door32.sys.node1", Door32Sys(0, -1, "Jane Caller", 45));
+    RunOptions options = Options({"--home", Home.Path(), "--line", "stdio", node.File("door32.sys.node1")});
+    options.CallerLine = false;
+    options.CallerOnStdio = true;
+    DoorRun run(node.Path(), options);
+    ASSERT_TRUE(run.WaitFor([&] { return run.SysopScreen.Contains("USER: Jane Caller"); }))
+        << run.SysopScreen.Text() << run.Stderr;
+    EXPECT_TRUE(run.SysopScreen.Contains("TL = 45"));
+    run.HangUp();
+    EXPECT_EQ(run.WaitExit(), 10);
+    node.Write("callinfo", "2\r\n5\r\nfast\r\n");
+    RunOptions broken = Options({"--home", Home.Path(), "--line", "stdio", node.File("callinfo")});
+    broken.CallerLine = false;
+    broken.CallerOnStdio = true;
+    DoorRun failed(node.Path(), broken);
+    EXPECT_EQ(failed.WaitExit(), 106);
+    EXPECT_NE(failed.Stderr.find("(read as DOOR32.SYS)"), std::string::npos) << failed.Stderr;
+}
+
 // A folder without a drop file says what it looked for; a word with one dash
 // is an option, not a drop file.
 TEST_F(BbsE2E, NoDropFileAndUnknownOptions) {

@@ -17,6 +17,7 @@
 #include "door/recall.h"
 #include "door/records.h"
 #include "kit/display.h"
+#include "platform/cp437.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
 #include "platform/exitcodes.h"
@@ -232,6 +233,8 @@ void CheckLock(const ConfigRecord& record) {
     CheckPendingSave(recall, message);
 }
 
+// A drop file as the door would read it, and what in it would cut a call
+// short.
 void CheckDropFile(const char* arg, const char* lineOption) {
     DropFileChoice drop = FindDropFile(arg);
     if (drop.Missing) {
@@ -243,22 +246,32 @@ void CheckDropFile(const char* arg, const char* lineOption) {
     const char* step = "";
     int err = DosReadWhole(drop.Path, data, sizeof data, &size, &step);
     DropFileInfo info;
-    const char* kind = drop.Kind == DropFileKind::Door32Sys ? "DOOR32.SYS"
-                       : drop.Kind == DropFileKind::Dorinfo ? "DORINFOn.DEF"
-                                                            : "DOOR.SYS";
+    const char* kind = DropLayoutName(drop.Kind);
     if (!err)
         err = drop.Kind == DropFileKind::Door32Sys ? ParseDoor32Sys(data, size, &info)
               : drop.Kind == DropFileKind::Dorinfo ? ParseDorinfo(data, size, &info)
                                                    : ParseDoorSys(data, size, &info);
+    std::string as = std::string(drop.ByContent ? "read as " : "") + kind;
     if (err) {
-        Say(CheckLevel::Fail, "drop file %s: %s", drop.Path.c_str(),
+        Say(CheckLevel::Fail, "drop file %s (%s): %s", drop.Path.c_str(), as.c_str(),
             err == DosInvalidNumber ? "a number line is no number (run-time error 106)" : DosErrorText(err));
         return;
     }
+    if (int node = DorinfoNodeOf(drop)) info.NodeNumber = uint8_t(node);
     CallerLine line = DescribeCallerLine(info, drop.Kind == DropFileKind::Door32Sys, lineOption, false);
-    Say(CheckLevel::Ok, "drop file %s: %s, caller %.*s, node %u, %u minutes, %s", drop.Path.c_str(), kind,
-        int(info.UserName.Size()), info.UserName.Chars, unsigned(info.NodeNumber), unsigned(info.MinutesRemaining),
+    Say(CheckLevel::Ok, "drop file %s: %s, caller %s, node %u, %u minutes, %s", drop.Path.c_str(), as.c_str(),
+        Cp437ToGlyphs(info.UserName.View()).c_str(), unsigned(info.NodeNumber), unsigned(info.MinutesRemaining),
         info.GraphicsCode == "GR" ? "ANSI colour" : "no graphics");
+    if (info.UserName.Size() == 0)
+        Say(CheckLevel::Warn, "drop file %s: no caller's name; the message is left by nobody", drop.Path.c_str());
+    if (info.MinutesRemaining == 0)
+        Say(CheckLevel::Warn, "drop file %s: 0 minutes left; every call with it ends at once (exit 10)",
+            drop.Path.c_str());
+    if (info.MinutesRemaining > 1440)
+        Say(CheckLevel::Warn,
+            "drop file %s: %u minutes left is more than a day; the board may have written seconds there (WWIV's "
+            "door32.sys does: use its door.sys)",
+            drop.Path.c_str(), unsigned(info.MinutesRemaining));
     if (line.Problem[0]) {
         Say(CheckLevel::Fail, "caller's line: %s", line.Problem);
         return;
@@ -308,6 +321,10 @@ void CheckLog(const std::string& logOption) {
 void CheckArchive(const ConfigRecord& record, int keep) {
     if (keep == 0) {
         Say(CheckLevel::Ok, "archive/: keeps nothing (--keep 0)");
+        return;
+    }
+    if (DosIsFile(ArchiveFolderName)) {
+        Say(CheckLevel::Warn, "archive/: a file of that name is there, no folder; saves keep no copy (move it away)");
         return;
     }
     if (!DosIsFolder(ArchiveFolderName)) {

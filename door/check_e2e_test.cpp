@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -125,6 +126,8 @@ TEST(CheckE2E, EachBrokenFolderSaysWhat) {
              mkdir(d.File("archive/old-stuff").c_str(), 0755);
          },
          "warn archive/old-stuff: no message: ", 0},
+        {"a file named archive", [](const TempDir& d) { d.Write("archive", "not a folder"); },
+         "warn archive/: a file of that name is there, no folder", 0},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -145,6 +148,47 @@ TEST(CheckE2E, EachBrokenFolderSaysWhat) {
     close(held);
     EXPECT_EQ(r.Code, 0) << r.Out;
     EXPECT_NE(r.Out.find("warn lock of the door's folder " + dir.Path() + ": held by another program"), std::string::npos) << r.Out;
+}
+
+std::string DropFileOf(const std::string& relative) {
+    std::ifstream in(SourcePath("testing/dropfiles/" + relative), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Drop files as the boards write them, named as they or a sysop name them:
+// the layout by the name where it says one, else by the lines, and each
+// check names the layout it read.
+TEST(CheckE2E, DropFilesAsTheBoardsWriteThem) {
+    struct Case {
+        const char* Name;
+        const char* File;       // in testing/dropfiles/, or "" for Text
+        std::string Text;
+        const char* SavedAs;    // the name it has in the folder
+        std::vector<const char*> Lines;
+        int Code;
+    } cases[] = {
+        {"DORINFO2.DEF names node 2", "enigma/DORINFO2.DEF", "", "DORINFO2.DEF",
+         {"DORINFOn.DEF, caller Jane Jane, node 2,"}, 0},
+        {"a DOOR32.SYS under a name of its own", "synchronet/DOOR32.SYS", "", "door32.sys.node1",
+         {"read as DOOR32.SYS, caller Jane Caller, node 2,"}, 0},
+        {"a DOOR.SYS under a name of its own", "", MakeDoorSys("COM1:", 38400, "Sam Sysop", 45), "door.sys.bak",
+         {"read as DOOR.SYS, caller Sam Sysop"}, 0},
+        {"a broken one names the layout it tried", "", "2\n5\nfast\n", "callinfo.txt",
+         {"(read as DOOR32.SYS): a number line is no number"}, 1},
+        {"WWIV's seconds in the minutes line", "wwiv/door32.sys", "", "door32.sys",
+         {"2640 minutes left is more than a day"}, 0},
+        {"no name and no minutes", "", MakeDoorSys("COM1:", 38400, "", 0), "DOOR.SYS",
+         {"warn drop file ", "no caller's name", "0 minutes left; every call with it ends at once"}, 0},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        GoodFolder(dir);
+        unlink(dir.File("DOOR.SYS").c_str());
+        dir.Write(c.SavedAs, *c.File ? DropFileOf(c.File) : c.Text);
+        Checked r = Check(dir, {"--line", "stdio", dir.File(c.SavedAs)});
+        EXPECT_EQ(r.Code, c.Code) << c.Name << "\n" << r.Out;
+        for (const char* line : c.Lines) EXPECT_NE(r.Out.find(line), std::string::npos) << c.Name << ": " << line << "\n" << r.Out;
+    }
 }
 
 }  // namespace

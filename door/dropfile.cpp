@@ -45,11 +45,18 @@ std::string FindDorinfo(const std::string& folder) {
 
 }  // namespace
 
-DropFileKind DropFileKindOf(const std::string& path) {
+DropFileKind DropFileKindOf(const std::string& path, bool* byContent) {
     std::string base = DosBaseOf(path);
+    if (byContent) *byContent = false;
     if (strcasecmp(base.c_str(), "DOOR32.SYS") == 0) return DropFileKind::Door32Sys;
     if (DorinfoNumber(base)) return DropFileKind::Dorinfo;
-    return DropFileKind::DoorSys;
+    if (strcasecmp(base.c_str(), "DOOR.SYS") == 0) return DropFileKind::DoorSys;
+    // A copy of a board's file under a name of its own: its lines say what
+    // it is (a file that cannot be read is read as a DOOR.SYS, and fails so).
+    std::string bytes;
+    if (DosReadWhole(path, 4096, &bytes) != DosOk) return DropFileKind::DoorSys;
+    if (byContent) *byContent = true;
+    return DropLayoutOfContent(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 DropFileChoice FindDropFile(const char* arg) {
@@ -82,13 +89,21 @@ DropFileChoice FindDropFile(const char* arg) {
     std::string found;
     if (ResolveDosPath(given, &found) != DosOk) found = given;
     choice.Path = DosAbsolutePath(found);
-    choice.Kind = DropFileKindOf(found);
+    choice.Kind = DropFileKindOf(found, &choice.ByContent);
     return choice;
 }
 
-void NoteDorinfoNode(const DropFileChoice& drop) {
+int DorinfoNodeOf(const DropFileChoice& drop) {
     char n = DorinfoNumber(DosBaseOf(drop.Path));
-    if (n >= '1' && n <= '9') DropInfo().NodeNumber = uint8_t(n - '0');
+    return n >= '1' && n <= '9' ? n - '0' : 0;
+}
+
+void NoteDorinfoNode(const DropFileChoice& drop) {
+    if (int node = DorinfoNodeOf(drop)) DropInfo().NodeNumber = uint8_t(node);
+}
+
+std::string DropFileReportName(const DropFileChoice& drop) {
+    return drop.ByContent ? drop.Name + " (read as " + DropLayoutName(drop.Kind) + ")" : drop.Name;
 }
 
 CallerLine DescribeCallerLine(const DropFileInfo& drop, bool door32, const char* lineOption, bool checkHandle) {

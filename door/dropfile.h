@@ -9,21 +9,23 @@
 
 #include "support/doorsys.h"
 
-enum class DropFileKind : uint8_t { DoorSys, Door32Sys, Dorinfo };
+using DropFileKind = DropLayout;
 
 struct DropFileChoice {
     std::string Path;  // to read, as given or found
     DropFileKind Kind = DropFileKind::DoorSys;
     std::string Name;  // for the run-time error report: as given, or DOOR.SYS
     bool Missing = false;  // a folder that holds none of the names looked for
+    bool ByContent = false;  // a name that says no layout: Kind is what its lines look like
 };
 
 // The names a folder is searched for, in order, for the sysop's message.
 constexpr const char* DropFileNamesLookedFor = "DOOR32.SYS, DOOR.SYS or DORINFOn.DEF";
 
-// The kind of drop file a name says (DOOR32.SYS, DORINFOn.DEF; any other is
-// read as a DOOR.SYS), without regard to case.
-DropFileKind DropFileKindOf(const std::string& path);
+// The kind of drop file a name says (DOOR.SYS, DOOR32.SYS, DORINFOn.DEF,
+// without regard to case); a file of any other name is of the layout its
+// lines have (support/doorsys.h), and *byContent says so.
+DropFileKind DropFileKindOf(const std::string& path, bool* byContent = nullptr);
 
 // arg: the command line's DROPFILE, or nullptr for DOOR.SYS in the working
 // folder. A folder is searched for DOOR32.SYS, then DOOR.SYS, then
@@ -48,5 +50,10 @@ CallerLine DescribeCallerLine(const DropFileInfo& drop, bool door32, const char*
 // DOOR32.SYS that names a connection without a usable handle ends the door
 // with exit code 1 and its reason on standard error.
 void ChooseCallerLine(bool door32, const char* lineOption);
-// A DORINFOn.DEF names its node in its name.
+// A DORINFOn.DEF names its node in its name: that node, or 0 (another name,
+// or a letter for n).
+int DorinfoNodeOf(const DropFileChoice& drop);
 void NoteDorinfoNode(const DropFileChoice& drop);
+// The name a run-time error report gives the drop file: as given, and the
+// layout it was read as where its name says none.
+std::string DropFileReportName(const DropFileChoice& drop);

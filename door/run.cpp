@@ -60,13 +60,14 @@ void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
         std::string what = std::string("finding ") + DropFileNamesLookedFor + " in";
         RunTimeError(DosFileNotFound, what, drop.Name);
     }
+    std::string report = DropFileReportName(drop);
     switch (drop.Kind) {
-        case DropFileKind::Door32Sys: ReadDoor32Sys(drop.Path, drop.Name); break;
+        case DropFileKind::Door32Sys: ReadDoor32Sys(drop.Path, report); break;
         case DropFileKind::Dorinfo:
-            ReadDorinfo(drop.Path, drop.Name);
+            ReadDorinfo(drop.Path, report);
             NoteDorinfoNode(drop);
             break;
-        case DropFileKind::DoorSys: ReadDoorSys(drop.Path, drop.Name); break;
+        case DropFileKind::DoorSys: ReadDoorSys(drop.Path, report); break;
     }
     Door().RealName = DropInfo().UserName.View();
     NoteCallUser();

@@ -277,9 +277,39 @@ int ParseDorinfo(const uint8_t* data, size_t size, DropFileInfo* out) {
 
 namespace {
 
-enum class DropKind : uint8_t { DoorSys, Door32Sys, Dorinfo };
+bool StartsWithPort(std::string_view line) {
+    line = Trimmed(line);
+    return line.size() >= 4 && strncasecmp(line.data(), "COM", 3) == 0 && line[3] >= '0' && line[3] <= '9';
+}
 
-void ReadDropFile(std::string_view name, std::string_view report, DropKind kind) {
+bool IsNumberLine(std::string_view line, int32_t* value) { return ParseWholeNumber(Trimmed(line), value); }
+
+}  // namespace
+
+DropLayout DropLayoutOfContent(const uint8_t* data, size_t size) {
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    std::string_view lines[4];
+    for (auto& line : lines) line = NextLine(&rest);
+    if (StartsWithPort(lines[0])) return DropLayout::DoorSys;
+    if (StartsWithPort(lines[3])) return DropLayout::Dorinfo;
+    int32_t comm = 0, handle = 0;
+    if (IsNumberLine(lines[0], &comm) && comm >= 0 && comm <= 2 && IsNumberLine(lines[1], &handle))
+        return DropLayout::Door32Sys;
+    return DropLayout::DoorSys;
+}
+
+const char* DropLayoutName(DropLayout layout) {
+    switch (layout) {
+        case DropLayout::Door32Sys: return "DOOR32.SYS";
+        case DropLayout::Dorinfo: return "DORINFOn.DEF";
+        case DropLayout::DoorSys: break;
+    }
+    return "DOOR.SYS";
+}
+
+namespace {
+
+void ReadDropFile(std::string_view name, std::string_view report, DropLayout kind) {
     if (report.empty()) report = name;
     std::string path;
     int err = ResolveDosPath(name, &path);
@@ -289,19 +319,19 @@ void ReadDropFile(std::string_view name, std::string_view report, DropKind kind)
     const char* operation = "";
     err = DosReadWhole(path, data, sizeof data, &total, &operation);
     if (err) RunTimeError(err, operation, report);
-    err = kind == DropKind::Door32Sys ? ParseDoor32Sys(data, total, &Info)
-          : kind == DropKind::Dorinfo ? ParseDorinfo(data, total, &Info)
+    err = kind == DropLayout::Door32Sys ? ParseDoor32Sys(data, total, &Info)
+          : kind == DropLayout::Dorinfo ? ParseDorinfo(data, total, &Info)
                                       : ParseDoorSys(data, total, &Info);
     if (err) RunTimeError(err, "reading a number in", report);
 }
 
 }  // namespace
 
-void ReadDoor32Sys(std::string_view name, std::string_view report) { ReadDropFile(name, report, DropKind::Door32Sys); }
+void ReadDoor32Sys(std::string_view name, std::string_view report) { ReadDropFile(name, report, DropLayout::Door32Sys); }
 
-void ReadDoorSys(std::string_view name, std::string_view report) { ReadDropFile(name, report, DropKind::DoorSys); }
+void ReadDoorSys(std::string_view name, std::string_view report) { ReadDropFile(name, report, DropLayout::DoorSys); }
 
-void ReadDorinfo(std::string_view name, std::string_view report) { ReadDropFile(name, report, DropKind::Dorinfo); }
+void ReadDorinfo(std::string_view name, std::string_view report) { ReadDropFile(name, report, DropLayout::Dorinfo); }
 
 DropFileInfo& DropInfo() { return Info; }
 void DoorSysReset() { Info = DropFileInfo{}; }

@@ -71,6 +71,15 @@ int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out);
 // number that is not a number.
 int ParseDorinfo(const uint8_t* data, size_t size, DropFileInfo* out);
 
+// The layout of a drop file whose name says none (door32.sys.node1), by what
+// its first lines hold: a port "COMn" first is DOOR.SYS; "COMn" on the
+// fourth line, after the BBS's and the sysop's names, DORINFOn.DEF; a small
+// comm type and a handle as the first two numbers, DOOR32.SYS; anything else
+// is read as a DOOR.SYS, as it always was.
+enum class DropLayout : uint8_t { DoorSys, Door32Sys, Dorinfo };
+DropLayout DropLayoutOfContent(const uint8_t* data, size_t size);
+const char* DropLayoutName(DropLayout layout);
+
 // Reads the named file into the door's DropFileInfo; a failure ends the program
 // with the run-time error report. The second reads a DOOR32.SYS, the third a
 // DORINFOn.DEF.

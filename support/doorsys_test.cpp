@@ -317,3 +317,33 @@ TEST(DropFileNames, ControlsAreLeftOutBeforeTheWidthCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every drop file the boards write, read by its lines alone, is of the
+// layout its name says.
+TEST(DropLayouts, ByTheLinesAsByTheName) {
+    struct Case {
+        const char* File;
+        DropLayout Layout;
+    } cases[] = {
+        {"enigma/DOOR.SYS", DropLayout::DoorSys},          {"enigma/door32.sys", DropLayout::Door32Sys},
+        {"enigma/DORINFO2.DEF", DropLayout::Dorinfo},      {"magicka/door.sys", DropLayout::DoorSys},
+        {"magicka/door32.sys", DropLayout::Door32Sys},     {"magicka/dorinfo1.def", DropLayout::Dorinfo},
+        {"maximus-ng/door32.sys", DropLayout::Door32Sys},  {"maximus-ng/Dorinfo1.Def", DropLayout::Dorinfo},
+        {"synchronet/DOOR.SYS", DropLayout::DoorSys},      {"synchronet/DOOR32.SYS", DropLayout::Door32Sys},
+        {"synchronet/DORINFO2.DEF", DropLayout::Dorinfo},  {"synchronet/stdio-mode/DOOR32.SYS", DropLayout::Door32Sys},
+        {"wwiv/door.sys", DropLayout::DoorSys},            {"wwiv/door32.sys", DropLayout::Door32Sys},
+        {"wwiv/dorinfo1.def", DropLayout::Dorinfo},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = FileOf(c.File);
+        ASSERT_FALSE(bytes.empty()) << c.File;
+        EXPECT_EQ(DropLayoutOfContent(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), c.Layout)
+            << c.File;
+    }
+    EXPECT_EQ(DropLayoutOfContent(reinterpret_cast<const uint8_t*>("junk"), 4), DropLayout::DoorSys)
+        << "what looks like none is read as a DOOR.SYS, as it always was";
+}
+
+}  // namespace
