@@ -93,6 +93,9 @@ uint8_t ExtendedKey() {
 // on the next caller's terminal when the BBS shows the message: never stored.
 constexpr uint32_t Bit(int key) { return 1u << key; }
 constexpr uint32_t EditorControlKeys = Bit(7) | Bit(8) | Bit(10) | Bit(13) | Bit(17) | Bit(27);
+// CTRL-Q is not echoed: its byte is XON to a terminal and a glyph on a BBS
+// terminal, and with no quote to bring in nothing would cover it.
+constexpr uint32_t SilentEditorKeys = Bit(17);
 
 void UpdateTimeLeft() {
     char text[8];
@@ -130,7 +133,7 @@ void StartEditingPass() {
 
 void EditorStep() {
     uint8_t key = ' ';
-    if (State.EditState != ForceCommand) key = WaitTypingKeyEcho(EditorControlKeys);
+    if (State.EditState != ForceCommand) key = WaitTypingKeyEcho(EditorControlKeys, SilentEditorKeys);
     if (key == 10) key = 13;
     uint8_t stored = key;
     if (State.EditState != ForceCommand) State.EditState = Typing;

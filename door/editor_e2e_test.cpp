@@ -189,6 +189,24 @@ TEST_F(EditorE2E, CtrlQAnswersThePreviousMessage) {
     EXPECT_NE(message.find("@0F@my answer\r\n"), std::string::npos);
 }
 
+// CTRL-Q with no message to quote sends nothing at all, to the caller or to
+// the sysop's screen: its byte is XON to a terminal, a glyph on a BBS one.
+TEST_F(EditorE2E, CtrlQWithNothingToQuoteSendsNothing) {
+    auto run = Start();
+    IntoEditor(*run);
+    Type(*run, "ab", "01: ab");
+    size_t caller = run->CallerBytes.size(), sysop = run->SysopBytes.size();
+    run->Caller("\x11");
+    run->WaitFor([] { return false; }, 300);
+    EXPECT_EQ(run->CallerBytes.substr(caller), "") << "byte for byte: nothing";
+    Type(*run, "c", "01: abc");
+    EXPECT_EQ(run->CallerBytes.substr(caller), "c");
+    EXPECT_EQ(run->SysopBytes.find('\x11', sysop), std::string::npos);
+    EXPECT_EQ(run->CallerScreen.Row(run->CallerScreen.Cursor().second), "01: abc");
+    Command(*run, "a");
+    EXPECT_EQ(run->WaitExit(), 0);
+}
+
 TEST_F(EditorE2E, SysopChatInBothColoursEndsOnTheSysopsCtrlA) {
     auto run = Start();
     IntoEditor(*run);

@@ -58,7 +58,8 @@ int WaitLimitMs() {
 
 // One wait; purge false keeps keys that are already waiting. controlKeys has
 // bit n set for each control character n (1 to 31) that counts as a key.
-uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls) {
+uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls, uint32_t silentKeys = 0) {
+    auto echoes = [&](uint8_t key) { return echo && !(key >= 1 && key <= 31 && (silentKeys >> key & 1)); };
     if (purge) {
         PurgeInput();
         State.CallerCrPending = false;
@@ -75,7 +76,7 @@ uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls) {
                 State.FromCaller = false;
                 taken = true;
                 if (!Kit().RemoteMode) IdleKeySeen();
-                if (echo) EchoLocalKey();
+                if (echoes(key)) EchoLocalKey();
                 // An extended key (ALT-P, ALT-C) is the sysop's command: it is
                 // answered before the caller's next key, which would otherwise
                 // take its place in this pass and leave its scan code behind.
@@ -108,7 +109,7 @@ uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls) {
                 State.LastKey = key;
                 State.FromCaller = true;
                 taken = true;
-                if (echo) EchoCallerKey();
+                if (echoes(key)) EchoCallerKey();
             }
         }
         WatchClockAndCarrier();
@@ -208,7 +209,9 @@ AfterEsc CallerKeySequence() {
 
 uint8_t WaitKey() { return Wait(false, true); }
 uint8_t WaitKeyEcho() { return Wait(true, true); }
-uint8_t WaitTypingKeyEcho(uint32_t controlKeys) { return Wait(true, false, controlKeys); }
+uint8_t WaitTypingKeyEcho(uint32_t controlKeys, uint32_t silentKeys) {
+    return Wait(true, false, controlKeys, silentKeys);
+}
 
 void EchoLocalKey() {
     if (State.LastKey != 0 && State.LastKey != 8) OutChar(State.LastKey);

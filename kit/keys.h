@@ -13,8 +13,11 @@ uint8_t WaitKeyEcho();
 // caller's CR is part of that Enter. Of the control characters 1 to 31, only
 // those whose bit is set in controlKeys are keys; the rest, from either side,
 // are neither echoed nor returned (the local keyboard's NUL of an extended
-// key always is).
-uint8_t WaitTypingKeyEcho(uint32_t controlKeys = 0xFFFFFFFFu);
+// key always is); of those that are keys, the ones set in silentKeys are
+// returned without an echo (a command key whose byte would act on the
+// caller's terminal, and would stay on both screens when the command shows
+// nothing).
+uint8_t WaitTypingKeyEcho(uint32_t controlKeys = 0xFFFFFFFFu, uint32_t silentKeys = 0);
 
 // The inactivity time-out (Kit().IdleMinutes): the count runs from the first
 // wait and starts again at each key from the caller (from the keyboard on a
