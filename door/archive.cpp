@@ -289,6 +289,12 @@ bool ReadArchivedFile(std::string_view id, std::string* message) {
     return ok;
 }
 
+bool ReadArchivedInfo(std::string_view id, ArchiveInfo* info) {
+    OpenArchive archive;
+    std::string why;
+    return PlausibleMessageId(id) && archive.Open() && ReadEntry(archive.Fd, std::string(id), info, &why);
+}
+
 bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record, std::string* why) {
     OpenArchive archive;
     ArchiveInfo info;

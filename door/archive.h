@@ -80,6 +80,8 @@ int PruneArchive(int keep, int64_t now);
 // entry, and *why says what it names. The first reads the message file's
 // bytes alone, for the list.
 bool ReadArchivedFile(std::string_view id, std::string* message);
+// An entry's record; false when id names no entry.
+bool ReadArchivedInfo(std::string_view id, ArchiveInfo* info);
 bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record, std::string* why);
 // Which message is current: archive/CURRENT written (empty for none); and
 // read back, an id only while the message file still holds that message's

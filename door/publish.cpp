@@ -42,26 +42,33 @@ std::vector<PublishTarget> PublishTargetsOf(const char* const* given, int count)
 void SetPublishTargets(const std::vector<PublishTarget>& targets) { State.Targets = targets; }
 bool PublishingAnything() { return !State.Targets.empty(); }
 
-std::vector<std::string> PublishMessage(std::string_view file, bool hasMessage) {
+MessageForm MessageFormOf(std::string_view file, MessageFormat format, const MessageFacts& facts) {
+    MessageForm form;
+    if (file.empty()) {
+        form.Exists = format != MessageFormat::Png;  // no message is no picture
+        form.Bytes = RenderNoMessage(format, facts);
+        return form;
+    }
+    if (format == MessageFormat::Png) {
+        if (!DrawMessagePicture(file, &form.Bytes, &form.Problem) && form.Problem.empty()) form.Problem = "no picture";
+        return form;
+    }
+    form.Bytes = RenderMessage(file, format, facts);
+    return form;
+}
+
+std::vector<std::string> PublishMessage(std::string_view file, const MessageFacts& facts) {
     std::vector<std::string> problems;
     for (const PublishTarget& t : State.Targets) {
-        std::string bytes;
-        if (t.Format == MessageFormat::Png) {
-            if (!hasMessage) {
-                // No message is no picture.
-                if (int err = DosRemoveFile(t.Path)) problems.push_back(Problem(t, DosErrorDescription(err)));
-                continue;
-            }
-            std::string why;
-            if (!DrawMessagePicture(file, &bytes, &why)) {
-                problems.push_back(Problem(t, why));
-                continue;
-            }
-        } else {
-            bytes = hasMessage ? RenderMessage(file, t.Format) : RenderNoMessage(t.Format);
-        }
-        if (int err = DosReplaceFile(t.Path, bytes.data(), bytes.size()))
-            problems.push_back(Problem(t, DosErrorDescription(err)));
+        MessageForm form = MessageFormOf(file, t.Format, facts);
+        int err = DosOk;
+        if (!form.Problem.empty())
+            problems.push_back(Problem(t, form.Problem));
+        else if (!form.Exists)
+            err = DosRemoveFile(t.Path);
+        else
+            err = DosReplaceFile(t.Path, form.Bytes.data(), form.Bytes.size());
+        if (err) problems.push_back(Problem(t, DosErrorDescription(err)));
     }
     return problems;
 }

@@ -1,8 +1,10 @@
 // The message published outside the door: each --publish FORMAT:PATH is
 // written again after every save, removal and restore, from the message file
 // as it was just written, under the door's folder lock. Each is written
-// whole beside PATH and renamed over it; with no message, the text forms are
-// empty files, the page says so and the picture goes.
+// whole beside PATH and renamed over it. A message file of no bytes (a save
+// with nothing typed, one the sysop took down) is no message: the text
+// forms are empty files, the page says so and the picture goes. --render
+// writes the same forms (MessageFormOf), but for what only the archive knows.
 #pragma once
 
 #include <string>
@@ -22,9 +24,18 @@ bool ParsePublishTarget(std::string_view text, PublishTarget* out);
 // started (so that they mean the same once it is in its own folder).
 std::vector<PublishTarget> PublishTargetsOf(const char* const* given, int count);
 
+// A form of the message file's bytes: Exists false where the form of no
+// message is no file (the picture); a picture that cannot be drawn gives
+// the library's reason in Problem.
+struct MessageForm {
+    bool Exists = true;
+    std::string Bytes, Problem;
+};
+MessageForm MessageFormOf(std::string_view file, MessageFormat format, const MessageFacts& facts);
+
 void SetPublishTargets(const std::vector<PublishTarget>& targets);
 bool PublishingAnything();
-// Writes every target from the message file's bytes (hasMessage false: there
-// is none). Returns what could not be written, one reason each.
-std::vector<std::string> PublishMessage(std::string_view file, bool hasMessage);
+// Writes every target from the message file's bytes. Returns what could not
+// be written, one reason each.
+std::vector<std::string> PublishMessage(std::string_view file, const MessageFacts& facts);
 void PublishReset();

@@ -13,6 +13,7 @@
 #include "platform/dossave.h"
 #include "platform/runerror.h"
 #include "support/doorsys.h"
+#include "support/render.h"
 
 namespace {
 
@@ -23,8 +24,14 @@ RecordsState State;
 
 std::string Failed(const char* what, int err) { return std::string(what) + ": " + DosErrorDescription(err); }
 
-void Publish(std::string_view file, bool hasMessage) {
-    for (const std::string& problem : PublishMessage(file, hasMessage)) SysopWarning(problem);
+// The message file published, with what the archive says of the message
+// that is current (id; empty: none).
+void Publish(std::string_view file, std::string_view id) {
+    MessageFacts facts;
+    facts.BoardName = std::string(Door().BbsName.View());
+    ArchiveInfo info;
+    if (!id.empty() && ReadArchivedInfo(id, &info)) facts.Time = info.Time;
+    for (const std::string& problem : PublishMessage(file, facts)) SysopWarning(problem);
 }
 
 }  // namespace
@@ -53,18 +60,18 @@ std::string RecordSavedMessage(std::string_view file, const RecallRecord& record
         if (int err = SetCurrentMessage("")) SysopWarning(Failed("cannot write archive/CURRENT", err));
     }
     if (int err = PruneArchive(State.Keep, now.EpochSeconds)) SysopWarning(Failed("cannot prune archive/", err));
-    Publish(file, true);
+    Publish(file, id);
     return id;
 }
 
 void RecordRemovedMessage() {
     if (int err = SetCurrentMessage("")) SysopWarning(Failed("cannot write archive/CURRENT", err));
-    Publish({}, false);
+    Publish({}, {});
 }
 
 void RecordRestoredMessage(std::string_view id, std::string_view file) {
     if (int err = SetCurrentMessage(id)) SysopWarning(Failed("cannot write archive/CURRENT", err));
-    Publish(file, true);
+    Publish(file, id);
 }
 
 namespace {
@@ -130,7 +137,7 @@ void CompletePendingRecords() {
     }
     if (DosIsFolder(ArchiveFolderName))
         if (int err = SetCurrentMessage(current)) SysopWarning(Failed("cannot write archive/CURRENT", err));
-    Publish(file, change != MessageChange::Removed);
+    Publish(file, current);
     EndPendingRecords();
 }
 

@@ -12,6 +12,7 @@
 #include "support/render.h"
 #include "testing/e2e.h"
 #include "testing/fakes.h"
+#include "testing/htmlpage.h"
 #include "testing/messagefiles.h"
 
 namespace {
@@ -64,6 +65,39 @@ void ExpectSameCells(const VtScreen& want, const VtScreen& got, const std::strin
             if (!same && ++differing <= 3)
                 ADD_FAILURE() << what << ": row " << row << " column " << column << " differs";
         }
+}
+
+// The page and the picture show what a caller's terminal shows for the ansi
+// form's sequences: a colour code with background 8 or 9 ends its sequence
+// in ";", which a terminal reads as a reset, so such text is in the
+// terminal's own colours there too.
+TEST(RenderScreens, ThePageIsWhatATerminalShowsOfTheAnsiForm) {
+    const std::string file =
+        "@CLS@\r\n@0E@yellow @1A@green on blue @9A@nine @8F@eight @0C@red @AF@a-f @00@black\r\n" +
+        EveryColourMessageFile().substr(7);
+    VtScreen terminal;
+    terminal.Feed(RenderMessage(file, MessageFormat::Utf8));
+    std::u32string text;
+    std::vector<Cell> cells;
+    ASSERT_TRUE(ParsePage(RenderMessage(file, MessageFormat::Html), &text, &cells));
+    int row = 1, column = 1, differing = 0;
+    for (const Cell& cell : cells) {
+        if (cell.Char == U'\n') {
+            ++row;
+            column = 1;
+            continue;
+        }
+        int fg = terminal.Foreground(column, row), bg = terminal.Background(column, row);
+        if (fg < 0) fg = 7;
+        if (fg < 8 && terminal.Bold(column, row)) fg += 8;
+        if (bg < 0) bg = 0;
+        if ((fg != cell.Foreground || bg != cell.Background) && ++differing <= 5)
+            ADD_FAILURE() << "row " << row << " column " << column << ": the terminal shows " << fg << " on " << bg
+                          << ", the page " << cell.Foreground << " on " << cell.Background;
+        ++column;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(terminal.Contains("nine eight red")) << terminal.Text();
 }
 
 // A caller's text that a board would read as its own codes: in the ansi and

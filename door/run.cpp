@@ -225,7 +225,7 @@ void DoorMain(int argc, char** argv) {
     // caller's where it is the file of --line, or a socket that is standard
     // input or output.
     SetRunTimeErrorToStderr(!StderrIsCallersLine(options.Line));
-    if (options.Render) RenderMessageFile(options.Render, options.RenderFormat);
+    if (options.Render) RenderMessageFile(options.Render, options.RenderFormat, options.Home);
     if (options.Check) RunCheck(options);
     WithDoorIni(&options);
     // The files the sysop named, as paths that keep their meaning in the

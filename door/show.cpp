@@ -1,12 +1,14 @@
 #include "door/show.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "console/ansi.h"
 #include "console/console.h"
 #include "door/opening.h"
+#include "door/publish.h"
 #include "door/statusbar.h"
 #include "kit/fossil.h"
 #include "kit/kit.h"
@@ -18,7 +20,7 @@
 #include "platform/runerror.h"
 #include "platform/wait.h"
 #include "support/messagetext.h"
-#include "support/picture.h"
+#include "setup/configrecord.h"
 
 namespace {
 
@@ -62,27 +64,33 @@ void ShowMessageToCaller() {
     FlushAll();
 }
 
-void RenderMessageFile(const char* path, MessageFormat format) {
+void RenderMessageFile(const char* path, MessageFormat format, const char* home) {
     std::string message;
     // No message yet is nothing to write, as --show shows nothing.
     if (!ReadWhole(path, &message)) Halt(ExitOrdinary);
-    std::string bytes;
-    if (format == MessageFormat::Png) {
-        std::string why;
-        if (!DrawMessagePicture(message, &bytes, &why)) {
-            TellSysop(std::string("cannot draw ") + path + ": " + why);
-            Halt(ExitBadCommandLine);
-        }
-    } else {
-        bytes = RenderMessage(message, format);
+    // The board's name, where the door's folder has its TARNWICK.CFG; the
+    // time and the id are the archive's, which --render does not read.
+    MessageFacts facts;
+    std::string config, record;
+    if (!ResolveDosPath(std::string(home ? home : ".") + "/" + ConfigFileName, &config) &&
+        DosReadWhole(config, ConfigRecordSize, &record) == DosOk && record.size() == size_t(ConfigRecordSize)) {
+        ConfigRecord cfg;
+        std::memcpy(&cfg, record.data(), sizeof cfg);
+        facts.BoardName = std::string(cfg.BbsName.View());
     }
+    MessageForm form = MessageFormOf(message, format, facts);
+    if (!form.Problem.empty()) {
+        TellSysop(std::string("cannot draw ") + path + ": " + form.Problem);
+        Halt(ExitBadCommandLine);
+    }
+    if (!form.Exists) Halt(ExitOrdinary);  // no message, no picture
     // Standard output as a line that takes the bytes as they are.
     SetFossilLineEncoding(LineEncoding::Cp437);
     SetFossilLineSpec("stdio");
     Kit().ComPort = 1;
     Kit().RemoteMode = true;
     if (!FossilInit()) Halt(ExitNoPort);
-    SendString(bytes);
+    SendString(form.Bytes);
     FlushAll();
     Halt(ExitOrdinary);
 }

@@ -343,9 +343,18 @@ TEST_F(SysopE2E, EverySaveRemovalAndRestorePublishes) {
         EXPECT_EQ(run.Exit, 0) << run.Err;
         return run.Out;
     };
+    // --render writes what --publish writes, but for what only the archive
+    // knows: the time the message was left, on the page.
     auto published = [&](const char* when) {
-        for (const auto& [format, name] : forms)
-            EXPECT_EQ(web.Read(name), rendered(format)) << when << ": " << format;
+        for (const auto& [format, name] : forms) {
+            std::string form = web.Read(name);
+            if (format == "html") {
+                size_t left = form.find("<p>Left on <time datetime=\"");
+                EXPECT_NE(left, std::string::npos) << when;
+                if (left != std::string::npos) form.erase(left, form.find("</p>\n", left) + 5 - left);
+            }
+            EXPECT_EQ(form, rendered(format)) << when << ": " << format;
+        }
     };
     SaveMessage("Jane Caller", "@0E@yellow <&>\" @1F@on blue", "n", publish);
     published("after the save");
@@ -377,6 +386,53 @@ TEST_F(SysopE2E, EverySaveRemovalAndRestorePublishes) {
 
 // A form that cannot be written: the call ends as ever, the others are
 // written, and the log and standard error say why.
+// A message file of no bytes is no message in every form: a caller's save
+// with nothing typed publishes what --remove publishes, and --render of
+// either file writes the same.
+TEST_F(SysopE2E, AnEmptyMessageIsNoMessageInEveryForm) {
+    TempDir afterSave, afterRemove;
+    const std::vector<std::pair<std::string, std::string>> forms = {
+        {"ansi", "msg.ans"}, {"utf8", "msg.utf8.ans"}, {"text", "msg.txt"}, {"html", "msg.html"}, {"png", "msg.png"}};
+    auto publishTo = [&](const TempDir& web) {
+        std::vector<std::string> publish;
+        for (const auto& [format, name] : forms) {
+            publish.push_back("--publish");
+            publish.push_back(format + ":" + web.File(name));
+        }
+        return publish;
+    };
+    {
+        Nodes.push_back(std::make_unique<TempDir>());
+        auto run = Call(*Nodes.back(), "Jane Caller", publishTo(afterSave));
+        IntoEditor(*run);
+        Save(*run, "n");
+        EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+    }
+    ASSERT_EQ(Home.Read("HELLO3.BBS"), "") << "a save with nothing typed";
+    std::map<std::string, std::string> rendered;
+    for (const auto& [format, name] : forms) {
+        RunOptions options;
+        options.CallerLine = false;
+        options.SysopConsole = false;
+        options.Args = {"--render", Home.File("HELLO3.BBS"), "--format", format};
+        RunOutput run = RunForOutput(Home.Path(), options);
+        EXPECT_EQ(run.Exit, 0) << format << run.Err;
+        rendered[format] = run.Out;
+    }
+    int status = -1;
+    std::vector<std::string> remove = {"--remove"};
+    for (const std::string& word : publishTo(afterRemove)) remove.push_back(word);
+    Command(remove, &status);
+    EXPECT_EQ(status, 0);
+    for (const auto& [format, name] : forms) {
+        EXPECT_EQ(afterSave.Exists(name), format != "png") << format << ": no message, no picture";
+        EXPECT_EQ(afterSave.Read(name), afterRemove.Read(name)) << format;
+        EXPECT_EQ(afterSave.Read(name), rendered[format]) << format;
+    }
+    EXPECT_EQ(rendered["ansi"], "");
+    EXPECT_NE(rendered["html"].find("There is no message yet."), std::string::npos);
+}
+
 TEST_F(SysopE2E, APublicationThatCannotBeWrittenCostsTheCallNothing) {
     TempDir web;
     SaveMessage("Jane Caller", "still saved", "n",

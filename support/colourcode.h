@@ -38,6 +38,9 @@ inline CodeStep ReadColourCode(ColourCodeReader* reader, uint8_t ch) {
 }
 
 // The ANSI sequence for a pair of colours (ESC, "[0;...", "m"): foreground 0
-// to 31 (16 and above blinking), background 0 to 7. A background outside 1 to
-// 7 is black.
+// to 31 (16 and above blinking), background 0 to 7. For a background digit
+// of 8 or 9 the sequence ends in ";": the door's own screen keeps the
+// foreground, but a caller's terminal reads the empty last parameter as a
+// reset and shows its own colours (ColourSequenceResets).
 void ColourSequence(int foreground, int background, char* out, int size);
+inline bool ColourSequenceResets(int background) { return background > 7; }

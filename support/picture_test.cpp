@@ -126,6 +126,26 @@ TEST(Picture, TheMessageDrawnInThePcFont) {
     EXPECT_EQ(CellColours(picture, 40, 4), std::vector<uint32_t>{Css(0)}) << "an empty cell is black";
 }
 
+// A colour code with background 8 or 9 makes a sequence that a caller's
+// terminal reads as a reset: the picture shows it so, in light grey, not in
+// the colour the door's own screen keeps.
+TEST(Picture, ABackgroundOfEightOrNineIsDrawnAsATerminalShowsIt) {
+    std::string png, why;
+    ASSERT_TRUE(DrawMessagePicture("@0E@x@9A@y@8C@z@1A@w\r\n", &png, &why)) << why;
+    Picture picture;
+    ASSERT_TRUE(Decode(png, &picture, &why)) << why;
+    auto ink = [&](int column) {
+        auto cell = CellColours(picture, column, 1);
+        cell.erase(std::remove(cell.begin(), cell.end(), Css(0)), cell.end());
+        return cell;
+    };
+    EXPECT_EQ(ink(1), std::vector<uint32_t>{Css(14)});
+    EXPECT_EQ(ink(2), std::vector<uint32_t>{Css(7)}) << "@9A@: the terminal's own grey";
+    EXPECT_EQ(ink(3), std::vector<uint32_t>{Css(7)}) << "@8C@ too";
+    auto fourth = ink(4);
+    EXPECT_NE(std::find(fourth.begin(), fourth.end(), Css(10)), fourth.end()) << "@1A@ as ever";
+}
+
 TEST(Picture, ANoMessageFileIsStillAPicture) {
     std::string png, why;
     ASSERT_TRUE(DrawMessagePicture("", &png, &why)) << why;

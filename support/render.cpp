@@ -54,6 +54,7 @@ struct AnsiSink {
     std::string Out;
     bool WithClear = true;
     bool GuardCodes = true;
+    bool AsTerminalsShowIt = false;  // a reset for a sequence a terminal reads as one (the picture)
     std::string Current = std::string(AnsiReset);  // before any colour: what a reset gives
     void Clear() {
         if (WithClear) Out += AnsiClear;
@@ -67,6 +68,7 @@ struct AnsiSink {
     void Colour(int foreground, int background) {
         char sequence[20];
         ColourSequence(foreground, background, sequence, sizeof sequence);
+        if (AsTerminalsShowIt && ColourSequenceResets(background)) std::snprintf(sequence, sizeof sequence, "\x1b[0m");
         Out += sequence;
         Current = sequence;
     }
@@ -82,34 +84,20 @@ struct TextSink {
     void Colour(int, int) {}
 };
 
-const char* const HtmlHead =
-    "<!DOCTYPE html>\n"
-    "<html lang=\"en\">\n"
-    "<head>\n"
-    "<meta charset=\"utf-8\">\n"
-    "<meta name=\"viewport\" content=\"width=device-width\">\n"
-    "<title>The message for the next caller</title>\n"
+// The page: its 80 columns as wide as the window whatever the window (the
+// font a fiftieth of its width, a monospace cell being 0.6 of the font),
+// lines as close as the box glyphs are tall, so that box lines are
+// unbroken, and nothing wrapped.
+const char* const HtmlStyleHead =
     "<style>\n"
-    "body { margin: 0; background: #000; }\n"
-    "pre { margin: 0; padding: 1em; background: #000; color: #aaa; line-height: 1.2;\n"
-    "      font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; }\n";
+    "body { margin: 0; background: #000; color: #aaa;\n"
+    "       font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; }\n"
+    "h1 { margin: 0; padding: 1vw 1vw 0; font-size: min(2.4vw, 24px); font-weight: normal; color: #55ffff; }\n"
+    "p { margin: 0; padding: 0.5vw 1vw 0; font-size: min(2vw, 16px); color: #aaa; }\n"
+    "pre { margin: 0; padding: 1vw; background: #000; color: #aaa; font-family: inherit;\n"
+    "      font-size: 2vw; line-height: 1.1; white-space: pre; }\n";
 
 const char* const HtmlTail = "</pre>\n</body>\n</html>\n";
-
-std::string HtmlStyle() {
-    std::string out = HtmlHead;
-    char line[80];
-    for (int i = 0; i < 16; ++i) {
-        std::snprintf(line, sizeof line, ".f%d { color: %s; }\n", i, PcColourCss[i]);
-        out += line;
-    }
-    for (int i = 0; i < 8; ++i) {
-        std::snprintf(line, sizeof line, ".b%d { background: %s; }\n", i, PcColourCss[i]);
-        out += line;
-    }
-    out += "</style>\n</head>\n<body>\n<pre>";
-    return out;
-}
 
 void AppendEscaped(std::string* out, std::string_view utf8) {
     for (char c : utf8) {
@@ -124,9 +112,45 @@ void AppendEscaped(std::string* out, std::string_view utf8) {
     }
 }
 
+// "2026-12-24T15:20:38+01:00" as a reader reads it: "24 December 2026, 15:20".
+std::string ShownTime(const std::string& time) {
+    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    if (std::sscanf(time.c_str(), "%4d-%2d-%2dT%2d:%2d", &year, &month, &day, &hour, &minute) != 5 || month < 1 ||
+        month > 12)
+        return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %s %d, %02d:%02d", day, months[month - 1], year, hour, minute);
+    return text;
+}
+
+std::string HtmlPageHead(const MessageFacts& facts) {
+    std::string title = "The message for the next caller", board;
+    AppendEscaped(&board, Cp437ToGlyphs(facts.BoardName));
+    if (!board.empty()) title += " at " + board;
+    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+                      title + "</title>\n" + HtmlStyleHead;
+    char line[80];
+    for (int i = 0; i < 16; ++i) {
+        std::snprintf(line, sizeof line, ".f%d { color: %s; }\n", i, PcColourCss[i]);
+        out += line;
+    }
+    for (int i = 0; i < 8; ++i) {
+        std::snprintf(line, sizeof line, ".b%d { background: %s; }\n", i, PcColourCss[i]);
+        out += line;
+    }
+    out += "</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n";
+    std::string shown = ShownTime(facts.Time);
+    if (!shown.empty()) out += "<p>Left on <time datetime=\"" + facts.Time + "\">" + shown + "</time></p>\n";
+    return out + "<pre>";
+}
+
 // Each run of text in one pair of colours is a span with a class for each.
 struct HtmlSink {
-    std::string Out = HtmlStyle();
+    explicit HtmlSink(const MessageFacts& facts) : Out(HtmlPageHead(facts)) {}
+    std::string Out;
     Colours Now, Open;
     std::string Run;  // code page 437, without CR
     void Clear() {}
@@ -148,8 +172,7 @@ struct HtmlSink {
             if (c != '\r') Run.push_back(c);
     }
     void Colour(int foreground, int background) {
-        Now.Foreground = foreground & 15;
-        Now.Background = background >= 1 && background <= 7 ? background : 0;
+        Now = ColourSequenceResets(background) ? Colours{} : Colours{foreground & 15, background};
     }
     std::string Finish() {
         Flush();
@@ -174,14 +197,16 @@ bool ParseMessageFormat(std::string_view name, MessageFormat* out) {
 
 const char* MessageFormatName(MessageFormat format) { return FormatNames[int(format)]; }
 
-std::string RenderMessage(std::string_view file, MessageFormat format) {
+std::string RenderMessage(std::string_view file, MessageFormat format, const MessageFacts& facts) {
     switch (format) {
         case MessageFormat::Ansi:
         case MessageFormat::Utf8:
         case MessageFormat::Png: {
             AnsiSink sink;
-            sink.WithClear = format != MessageFormat::Png;
-            sink.GuardCodes = format != MessageFormat::Png;  // a picture is read by nothing but its drawer
+            bool picture = format == MessageFormat::Png;
+            sink.WithClear = !picture;
+            sink.GuardCodes = !picture;  // a picture is read by nothing but its drawer
+            sink.AsTerminalsShowIt = picture;
             Walk(file, sink);
             sink.Out += AnsiReset;
             return format == MessageFormat::Utf8 ? Cp437ToTerminalUtf8(sink.Out) : sink.Out;
@@ -192,7 +217,7 @@ std::string RenderMessage(std::string_view file, MessageFormat format) {
             return Cp437ToTerminalUtf8(sink.Cp437);
         }
         case MessageFormat::Html: {
-            HtmlSink sink;
+            HtmlSink sink(facts);
             Walk(file, sink);
             return sink.Finish();
         }
@@ -200,10 +225,11 @@ std::string RenderMessage(std::string_view file, MessageFormat format) {
     return {};
 }
 
-std::string RenderNoMessage(MessageFormat format) {
+std::string RenderNoMessage(MessageFormat format, const MessageFacts& facts) {
     if (format != MessageFormat::Html) return {};
-    HtmlSink sink;
-    sink.Colour(7, 0);
+    MessageFacts board;  // a message that is not there was left at no time
+    board.BoardName = facts.BoardName;
+    HtmlSink sink(board);
     sink.Text("There is no message yet.\n");
     return sink.Finish();
 }

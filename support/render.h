@@ -16,19 +16,33 @@ enum class MessageFormat : uint8_t { Ansi, Utf8, Text, Html, Png };
 bool ParseMessageFormat(std::string_view name, MessageFormat* out);
 const char* MessageFormatName(MessageFormat format);
 
+// What a form may say of the message besides its text: the board's name
+// (code page 437, from TARNWICK.CFG) and when the message was left (the
+// time as the call log writes it), which only the archive knows. Empty:
+// unknown.
+struct MessageFacts {
+    std::string BoardName;
+    std::string Time;
+};
+
 // ansi: code page 437, the door's colour sequences, CR LF, ESC[2J ESC[H for
 // the clear and ESC[0m at the end; each "@" and "|" of the text is followed
 // by the colour sequence in effect (ESC[0m before the first), so that no
 // board that shows the file reads a code of its own there. utf8: the same
 // with every glyph in UTF-8.
 // text: UTF-8 without colours or escapes, LF line ends. html: a page that
-// needs nothing else, the message in a <pre> on black in the sixteen PC
-// colours. (png: the ansi form without its clear, for the picture.)
-std::string RenderMessage(std::string_view file, MessageFormat format);
+// needs nothing else: the board's name in its title and heading, when the
+// message was left, and the message in a <pre> on black in the sixteen PC
+// colours, its 80 columns as wide as the window. (png: the ansi form without
+// its clear, for the picture.) The colours of the html and png forms are
+// what a caller's terminal shows for the ansi form's sequences, which for a
+// colour code with background 8 or 9 (a sequence ending in ";", read as a
+// reset) are the terminal's own.
+std::string RenderMessage(std::string_view file, MessageFormat format, const MessageFacts& facts = {});
 
 // What each form is when there is no message: empty, or for html a page that
 // says so.
-std::string RenderNoMessage(MessageFormat format);
+std::string RenderNoMessage(MessageFormat format, const MessageFacts& facts = {});
 
 // The PC colours as CSS colours, 0 black to 15 white.
 extern const char* const PcColourCss[16];

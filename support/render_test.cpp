@@ -6,63 +6,10 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "testing/htmlpage.h"
 #include "testing/messagefiles.h"
 
 namespace {
-
-// One character of the text form and the colours it has on the page.
-struct Cell {
-    char32_t Char;
-    int Foreground, Background;
-};
-
-// Reads the page back as a browser would: the text of the <pre>, entities
-// decoded, each character with the colours of the span it is in.
-bool ParsePage(const std::string& page, std::u32string* text, std::vector<Cell>* cells) {
-    size_t pre = page.find("<pre>"), end = page.find("</pre>");
-    if (pre == std::string::npos || end == std::string::npos || end < pre) return false;
-    std::string body = page.substr(pre + 5, end - pre - 5);
-    int fg = 7, bg = 0;
-    std::string utf8;
-    std::vector<std::pair<int, int>> colours;
-    for (size_t i = 0; i < body.size();) {
-        if (body.compare(i, 13, "<span class=\"") == 0) {
-            size_t close = body.find("\">", i);
-            if (close == std::string::npos || std::sscanf(body.c_str() + i, "<span class=\"f%d b%d\">", &fg, &bg) != 2)
-                return false;
-            i = close + 2;
-        } else if (body.compare(i, 7, "</span>") == 0) {
-            fg = 7, bg = 0;
-            i += 7;
-        } else if (body[i] == '<' || body[i] == '>') {
-            return false;  // markup that is not ours
-        } else {
-            std::string ch(1, body[i]);
-            if (body[i] == '&') {
-                size_t semi = body.find(';', i);
-                std::string entity = body.substr(i, semi - i + 1);
-                ch = entity == "&amp;" ? "&" : entity == "&lt;" ? "<" : entity == "&gt;" ? ">" : entity == "&quot;" ? "\""
-                     : entity == "&#39;" ? "'" : "?";
-                i = semi + 1;
-            } else {
-                ++i;
-            }
-            utf8 += ch;
-            if ((static_cast<unsigned char>(ch[0]) & 0xC0) != 0x80) colours.push_back({fg, bg});
-        }
-    }
-    // Continuation bytes belong to the character before them.
-    std::string cp437;
-    if (!Utf8ToCp437(utf8, &cp437)) return false;
-    text->clear();
-    cells->clear();
-    for (size_t i = 0; i < cp437.size(); ++i) {
-        char32_t c = cp437[i] == '\n' ? U'\n' : Cp437ToUnicode[static_cast<unsigned char>(cp437[i])];
-        text->push_back(c);
-        cells->push_back({c, colours[i].first, colours[i].second});
-    }
-    return true;
-}
 
 std::u32string Decoded(const std::string& utf8) {
     std::string cp437;
@@ -134,6 +81,29 @@ TEST(Render, WhatAHandEditedFileHoldsBecomesNeitherControlNorMarkup) {
     std::string ansi = RenderMessage(file, MessageFormat::Ansi);
     for (char c : {'\x07', '\x0c', '\x00', '\x7f'}) EXPECT_EQ(ansi.find(c) == std::string::npos, c != '\x7f') << int(c);
     EXPECT_EQ(ansi.find("\x1b[2J", 1), std::string::npos) << "the file's own ESC is gone";
+}
+
+// The page names the board in its title and heading and says when the
+// message was left, where that is known; its 80 columns are sized by the
+// window's width and never wrapped.
+TEST(Render, ThePageNamesTheBoardAndWhenTheMessageWasLeft) {
+    MessageFacts facts;
+    facts.BoardName = "Harbour & <Light> caf\x82";
+    facts.Time = "2026-12-24T15:20:38+01:00";
+    std::string page = RenderMessage(EveryColourMessageFile(), MessageFormat::Html, facts);
+    const std::string named = "The message for the next caller at Harbour &amp; &lt;Light&gt; caf\u00e9";
+    EXPECT_NE(page.find("<title>" + named + "</title>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<h1>" + named + "</h1>"), std::string::npos);
+    EXPECT_NE(page.find("<time datetime=\"2026-12-24T15:20:38+01:00\">24 December 2026, 15:20</time>"),
+              std::string::npos);
+    EXPECT_NE(page.find("font-size: 2vw"), std::string::npos) << "the font follows the window's width";
+    EXPECT_NE(page.find("white-space: pre"), std::string::npos) << "nothing wrapped";
+    std::string bare = RenderMessage(EveryColourMessageFile(), MessageFormat::Html);
+    EXPECT_NE(bare.find("<title>The message for the next caller</title>"), std::string::npos);
+    EXPECT_EQ(bare.find("<time"), std::string::npos) << "--render knows no time";
+    std::string none = RenderNoMessage(MessageFormat::Html, facts);
+    EXPECT_NE(none.find("<h1>" + named + "</h1>"), std::string::npos);
+    EXPECT_EQ(none.find("<time"), std::string::npos) << "no message was left at any time";
 }
 
 TEST(Render, NoMessageAndTheNamesOfTheForms) {
