@@ -33,8 +33,10 @@ struct CallLogState {
 };
 CallLogState State;
 
-// A logfmt value: bare when it is a word, else quoted with \" \\ and the
-// controls escaped (a name or a reason never breaks the line).
+// A logfmt value: bare when it is a word, else quoted, with the escapes of
+// JSON strings that logfmt readers take (\" \\ \n \r \t, \u00XX for any
+// other control character), so that a name or a reason never breaks the
+// line and every reader reads it back.
 void AppendValue(std::string* out, std::string_view value) {
     bool bare = !value.empty();
     for (char c : value)
@@ -50,9 +52,13 @@ void AppendValue(std::string* out, std::string_view value) {
             out->push_back(c);
         } else if (c == '\n') {
             *out += "\\n";
+        } else if (c == '\r') {
+            *out += "\\r";
+        } else if (c == '\t') {
+            *out += "\\t";
         } else if (static_cast<unsigned char>(c) < 32 || c == 127) {
             char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", unsigned(static_cast<unsigned char>(c)));
+            std::snprintf(hex, sizeof hex, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
             *out += hex;
         } else {
             out->push_back(c);

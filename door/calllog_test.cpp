@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "testing/logfmt.h"
 
 namespace {
 
@@ -48,7 +53,8 @@ TEST(CallLog, LinesInLogfmt) {
         {"nobody", "", "", "user=\"\""},
         {"quotes and backslashes", "Sam \"The Man\" C:\\", "", "user=\"Sam \\\"The Man\\\" C:\\\\\""},
         {"an equals sign", "a=b", "", "user=\"a=b\""},
-        {"a line end cannot break the line", "two\nlines\r", "", "user=\"two\\nlines\\x0d\""},
+        {"a line end cannot break the line", "two\nlines\r", "", "user=\"two\\nlines\\r\""},
+        {"an escape as logfmt readers read it", "a\x1b[2J\x07" "b", "", "user=\"a\\u001b[2J\\u0007b\""},
         {"UTF-8 stays as it is", "Jos\u00e9", "", "user=Jos\u00e9"},
         {"an error", "Sam", "Runtime error 002 at opening MLOGON.ASC.",
          "user=Sam outcome=error exit=2 error=\"Runtime error 002 at opening MLOGON.ASC.\""},
@@ -71,6 +77,37 @@ TEST(CallLog, LinesInLogfmt) {
                           CallOutcome::Removed, CallOutcome::Restored})
         EXPECT_NE(std::string(CallOutcomeName(o)), "");
     EXPECT_STREQ(CallOutcomeName(CallOutcome::TimeUsedUp), "time");
+}
+
+// Every line reads back whole with a strict reader (as go-logfmt reads),
+// whatever a name or a reason holds.
+TEST(CallLog, EveryLineReadsBackStrictly) {
+    const std::string values[] = {
+        "Sam", "", "Sam \"The Man\" C:\\", "a=b", "two\nlines\r\n", "tab\there", "Jos\u00e9 \u2554\u2550",
+        std::string("nul\0esc\x1b[2J\x07" "bel\x7f", 16), "\\x1b not an escape", "trailing \\", "= \" =",
+    };
+    for (const std::string& value : values) {
+        CallLogEntry e;
+        e.Time = At(60);
+        e.Node = 1;
+        e.User = value;
+        e.Line = "stdio";
+        e.Outcome = CallOutcome::Error;
+        e.Exit = 1;
+        e.Error = value;
+        e.Warning = "cannot publish html:/x: " + value;
+        std::string line = FormatCallLogLine(e);
+        ASSERT_EQ(line.back(), '\n');
+        line.pop_back();
+        std::vector<std::pair<std::string, std::string>> pairs;
+        std::string why;
+        ASSERT_TRUE(ReadLogfmtStrictly(line, &pairs, &why)) << why << ": " << line;
+        std::map<std::string, std::string> fields(pairs.begin(), pairs.end());
+        EXPECT_EQ(fields["user"], value) << line;
+        EXPECT_EQ(fields["error"], value) << line;
+        EXPECT_EQ(fields["warning"], "cannot publish html:/x: " + value) << line;
+        EXPECT_EQ(fields["outcome"], "error");
+    }
 }
 
 }  // namespace

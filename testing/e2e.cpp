@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "testing/logfmt.h"
 
 extern char** environ;
 
@@ -555,29 +556,13 @@ std::vector<int> CallersSaveAtOnce(const std::string& home, int count, const std
     return codes;
 }
 
-// A logfmt line read back: key to value, quotes and escapes undone.
+// A logfmt line read back strictly (testing/logfmt.h): a line that such a
+// reader refuses fails the test that reads it.
 std::map<std::string, std::string> LogFields(const std::string& line) {
-    std::map<std::string, std::string> fields;
-    for (size_t i = 0; i < line.size();) {
-        size_t eq = line.find('=', i);
-        if (eq == std::string::npos) break;
-        std::string key = line.substr(i, eq - i), value;
-        i = eq + 1;
-        if (i < line.size() && line[i] == '"') {
-            for (++i; i < line.size() && line[i] != '"'; ++i) {
-                if (line[i] == '\\' && i + 1 < line.size()) ++i;
-                value.push_back(line[i]);
-            }
-            ++i;
-        } else {
-            size_t end = line.find(' ', i);
-            value = line.substr(i, end - i);
-            i = end == std::string::npos ? line.size() : end;
-        }
-        while (i < line.size() && line[i] == ' ') ++i;
-        fields[key] = value;
-    }
-    return fields;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string why;
+    if (!ReadLogfmtStrictly(line, &pairs, &why)) ADD_FAILURE() << "not logfmt (" << why << "): " << line;
+    return std::map<std::string, std::string>(pairs.begin(), pairs.end());
 }
 
 std::vector<std::string> TextLines(const std::string& text) {
