@@ -203,4 +203,6 @@ void EndWithReason(int code, std::string_view reason) {
     Halt(code);
 }
 
+void CancelCallLog() { State.Path.clear(); }
+
 void CallLogReset() { State = CallLogState{}; }

@@ -76,4 +76,6 @@ void NoteCallError(std::string_view text);
 // standard error where that reaches the sysop (platform/runerror.h), and in
 // the log.
 [[noreturn]] void EndWithReason(int code, std::string_view reason);
+// A sysop's command that changed nothing leaves no line.
+void CancelCallLog();
 void CallLogReset();

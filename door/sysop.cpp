@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "door/archive.h"
 #include "door/calllog.h"
@@ -30,20 +31,40 @@ std::string CurrentFile() {
     return file;
 }
 
-// The first line the caller typed: the fourth of the file, after the clear,
-// the header and the rule, without its colour codes or controls.
+// A line of a quote that CTRL-Q brought in (door/recall.h), as the message
+// file holds it behind the line's own colour: its header, or a line of the
+// quoted message with the writer's initials.
+bool IsQuoteLine(std::string_view line) {
+    if (line.substr(0, 4) == "@0F@") line.remove_prefix(4);
+    if (line.substr(0, 4) == "@09@" && line.find("This quote from a message by ") != std::string_view::npos)
+        return true;
+    size_t mark = line.find("@09@>@07@");
+    return line.substr(0, 4) == "@03@" && mark != std::string_view::npos && mark <= 8;
+}
+
+// The first line the writer typed: of the lines between the file's two
+// rules, the first that holds something and is no part of a quote, without
+// its colour codes or controls.
 std::string FirstLine(const std::string& file) {
     size_t at = 0;
     for (int skip = 0; skip < 3 && at != std::string::npos; ++skip) {
         at = file.find('\n', at);
         if (at != std::string::npos) ++at;
     }
-    if (at == std::string::npos || at >= file.size()) return {};
-    std::string line = file.substr(at, file.find_first_of("\r\n", at) - at);
-    std::string shown;
-    for (char c : std::string(StripColourCodes(line).View()))
-        if (static_cast<unsigned char>(c) >= 32) shown.push_back(c);
-    return std::string(TrimRight(shown).View());
+    while (at != std::string::npos && at < file.size()) {
+        size_t end = file.find('\n', at);
+        std::string line = file.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? end : end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, 5, "@0E@\xCD") == 0) break;  // the closing rule
+        if (IsQuoteLine(line)) continue;
+        std::string shown;
+        for (char c : std::string(StripColourCodes(line).View()))
+            if (static_cast<unsigned char>(c) >= 32) shown.push_back(c);
+        shown = std::string(TrimRight(shown).View());
+        if (!shown.empty()) return shown;
+    }
+    return {};
 }
 
 // Where the list is cut: the terminal's width, else $COLUMNS, else nowhere.
@@ -75,16 +96,22 @@ std::string CutTo(const std::string& utf8, int width) {
     if (int err = DosLockFolderOf(recall, &lock)) RunTimeError(err, "locking the folder of", RecallFileName);
     std::string current = CurrentMessageId(CurrentFile());
     int width = ListWidth();
-    for (const ArchiveInfo& e : ListArchive()) {
+    std::vector<ArchiveInfo> entries = ListArchive();
+    if (entries.empty()) std::printf("The archive holds no message.\n");
+    // Two lines each, so that the message has the width of the terminal:
+    // who and when, then the first line the writer typed.
+    for (const ArchiveInfo& e : entries) {
         std::string message;
         ReadArchivedFile(e.Id, &message);
         // Every field as glyphs: the record and the message are the
         // callers', and none of their bytes may act on the sysop's terminal.
         std::string author = Cp437ToGlyphs(e.RealName);
         if (e.Anonymous) author += " (anonymous)";
-        std::string line = e.Id + (e.Id == current ? " * " : "   ") + Cp437ToGlyphs(e.Time) + "  node " +
-                           std::to_string(e.Node) + "  " + author + "  " + Cp437ToGlyphs(FirstLine(message));
-        std::printf("%s\n", CutTo(line, width).c_str());
+        std::string who = e.Id + (e.Id == current ? " * " : "   ") + Cp437ToGlyphs(e.Time) + "  node " +
+                          std::to_string(e.Node) + "  " + author;
+        std::string first = FirstLine(message);
+        std::printf("%s\n    %s\n", CutTo(who, width).c_str(),
+                    CutTo(first.empty() ? "(nothing typed)" : Cp437ToGlyphs(first), width - 4).c_str());
     }
     DosUnlock(lock);
     Halt(ExitOrdinary);
@@ -93,7 +120,14 @@ std::string CutTo(const std::string& utf8, int width) {
 void AfterRemoval(void*) { RecordRemovedMessage(); }
 
 [[noreturn]] void Remove() {
-    std::string id = CurrentMessageId(CurrentFile());
+    std::string file = CurrentFile(), recall;
+    if (file.empty() && (ResolveDosPath(RecallFileName, &recall) || !DosIsFile(recall))) {
+        // Taken down already (or never left): nothing changes, nothing is logged.
+        CancelCallLog();
+        std::printf("There is no message to take down.\n");
+        Halt(ExitOrdinary);
+    }
+    std::string id = CurrentMessageId(file);
     ReplaceMessagePair(MessageChange::Removed, {}, nullptr, {}, AfterRemoval, nullptr);
     NoteSysopDone(CallOutcome::Removed, id);
     if (id.empty())

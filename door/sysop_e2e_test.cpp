@@ -228,7 +228,7 @@ TEST_F(SysopE2E, FiftyNodesSavingAtOnceLeaveFiftyWholeLines) {
     EXPECT_EQ(users.size(), size_t(Nodes)) << "every line whole, one per caller";
     EXPECT_EQ(ids.size(), size_t(Nodes)) << "an id of its own for each, though all are node 1";
     int status = -1;
-    EXPECT_EQ(Lines(Command({"--list"}, &status)).size(), size_t(Nodes));
+    EXPECT_EQ(ListedMessages(Command({"--list"}, &status)).size(), size_t(Nodes));
 }
 
 // The real author of an anonymous message, a message taken down so that
@@ -240,14 +240,16 @@ TEST_F(SysopE2E, ListRemoveAndRestore) {
     ClosingCalls();
     std::string secondFile = Home.Read("HELLO3.BBS"), secondQuote = Home.Read("RECALL.DAT");
     int status = -1;
-    auto list = Lines(Command({"--list"}, &status));
+    auto list = ListedMessages(Command({"--list"}, &status));
     EXPECT_EQ(status, 0);
     ASSERT_EQ(list.size(), 2u);
-    std::string second = list[0].substr(0, list[0].find(' ')), first = list[1].substr(0, list[1].find(' '));
-    EXPECT_NE(list[0].find(second + " * "), std::string::npos) << "the current one is marked: " << list[0];
-    EXPECT_NE(list[0].find("Bob Second  the second message"), std::string::npos) << list[0];
-    EXPECT_NE(list[1].find(first + "   "), std::string::npos) << list[1];
-    EXPECT_NE(list[1].find("Jane Caller (anonymous)  first, posted anonymously"), std::string::npos) << list[1];
+    std::string second = list[0].Id(), first = list[1].Id();
+    EXPECT_NE(list[0].Heading.find(second + " * "), std::string::npos) << "the current one is marked: " << list[0].Heading;
+    EXPECT_NE(list[0].Heading.find("Bob Second"), std::string::npos) << list[0].Heading;
+    EXPECT_EQ(list[0].Text, "the second message");
+    EXPECT_NE(list[1].Heading.find(first + "   "), std::string::npos) << list[1].Heading;
+    EXPECT_NE(list[1].Heading.find("Jane Caller (anonymous)"), std::string::npos) << list[1].Heading;
+    EXPECT_EQ(list[1].Text, "first, posted anonymously");
     EXPECT_NE(firstFile.find("ANONYMOUS"), std::string::npos) << "the message itself names nobody";
     EXPECT_EQ(Command({"--list"}, &status).find("@0E@"), std::string::npos) << "no colour codes";
 
@@ -292,7 +294,7 @@ TEST_F(SysopE2E, ListRemoveAndRestore) {
     auto restored = Fields(LogLines().back());
     EXPECT_EQ(restored["outcome"], "restored");
     EXPECT_EQ(restored["id"], second);
-    EXPECT_NE(Lines(Command({"--list"}, &status))[0].find(second + " * "), std::string::npos);
+    EXPECT_NE(ListedMessages(Command({"--list"}, &status))[0].Heading.find(second + " * "), std::string::npos);
 
     std::string errors;
     Command({"--restore", "20991231-235959-n9"}, &status, &errors);
@@ -303,15 +305,65 @@ TEST_F(SysopE2E, ListRemoveAndRestore) {
     EXPECT_EQ(status, 1);
 }
 
+// --list at 80 columns: each message in two lines, the second the first line
+// the writer typed (a reply's quote left out) as wide as the terminal; an
+// empty archive and a message taken down twice say so.
+TEST_F(SysopE2E, TheListAtEightyColumns) {
+    auto list80 = [&](int* status) {
+        RunOptions options;
+        options.CallerLine = false;
+        options.SysopConsole = false;
+        options.Args = {"--home", Home.Path(), "--list"};
+        options.Env = {"TZ=XXX-1", "COLUMNS=80"};
+        RunOutput run = RunForOutput(Home.Path(), options);
+        *status = run.Exit;
+        return run.Out;
+    };
+    int status = -1;
+    EXPECT_EQ(list80(&status), "The archive holds no message.\n");
+    EXPECT_EQ(status, 0);
+    SaveMessage("Jane Caller", "the first message, to be answered");
+    {
+        // A reply: CTRL-Q brings the first message in as a quote, then the
+        // writer types a long first line of their own.
+        Nodes.push_back(std::make_unique<TempDir>());
+        auto run = Call(*Nodes.back(), "Bob Second");
+        IntoEditor(*run);
+        run->Caller("\x11");
+        ASSERT_TRUE(run->WaitForCaller("to be answered"));
+        std::string mine = "Thanks for the tip about the file area, Jane; I found the archive I was after there";
+        Type(*run, mine, "after there");
+        Save(*run, "n");
+        EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+    }
+    std::string out = list80(&status);
+    for (const std::string& line : Lines(out)) {
+        size_t characters = 0;
+        for (unsigned char c : line) characters += (c & 0xC0) != 0x80;
+        EXPECT_LE(characters, 80u) << line;
+    }
+    auto listed = ListedMessages(out);
+    ASSERT_EQ(listed.size(), 2u) << out;
+    EXPECT_NE(listed[0].Heading.find("Bob Second"), std::string::npos) << listed[0].Heading;
+    EXPECT_EQ(listed[0].Text, "Thanks for the tip about the file area, Jane; I found the archive I was")
+        << "the writer's own first line (as the editor wrapped it), not the quote's header";
+    EXPECT_EQ(listed[1].Text, "the first message, to be answered");
+    Command({"--remove"}, &status);
+    size_t logged = LogLines().size();
+    EXPECT_EQ(Command({"--remove"}, &status), "There is no message to take down.\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(LogLines().size(), logged) << "nothing done, nothing logged";
+}
+
 TEST_F(SysopE2E, KeepThreeKeepsThree) {
     for (int i = 1; i <= 5; ++i)
         SaveMessage("Caller " + std::to_string(i), "message " + std::to_string(i), "n", {"--keep", "3"}, false);
     ClosingCalls();
     int status = -1;
-    auto list = Lines(Command({"--list"}, &status));
+    auto list = ListedMessages(Command({"--list"}, &status));
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_NE(list[0].find("message 5"), std::string::npos) << list[0];
-    EXPECT_NE(list[2].find("message 3"), std::string::npos) << list[2];
+    EXPECT_EQ(list[0].Text, "message 5");
+    EXPECT_EQ(list[2].Text, "message 3");
     int folders = 0;
     for (auto& e : std::filesystem::directory_iterator(Home.File("archive"))) folders += e.is_directory();
     EXPECT_EQ(folders, 3);
@@ -319,7 +371,7 @@ TEST_F(SysopE2E, KeepThreeKeepsThree) {
     for (const auto& line : LogLines()) ids.insert(Fields(line)["id"]);
     EXPECT_EQ(ids.size(), 5u) << "an id is never given twice, also once its message is pruned";
     SaveMessage("Caller 6", "message 6", "n", {"--keep", "0"});
-    EXPECT_TRUE(Lines(Command({"--list"}, &status)).empty()) << "--keep 0 keeps none";
+    EXPECT_TRUE(ListedMessages(Command({"--list"}, &status)).empty()) << "--keep 0 keeps none";
     EXPECT_EQ(Fields(LogLines().back()).count("id"), 0u) << "no id for a message that is not kept";
 }
 

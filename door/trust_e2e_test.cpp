@@ -108,9 +108,9 @@ TEST_F(TrustE2E, ASaveRecordThatNamesOtherFilesIsNotObeyed) {
 // row.
 TEST_F(TrustE2E, TheListShowsNoControlFromTheArchive) {
     Saves("Jane Caller", "a message with a tail");
-    auto list = TextLines(Command({"--list"}).Out);
+    auto list = ListedMessages(Command({"--list"}).Out);
     ASSERT_EQ(list.size(), 1u);
-    std::string id = list[0].substr(0, list[0].find(' '));
+    std::string id = list[0].Id();
     std::string about = Home.Read("archive/" + id + "/ABOUT.DAT");
     ASSERT_EQ(about.size(), 348u);
     const std::string name = std::string("Jane\x1b[2J\x1b]0;pwn\x07", 16) + '\0' + "Caller\x7f";
@@ -133,7 +133,7 @@ TEST_F(TrustE2E, TheListShowsNoControlFromTheArchive) {
 // removes nothing through a link named as a save's leftover.
 TEST_F(TrustE2E, ALinkInTheArchiveIsNoEntry) {
     Saves("Jane Caller", "the real one");
-    std::string real = TextLines(Command({"--list"}).Out).at(0).substr(0, 18);
+    std::string real = ListedMessages(Command({"--list"}).Out).at(0).Id();
     TempDir elsewhere;
     fs::copy(Home.File("archive/" + real), elsewhere.File("copy"));
     fs::create_directory_symlink(elsewhere.File("copy"), Home.File("archive/20200101-000000-n1"));
@@ -141,7 +141,7 @@ TEST_F(TrustE2E, ALinkInTheArchiveIsNoEntry) {
     elsewhere.Write("precious/file", "the sysop's");
     fs::create_directory_symlink(elsewhere.File("precious"), Home.File("archive/.20200101-000001-n1.AbC123"));
 
-    EXPECT_EQ(TextLines(Command({"--list"}).Out).size(), 1u);
+    EXPECT_EQ(ListedMessages(Command({"--list"}).Out).size(), 1u);
     RunOutput restore = Command({"--restore", "20200101-000000-n1"});
     EXPECT_EQ(restore.Exit, 1);
     EXPECT_NE(restore.Err.find("it is a link or no folder"), std::string::npos) << restore.Err;
@@ -212,6 +212,7 @@ TEST_F(TrustE2E, APublishedLinkInAStickyFolderIsFollowedOnlyAsTheKernelWould) {
         TempDir elsewhere;
         elsewhere.Write("victim", "precious");
         fs::create_symlink(elsewhere.File("victim"), shared.File("msg.txt"));
+        Home.Write(Message, "a message to take down");
         ASSERT_EQ(lchown(shared.File("msg.txt").c_str(), c.LinkOwner, c.LinkOwner), 0);
         RunOutput removed = Command({"--remove", "--publish", "text:" + shared.File("msg.txt")});
         EXPECT_EQ(removed.Exit, 0) << c.Name << removed.Err;
@@ -342,7 +343,7 @@ TEST_F(TrustE2E, ASaveWithoutAnyLockWritesNothing) {
     EXPECT_EQ(Home.Read(Message), message);
     EXPECT_EQ(Home.Read("RECALL.DAT"), quote);
     EXPECT_FALSE(Home.Exists("SAVE.PND"));
-    EXPECT_EQ(TextLines(Command({"--list"}).Out).size(), 1u);
+    EXPECT_EQ(ListedMessages(Command({"--list"}).Out).size(), 1u);
     EXPECT_EQ(Home.Read("TARNWICK.LOG"), log) << "not even the log, whose lines go in under a lock too";
     RunOutput check = Command({"--check"}, FailingLocks("all"));
     EXPECT_EQ(check.Exit, 1);

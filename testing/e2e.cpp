@@ -572,3 +572,14 @@ std::vector<std::string> TextLines(const std::string& text) {
     return lines;
 }
 
+
+std::vector<ListedMessage> ListedMessages(const std::string& output) {
+    std::vector<ListedMessage> listed;
+    for (const std::string& line : TextLines(output)) {
+        if (line.rfind("    ", 0) == 0 && !listed.empty())
+            listed.back().Text = line.substr(4);
+        else if (line != "The archive holds no message.")
+            listed.push_back({line, ""});
+    }
+    return listed;
+}

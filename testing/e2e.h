@@ -153,6 +153,13 @@ std::string Utf8(const std::string& cp437);
 std::map<std::string, std::string> LogFields(const std::string& line);
 // A text's lines, without their ends.
 std::vector<std::string> TextLines(const std::string& text);
+// What tarnwick --list wrote, read back: each message's heading (id, time,
+// node, author) and the line of its text below it.
+struct ListedMessage {
+    std::string Heading, Text;
+    std::string Id() const { return Heading.substr(0, Heading.find(' ')); }
+};
+std::vector<ListedMessage> ListedMessages(const std::string& output);
 
 // A program run for what it writes on standard output (read to its end):
 // its exit code, that output and its standard error.
