@@ -226,16 +226,20 @@ TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
         std::vector<std::string> Args;  // {home}, {drop}
         bool Script = false;            // through tarnwick-door.sh NODE SOCKET
         std::string Handle = "";        // the socket's number put in line 2, as the BBS would
+        std::string Ini = "";           // the door folder's TARNWICK.INI, as the recipe has it
     } cases[] = {
+        // Synchronet keeps 100 characters of a command line: the options
+        // every node shares are in TARNWICK.INI.
         {"Synchronet, socket", "synchronet/DOOR32.SYS", "DOOR32.SYS", Line::RawSocket,
-         {"--home", "{home}", "--idle", "10", "--line", "fd:3", "{drop}"}},
+         {"--home", "{home}", "--line", "fd:3", "{drop}"}, false, "", "idle = 10\ninput = utf8\n"},
         {"Synchronet, Standard I/O", "synchronet/stdio-mode/DOOR32.SYS", "DOOR32.SYS", Line::Stdio,
-         {"--home", "{home}", "--idle", "10", "--line", "stdio", "{drop}"}},
+         {"--home", "{home}", "--clear", "ansi", "--line", "stdio", "{drop}"}, false, "", "idle = 10\ninput = utf8\n"},
         {"ENiGMA, io: stdio", "enigma/door32.sys", "door32.sys", Line::Stdio,
          {"--home", "{home}", "--encoding", "utf8", "--idle", "5", "--line", "stdio", "{drop}"}},
         {"WWIV, socket handle", "wwiv/door.sys", "door.sys", Line::TelnetSocket,
          {"--home", "{home}", "--idle", "10", "--line", "telnet-passive:3", "{drop}"}},
-        {"Magicka, with TARNWICK_OPTIONS", "magicka/door32.sys", "door32.sys", Line::TelnetSocket, {}, true},
+        {"Magicka, the options in TARNWICK.INI", "magicka/door32.sys", "door32.sys", Line::TelnetSocket, {}, true, "",
+         "idle = 10\nencoding = utf8\n"},
         {"Maximus NG, xtern_door32", "maximus-ng/door32.sys", "door32.sys", Line::TelnetSocket,
          {"--home", "{home}", "--idle", "10", "{drop}"}, false, "3"},
     };
@@ -243,6 +247,7 @@ TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
         TempDir home, bbs;
         home.Write("TARNWICK.CFG", MakeConfig("Test BBS", home.File("HELLO3.BBS")));
         home.Write("MLOGON.ASC", "%CLSHello from the door folder\r\n");
+        if (!c.Ini.empty()) home.Write("TARNWICK.INI", c.Ini);
         std::string nodeDir = bbs.Path() + "/node2";
         std::filesystem::create_directory(nodeDir);
         std::string drop = DropFile(c.Drop);
@@ -266,7 +271,7 @@ TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
         if (c.Script) {
             options.Command = {SourcePath("examples/tarnwick-door.sh"), "2", "3"};
             options.Env = {"TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path(),
-                           "TARNWICK_DROP_DIR=" + bbs.Path() + "/node%N", "TARNWICK_OPTIONS=--encoding utf8 --idle 10"};
+                           "TARNWICK_DROP_DIR=" + bbs.Path() + "/node%N"};
         }
         for (const auto& a : c.Args) options.Args.push_back(a == "{home}" ? home.Path() : a == "{drop}" ? dropPath : a);
         DoorRun run(nodeDir, options);
@@ -278,7 +283,10 @@ TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
         EXPECT_TRUE(run.WaitForSysop("USER: Jane Caller")) << c.Name << ": " << run.SysopScreen.Text();
         run.Caller("k");
         ASSERT_TRUE(run.WaitForCaller(Question)) << c.Name;
-        bool utf8 = c.Script || std::find(c.Args.begin(), c.Args.end(), "utf8") != c.Args.end();
+        bool utf8 = c.Ini.find("encoding = utf8") != std::string::npos ||
+                    std::find(c.Args.begin(), c.Args.end(), "utf8") != c.Args.end();
+        bool ansiClear = std::find(c.Args.begin(), c.Args.end(), "ansi") != c.Args.end();
+        EXPECT_EQ(run.CallerBytes.find('\x0c') == std::string::npos, utf8 || ansiClear) << c.Name << ": the clear";
         if (utf8) {
             EXPECT_NE(run.CallerBytes.find("\xe2\x95\x90"), std::string::npos) << c.Name << ": the options reach the door";
         }

@@ -19,4 +19,5 @@ echo "A local call in $scratch"
 cd "$scratch"
 status=0
 "$OLDPWD"/build/tarnwick || status=$?
-echo "The door ended with exit code $status; the message file and RECALL.DAT are in $scratch"
+echo "The door ended with exit code $status. In $scratch: the message file HELLO3.BBS and RECALL.DAT,"
+echo "the call's line in TARNWICK.LOG, and a saved message kept in archive/ (try: build/tarnwick --list --home $scratch)."
