@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "door/statusbar.h"
+#include "door/doorsettings.h"
 #include "kit/kit.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"

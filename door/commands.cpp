@@ -7,7 +7,7 @@
 #include "door/editlines.h"
 #include "platform/decimal.h"
 #include "door/messagefile.h"
-#include "door/statusbar.h"
+#include "door/doorsettings.h"
 #include "kit/keys.h"
 #include "kit/lineinput.h"
 #include "kit/output.h"

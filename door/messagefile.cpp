@@ -5,7 +5,7 @@
 #include "door/calllog.h"
 #include "door/recall.h"
 #include "door/records.h"
-#include "door/statusbar.h"
+#include "door/doorsettings.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
 #include "platform/runerror.h"

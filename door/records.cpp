@@ -6,7 +6,7 @@
 #include "door/calllog.h"
 #include "door/options.h"
 #include "door/publish.h"
-#include "door/statusbar.h"
+#include "door/doorsettings.h"
 #include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/dosfolder.h"

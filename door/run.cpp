@@ -48,7 +48,7 @@ void DoorResetAll() {
     ArchiveReset();
     DoorIniReset();
     CheckReset();
-    StatusBarReset();
+    DoorSettingsReset();
     EditorReset();
     ChatReset();
 }

@@ -8,8 +8,6 @@
 
 namespace {
 
-DoorSettings Settings;
-
 constexpr int StatusPadding = 21;
 constexpr int BarWidth = 79;  // a one-row window must never be written in its last column
 
@@ -40,26 +38,22 @@ void DrawBar(int row, std::string_view text) {
 
 }  // namespace
 
-DoorSettings& Door() { return Settings; }
-
-void StatusBarReset() { Settings = DoorSettings{}; }
-
 String255 BannerLine() { return TitleBar(53, "ALT-C = CHAT  ALT-P = PUNT"); }
 
 String255 ChatBannerLine() { return TitleBar(65, "CTRL-A = ABORT"); }
 
 String255 StatusLine() {
     String255 line(" USER: ");
-    line.Append(Settings.StatusText.View());
+    line.Append(Door().StatusText.View());
     line.Append(" TL = ");
-    line.Append(Settings.TimeLeftText.View());
+    line.Append(Door().TimeLeftText.View());
     // Minutes of four or five digits would run into the last column and
     // scroll the one-row window blank: the padding gives way instead.
     int excess = line.Size() - BarWidth;
     if (excess > 0) {
         String255 fitted(line.View().substr(0, 7 + 30 + 12 + StatusPadding - excess));
         fitted.Append(" TL = ");
-        fitted.Append(Settings.TimeLeftText.View());
+        fitted.Append(Door().TimeLeftText.View());
         line = fitted;
     }
     return line;
@@ -78,10 +72,10 @@ void BuildStatusText() {
         drop.UserName.Assign(name.View());
     }
     name = PadTo(name, MaxAuthorLength);
-    Settings.StatusText = name;
-    Settings.StatusText.Append(" BAUD: ");
-    Settings.StatusText.Append(speed);
-    for (int i = 0; i < StatusPadding; ++i) Settings.StatusText.Append(' ');
+    Door().StatusText = name;
+    Door().StatusText.Append(" BAUD: ");
+    Door().StatusText.Append(speed);
+    for (int i = 0; i < StatusPadding; ++i) Door().StatusText.Append(' ');
 }
 
 void DrawStatusBars() {

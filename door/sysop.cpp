@@ -9,7 +9,7 @@
 #include "door/calllog.h"
 #include "door/messagefile.h"
 #include "door/records.h"
-#include "door/statusbar.h"
+#include "door/doorsettings.h"
 #include "platform/cp437.h"
 #include "platform/decimal.h"
 #include "platform/dosfile.h"

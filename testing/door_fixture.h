@@ -8,6 +8,7 @@
 
 #include "door/editor.h"
 #include "door/run.h"
+#include "door/doorsettings.h"
 #include "door/statusbar.h"
 #include "kit/kit.h"
 #include "support/doorsys.h"

@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "door/editor.h"
 #include "door/run.h"
-#include "door/statusbar.h"
+#include "door/doorsettings.h"
 #include "kit/kit.h"
 #include "support/doorsys.h"
 #include "platform/halt.h"
