@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "door/archive.h"
-#include "door/calllog.h"
+#include "records/archive.h"
+#include "records/calllog.h"
 #include "door/doorini.h"
 #include "door/dropfile.h"
 #include "door/messagefile.h"
 #include "door/opening.h"
-#include "door/publish.h"
+#include "records/publish.h"
 #include "door/recall.h"
-#include "door/records.h"
+#include "records/records.h"
 #include "kit/display.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"

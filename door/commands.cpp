@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "door/calllog.h"
+#include "records/calllog.h"
 #include "door/editlines.h"
 #include "platform/decimal.h"
 #include "door/messagefile.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "door/calllog.h"
+#include "records/calllog.h"
 #include "kit/settings.h"
 #include "platform/dosfile.h"
 #include "platform/exitcodes.h"

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "door/calllog.h"
+#include "records/calllog.h"
 #include "door/recall.h"
-#include "door/records.h"
+#include "records/records.h"
 #include "door/doorsettings.h"
+#include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
 #include "platform/runerror.h"
@@ -118,19 +119,21 @@ void SaveMessage(const EditorState& message) {
     BuildRecallRecord(message, author, &record);
     static char content[MessageFileMaxSize];
     size_t size = BuildMessageFile(message, author, content, sizeof content);
-    struct Saved {
-        std::string_view File;
-        int Lines;
-        std::string Id;
-    } saved{std::string_view(content, size), SavedLineCount(message), {}};
+    // The message as the records take it, built once: the archive, the log
+    // and every published form get it, and nothing else of the door's.
+    SavedMessage saved;
+    saved.File.assign(content, size);
+    saved.Record = &record;
+    saved.Lines = SavedLineCount(message);
+    saved.Anonymous = Door().PostedAnonymously;
+    saved.RealName = std::string(Door().RealName.View());
+    saved.Node = DropInfo().NodeNumber;
+    saved.When = ClockLocalNow();
+    saved.Time = FormatLogTime(saved.When);
     ReplaceMessagePair(
         MessageChange::Saved, {}, &record, saved.File,
-        [](void* context) {
-            auto* s = static_cast<Saved*>(context);
-            s->Id = RecordSavedMessage(s->File, record, s->Lines, Door().PostedAnonymously);
-        },
-        &saved);
-    NoteSavedMessage(saved.Lines, Door().PostedAnonymously, saved.Id);
+        [](void* context) { RecordSavedMessage(static_cast<SavedMessage*>(context)); }, &saved);
+    NoteSavedMessage(saved);
 }
 
 void CompletePendingSave(bool withRecords) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "door/editorstate.h"
-#include "door/records.h"
+#include "records/records.h"
 
 constexpr size_t MessageFileMaxSize = 32768;
 

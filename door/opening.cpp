@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "door/calllog.h"
+#include "records/calllog.h"
 #include "door/statusbar.h"
 #include "kit/settings.h"
 #include "platform/fossil_driver.h"

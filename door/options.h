@@ -6,13 +6,11 @@
 #include <cstdint>
 
 #include "platform/line.h"
+#include "records/archive.h"
 #include "support/render.h"
 
 // How many --publish a command line may give.
 constexpr int MaxPublished = 8;
-// How many messages the archive keeps unless told (--keep), and at most.
-constexpr int DefaultKept = 100;
-constexpr int MaxKept = 100000;
 
 // Every option, in the order of the table of their names.
 enum class DoorOption : uint8_t {

@@ -28,10 +28,6 @@ String255 QuoteLine(std::string_view initials, std::string_view text) {
 
 }  // namespace
 
-int16_t ResumeLineOf(const RecallRecord& record) {
-    return int16_t(record.ResumeLine[0] | (record.ResumeLine[1] << 8));
-}
-
 void BuildRecallRecord(const EditorState& message, std::string_view author, RecallRecord* out) {
     *out = RecallRecord{};
     String255 header("@09@\xC4\xC4 @05@This quote from a message by @0F@");

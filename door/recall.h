@@ -1,5 +1,5 @@
-// RECALL.DAT, the quote store: every saved message again in quoted form, for
-// the next writer to bring in with CTRL-Q. One record of 25602 bytes.
+// RECALL.DAT, the quote store, as the editor makes and takes it: its record
+// (support/recallrecord.h) built from a message, read, and brought into one.
 #pragma once
 
 #include <cstdint>
@@ -7,19 +7,8 @@
 
 #include "door/editorstate.h"
 #include "support/bstring.h"
+#include "support/recallrecord.h"
 
-constexpr int RecallLineCount = 100;
-
-struct RecallRecord {
-    uint8_t ResumeLine[2];  // 16-bit signed, low byte first
-    String255 QuoteLines[RecallLineCount];
-};
-
-constexpr int RecallRecordSize = 25602;
-static_assert(sizeof(RecallRecord) == RecallRecordSize, "the record is stored as it lies in memory");
-constexpr const char* RecallFileName = "RECALL.DAT";
-
-int16_t ResumeLineOf(const RecallRecord& record);
 // The record for a message written by the given author.
 void BuildRecallRecord(const EditorState& message, std::string_view author, RecallRecord* out);
 // RECALL.DAT in the current folder; false when there is no quote (a

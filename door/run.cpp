@@ -9,11 +9,11 @@
 
 #include "console/ansi.h"
 #include "console/console.h"
-#include "door/archive.h"
-#include "door/calllog.h"
+#include "records/archive.h"
+#include "records/calllog.h"
 #include "door/chat.h"
-#include "door/publish.h"
-#include "door/records.h"
+#include "records/publish.h"
+#include "records/records.h"
 #include "door/sysop.h"
 #include "door/check.h"
 #include "door/commands.h"
@@ -70,16 +70,19 @@ void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
         case DropFileKind::DoorSys: ReadDoorSys(drop.Path, report); break;
     }
     Door().RealName = DropInfo().UserName.View();
-    NoteCallUser();
+    NoteCallUser(DropInfo().NodeNumber, Door().RealName.View());
     ChooseCallerLine(drop.Kind == DropFileKind::Door32Sys, lineOption);
-    NoteCallLine();
+    NoteCallLine(Kit().ComPort == 0 ? "local" : LineSpecKind(FossilPortSpec(Kit().ComPort)));
     // Standard error is the sysop's unless it is the caller's line itself.
     SetRunTimeErrorToStderr(!StderrIsCallersLine(Kit().ComPort != 0 ? FossilPortSpec(Kit().ComPort) : nullptr));
 }
 
-static void LoadConfiguration() {
+// TARNWICK.CFG into the door's state, and what the sysop's records are to
+// know of it.
+static void LoadConfiguration(int keep) {
     ConfigRecord record;
     ReadConfigRecord(&record);
+    SetRecordsSettings({std::string(record.BbsName.View()), std::string(record.MessageFilePath.View()), keep});
     Door().BbsName = record.BbsName;
     Door().MessageFilePath = record.MessageFilePath;
     Door().DataBits = record.DataBits;
@@ -235,7 +238,7 @@ void DoorMain(int argc, char** argv) {
     if (options.List || options.Remove || options.Restore) {
         EnterHome(options.Home);
         if (!options.List) StartCallLog(CallLogPath(logOption));
-        LoadConfiguration();
+        LoadConfiguration(options.Keep);
         SetPublishTargets(published);
         RunSysopCommand(options);
     }
@@ -248,7 +251,6 @@ void DoorMain(int argc, char** argv) {
     if (!options.Show) {
         StartCallLog(CallLogPath(logOption));
         SetPublishTargets(published);
-        SetKeptMessages(options.Keep);
     }
     LoadDoorSettings(dropFile, options.Line);
     SetFossilLineCoding(LineCodingOf(options));
@@ -267,7 +269,7 @@ void DoorMain(int argc, char** argv) {
                       "a local call needs a terminal for its keys, and there is none (is TERM set to a known terminal, "
                       "and TARNWICK_CONSOLE not none?)");
     }
-    LoadConfiguration();
+    LoadConfiguration(options.Keep);
     // The logon step keeps no records: it has not the --publish targets.
     CompletePendingSave(!options.Show);
     SetWindow(1, 1, ScreenColumns, ScreenRows);

@@ -8,7 +8,7 @@
 #include "console/ansi.h"
 #include "console/console.h"
 #include "door/opening.h"
-#include "door/publish.h"
+#include "records/publish.h"
 #include "door/statusbar.h"
 #include "kit/fossil.h"
 #include "kit/kit.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "door/archive.h"
-#include "door/calllog.h"
+#include "records/archive.h"
+#include "records/calllog.h"
 #include "door/messagefile.h"
-#include "door/records.h"
+#include "records/records.h"
 #include "door/doorsettings.h"
 #include "platform/cp437.h"
 #include "platform/decimal.h"
@@ -137,20 +137,13 @@ void AfterRemoval(void*) { RecordRemovedMessage(); }
     Halt(ExitOrdinary);
 }
 
-struct Restoring {
-    std::string Id, File;
-};
-
-void AfterRestore(void* context) {
-    auto* r = static_cast<Restoring*>(context);
-    RecordRestoredMessage(r->Id, r->File);
-}
+void AfterRestore(void* context) { RecordRestoredMessage(*static_cast<SavedMessage*>(context)); }
 
 [[noreturn]] void Restore(const char* id) {
     static RecallRecord record;
-    Restoring restoring{id, {}};
+    SavedMessage restoring;
     std::string why;
-    if (!ReadArchivedMessage(id, &restoring.File, &record, &why)) {
+    if (!ReadArchivedMessage(id, &restoring, &record, &why)) {
         EndWithReason(ExitBadCommandLine, std::string("archive/ holds no message ") + id + ": " + why +
                                               " (tarnwick --list shows them)");
     }

@@ -13,7 +13,7 @@ cd "${1:-$(dirname "$0")/..}"
 # by the list: the sysop's terminal, its output and the console's socket.
 owned_by_close="platform/terminal_curses.cpp platform/terminal_output.cpp platform/console_socket.cpp"
 
-sources=$(ls platform/*.cpp console/*.cpp support/*.cpp kit/*.cpp door/*.cpp setup/*.cpp | grep -v '_test.cpp$')
+sources=$(ls platform/*.cpp console/*.cpp support/*.cpp kit/*.cpp records/*.cpp door/*.cpp setup/*.cpp | grep -v '_test.cpp$')
 
 # The variables a file defines at namespace scope: declarations ending in ";"
 # at the depth of a namespace (not in a function, struct or class), that are

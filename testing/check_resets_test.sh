@@ -6,7 +6,7 @@ set -euo pipefail
 source_dir="${1:-$(dirname "$0")/..}"
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
-for folder in platform console support kit door setup testing; do
+for folder in platform console support kit records door setup testing; do
     mkdir -p "$copy/$folder"
     cp "$source_dir/$folder"/*.cpp "$copy/$folder/" 2>/dev/null || true
 done
@@ -18,5 +18,5 @@ if out=$(bash "$copy/testing/check_resets.sh" "$copy"); then
     echo "FAIL: with PublishReset() taken out of DoorResetAll the check still passes"
     exit 1
 fi
-grep -q '^FAIL: door/publish.cpp keeps State' <<<"$out" || { echo "FAIL: the check did not name door/publish.cpp"; echo "$out" | grep FAIL; exit 1; }
+grep -q '^FAIL: records/publish.cpp keeps State' <<<"$out" || { echo "FAIL: the check did not name records/publish.cpp"; echo "$out" | grep FAIL; exit 1; }
 echo "ok: a reset taken out of the list is named"

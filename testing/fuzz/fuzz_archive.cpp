@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "door/archive.h"
+#include "records/archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ArchiveInfo info;

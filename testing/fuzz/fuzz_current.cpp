@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "door/archive.h"
+#include "records/archive.h"
 #include "testing/fuzz/fuzz.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "door/archive.h"
+#include "records/archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "door/publish.h"
+#include "records/publish.h"
 
 #include <cstdio>
 #include <cstring>
@@ -57,10 +57,18 @@ MessageForm MessageFormOf(std::string_view file, MessageFormat format, const Mes
     return form;
 }
 
-std::vector<std::string> PublishMessage(std::string_view file, const MessageFacts& facts) {
+MessageFacts FactsOf(const SavedMessage& message, const std::string& boardName) {
+    MessageFacts facts;
+    facts.BoardName = boardName;
+    facts.Time = message.Time;
+    return facts;
+}
+
+std::vector<std::string> PublishMessage(const SavedMessage& message, const std::string& boardName) {
     std::vector<std::string> problems;
+    MessageFacts facts = FactsOf(message, boardName);
     for (const PublishTarget& t : State.Targets) {
-        MessageForm form = MessageFormOf(file, t.Format, facts);
+        MessageForm form = MessageFormOf(message.File, t.Format, facts);
         int err = DosOk;
         if (!form.Problem.empty())
             problems.push_back(Problem(t, form.Problem));

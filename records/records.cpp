@@ -1,77 +1,67 @@
-#include "door/records.h"
+#include "records/records.h"
 
 #include <cstdio>
 
-#include "door/archive.h"
-#include "door/calllog.h"
-#include "door/options.h"
-#include "door/publish.h"
-#include "door/doorsettings.h"
-#include "platform/clock.h"
+#include "records/archive.h"
+#include "records/calllog.h"
+#include "records/publish.h"
 #include "platform/dosfile.h"
 #include "platform/dosfolder.h"
 #include "platform/dossave.h"
 #include "platform/runerror.h"
-#include "support/doorsys.h"
 #include "support/render.h"
 
 namespace {
 
 struct RecordsState {
-    int Keep = DefaultKept;
+    RecordsSettings Settings;
 };
 RecordsState State;
 
 std::string Failed(const char* what, int err) { return std::string(what) + ": " + DosErrorDescription(err); }
 
-// The message file published, with what the archive says of the message
-// that is current (id; empty: none).
-void Publish(std::string_view file, std::string_view id) {
-    MessageFacts facts;
-    facts.BoardName = std::string(Door().BbsName.View());
-    ArchiveInfo info;
-    if (!id.empty() && ReadArchivedInfo(id, &info)) facts.Time = info.Time;
-    for (const std::string& problem : PublishMessage(file, facts)) SysopWarning(problem);
+void Publish(const SavedMessage& message) {
+    for (const std::string& problem : PublishMessage(message, State.Settings.BoardName)) SysopWarning(problem);
+}
+
+void MakeCurrent(std::string_view id) {
+    if (int err = SetCurrentMessage(id)) SysopWarning(Failed("cannot write archive/CURRENT", err));
 }
 
 }  // namespace
 
-void SetKeptMessages(int keep) { State.Keep = keep; }
+void SetRecordsSettings(const RecordsSettings& settings) { State.Settings = settings; }
 
 void SysopWarning(const std::string& text) {
     TellSysop(text);
     NoteCallWarning(text);
 }
 
-std::string RecordSavedMessage(std::string_view file, const RecallRecord& record, int lines, bool anonymous) {
-    LocalDateTime now = ClockLocalNow();
-    int node = DropInfo().NodeNumber;
-    std::string id;
-    if (State.Keep > 0) {
-        ArchiveAbout about = MakeArchiveAbout(now, node, Door().RealName.View(), lines, anonymous);
-        std::string archived;
-        if (int err = ArchiveMessage(MakeMessageId(now, node), file, record, about, &archived)) {
+void RecordSavedMessage(SavedMessage* message) {
+    message->Id.clear();
+    if (State.Settings.Keep > 0) {
+        if (int err = ArchiveMessage(message)) {
+            message->Id.clear();
             SysopWarning(Failed("cannot keep the message in archive/", err));
         } else {
-            id = archived;
-            if (int err = SetCurrentMessage(id)) SysopWarning(Failed("cannot write archive/CURRENT", err));
+            MakeCurrent(message->Id);
         }
     } else if (DosIsFolder(ArchiveFolderName)) {
-        if (int err = SetCurrentMessage("")) SysopWarning(Failed("cannot write archive/CURRENT", err));
+        MakeCurrent("");
     }
-    if (int err = PruneArchive(State.Keep, now.EpochSeconds)) SysopWarning(Failed("cannot prune archive/", err));
-    Publish(file, id);
-    return id;
+    if (int err = PruneArchive(State.Settings.Keep, message->When.EpochSeconds))
+        SysopWarning(Failed("cannot prune archive/", err));
+    Publish(*message);
 }
 
 void RecordRemovedMessage() {
-    if (int err = SetCurrentMessage("")) SysopWarning(Failed("cannot write archive/CURRENT", err));
-    Publish({}, {});
+    MakeCurrent("");
+    Publish(SavedMessage{});
 }
 
-void RecordRestoredMessage(std::string_view id, std::string_view file) {
-    if (int err = SetCurrentMessage(id)) SysopWarning(Failed("cannot write archive/CURRENT", err));
-    Publish(file, id);
+void RecordRestoredMessage(const SavedMessage& message) {
+    MakeCurrent(message.Id);
+    Publish(message);
 }
 
 namespace {
@@ -127,7 +117,7 @@ void CompletePendingRecords() {
     std::string id;
     if (!ReadPendingRecords(&change, &id)) return;
     std::string path, file;
-    if (!ResolveDosPath(Door().MessageFilePath.View(), &path)) DosReadWhole(path, MessageMax, &file);
+    if (!ResolveDosPath(State.Settings.MessageFilePath, &path)) DosReadWhole(path, MessageMax, &file);
     std::string current;
     if (change == MessageChange::Restored) {
         std::string archived;
@@ -135,9 +125,14 @@ void CompletePendingRecords() {
     } else if (change == MessageChange::Saved) {
         current = NewestArchivedAs(file);
     }
-    if (DosIsFolder(ArchiveFolderName))
-        if (int err = SetCurrentMessage(current)) SysopWarning(Failed("cannot write archive/CURRENT", err));
-    Publish(file, current);
+    if (DosIsFolder(ArchiveFolderName)) MakeCurrent(current);
+    // The message as the archive knows it where it is the current one.
+    SavedMessage message;
+    static RecallRecord record;
+    std::string why;
+    if (current.empty() || !ReadArchivedMessage(current, &message, &record, &why)) message = SavedMessage{};
+    message.File = file;
+    Publish(message);
     EndPendingRecords();
 }
 

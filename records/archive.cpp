@@ -1,11 +1,11 @@
-#include "door/archive.h"
+#include "records/archive.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "door/calllog.h"
+#include "records/calllog.h"
 #include "platform/dosfile.h"
 #include "platform/dosfolder.h"
 #include "platform/dossave.h"
@@ -233,6 +233,14 @@ int ArchiveMessage(std::string_view baseId, std::string_view message, const Reca
     return DosAccessDenied;
 }
 
+int ArchiveMessage(SavedMessage* message) {
+    static const RecallRecord none{};
+    ArchiveAbout about =
+        MakeArchiveAbout(message->When, message->Node, message->RealName, message->Lines, message->Anonymous);
+    return ArchiveMessage(MakeMessageId(message->When, message->Node), message->File,
+                          message->Record ? *message->Record : none, about, &message->Id);
+}
+
 std::vector<ArchiveInfo> ListArchive() { return Entries(OpenArchive()); }
 
 std::vector<ArchiveProblem> ArchiveProblems() {
@@ -318,6 +326,20 @@ bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord
         return false;
     }
     std::memcpy(record, recall.data(), sizeof *record);
+    return true;
+}
+
+bool ReadArchivedMessage(std::string_view id, SavedMessage* message, RecallRecord* record, std::string* why) {
+    ArchiveInfo info;
+    *message = SavedMessage{};
+    if (!ReadArchivedMessage(id, &message->File, record, why) || !ReadArchivedInfo(id, &info)) return false;
+    message->Record = record;
+    message->Lines = info.Lines;
+    message->Anonymous = info.Anonymous;
+    message->RealName = info.RealName;
+    message->Node = info.Node;
+    message->Time = info.Time;
+    message->Id = std::string(id);
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "door/calllog.h"
+#include "records/calllog.h"
 
 #include <gtest/gtest.h>
 

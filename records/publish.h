@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/savedmessage.h"
 #include "support/render.h"
 
 struct PublishTarget {
@@ -35,7 +36,11 @@ MessageForm MessageFormOf(std::string_view file, MessageFormat format, const Mes
 
 void SetPublishTargets(const std::vector<PublishTarget>& targets);
 bool PublishingAnything();
-// Writes every target from the message file's bytes. Returns what could not
-// be written, one reason each.
-std::vector<std::string> PublishMessage(std::string_view file, const MessageFacts& facts);
+// What a form may say of a saved message: the board's name and what the
+// archive knows (support/render.h).
+MessageFacts FactsOf(const SavedMessage& message, const std::string& boardName);
+
+// Writes every target from the message. Returns what could not be written,
+// one reason each.
+std::vector<std::string> PublishMessage(const SavedMessage& message, const std::string& boardName);
 void PublishReset();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "records/savedmessage.h"
 
 enum class CallOutcome : uint8_t {
     Unset,
@@ -58,15 +59,17 @@ void AppendCallLog(const std::string& path, const CallLogEntry& entry);
 // The call's own line, written as the door ends: from here on the door
 // notes what happens, and the line goes to path (nothing when empty).
 void StartCallLog(const std::string& path);
-// The caller, once the drop file is read, and the line, once it is chosen.
-void NoteCallUser();
-void NoteCallLine();
+// The caller, once the drop file is read (the node, and the real name in code
+// page 437, also for a message posted as ANONYMOUS), and the kind of line
+// once it is chosen (stdio, fd, telnet, tcp, device or local).
+void NoteCallUser(int node, std::string_view realName);
+void NoteCallLine(const char* kind);
 void NoteCallOutcome(CallOutcome outcome);
 // A sysop's command instead of a call: who runs it (the login name), and
 // once it is done, what it did to which message.
 void NoteSysopUser(std::string_view user);
 void NoteSysopDone(CallOutcome outcome, std::string_view id);
-void NoteSavedMessage(int lines, bool anonymous, std::string_view id);
+void NoteSavedMessage(const SavedMessage& message);
 // Something that went wrong without ending the call (an archive or a
 // publication that could not be written), or the reason a call could not
 // start.

@@ -1,19 +1,15 @@
-#include "door/calllog.h"
+#include "records/calllog.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "door/doorsettings.h"
 #include "kit/kit.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
 #include "platform/exitcodes.h"
-#include "platform/fossil_driver.h"
 #include "platform/halt.h"
-#include "platform/line.h"
 #include "platform/runerror.h"
-#include "support/doorsys.h"
 
 namespace {
 
@@ -24,7 +20,10 @@ constexpr const char* LogFileName = "TARNWICK.LOG";
 
 struct CallLogState {
     std::string Path;
-    bool UserKnown = false, LineKnown = false;
+    bool UserKnown = false;
+    int Node = -1;
+    std::string User;        // UTF-8
+    const char* Line = nullptr;
     std::string SysopUser;  // set for a sysop's command
     CallOutcome Outcome = CallOutcome::Unset;
     int Lines = -1;
@@ -101,10 +100,10 @@ void WriteAtHalt() {
     if (!State.SysopUser.empty()) {
         entry.User = State.SysopUser;
     } else if (State.UserKnown) {
-        entry.Node = DropInfo().NodeNumber;
-        entry.User = Cp437ToUtf8(Door().RealName.View());
+        entry.Node = State.Node;
+        entry.User = State.User;
     }
-    if (State.LineKnown) entry.Line = Kit().ComPort == 0 ? "local" : LineSpecKind(FossilPortSpec(Kit().ComPort));
+    entry.Line = State.Line;
     entry.Outcome = OutcomeAtHalt(code);
     entry.Exit = code;
     entry.Lines = State.Lines;
@@ -172,8 +171,13 @@ void StartCallLog(const std::string& path) {
     AtHalt(WriteAtHalt);
 }
 
-void NoteCallUser() { State.UserKnown = true; }
-void NoteCallLine() { State.LineKnown = true; }
+void NoteCallUser(int node, std::string_view realName) {
+    State.UserKnown = true;
+    State.Node = node;
+    State.User = Cp437ToUtf8(realName);
+}
+
+void NoteCallLine(const char* kind) { State.Line = kind; }
 void NoteCallOutcome(CallOutcome outcome) { State.Outcome = outcome; }
 
 void NoteSysopUser(std::string_view user) { State.SysopUser = LogText(user); }
@@ -183,11 +187,11 @@ void NoteSysopDone(CallOutcome outcome, std::string_view id) {
     State.Id = id;
 }
 
-void NoteSavedMessage(int lines, bool anonymous, std::string_view id) {
+void NoteSavedMessage(const SavedMessage& message) {
     State.Outcome = CallOutcome::Saved;
-    State.Lines = lines;
-    State.Anonymous = anonymous;
-    State.Id = id;
+    State.Lines = message.Lines;
+    State.Anonymous = message.Anonymous;
+    State.Id = message.Id;
 }
 
 void NoteCallWarning(std::string_view text) {

@@ -21,11 +21,15 @@
 #include <string_view>
 #include <vector>
 
-#include "door/recall.h"
+#include "records/savedmessage.h"
+#include "support/recallrecord.h"
 #include "platform/clock.h"
 #include "support/bstring.h"
 
 constexpr const char* ArchiveFolderName = "archive";
+// How many messages the archive keeps unless told (--keep), and at most.
+constexpr int DefaultKept = 100;
+constexpr int MaxKept = 100000;
 
 // ABOUT.DAT: one record of 348 bytes; numbers low byte first.
 struct ArchiveAbout {
@@ -63,6 +67,8 @@ std::string MakeMessageId(const LocalDateTime& when, int node);
 // it), which *id receives; a DOS error number, or 0.
 int ArchiveMessage(std::string_view baseId, std::string_view message, const RecallRecord& record,
                    const ArchiveAbout& about, std::string* id);
+// The same for a saved message (its time, node and author), whose Id it sets.
+int ArchiveMessage(SavedMessage* message);
 // The archive's messages, newest first; names that are no entry are left
 // out.
 std::vector<ArchiveInfo> ListArchive();
@@ -83,6 +89,8 @@ bool ReadArchivedFile(std::string_view id, std::string* message);
 // An entry's record; false when id names no entry.
 bool ReadArchivedInfo(std::string_view id, ArchiveInfo* info);
 bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record, std::string* why);
+// An archived message as a saved one, its quote record in *record.
+bool ReadArchivedMessage(std::string_view id, SavedMessage* message, RecallRecord* record, std::string* why);
 // Which message is current: archive/CURRENT written (empty for none); and
 // read back, an id only while the message file still holds that message's
 // bytes.

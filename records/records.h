@@ -1,6 +1,6 @@
 // What the door keeps for the sysop of each change to the message: the
-// archive (door/archive), which message is current, and the published
-// forms (door/publish). Each runs while the door's folder lock of the save,
+// archive (records/archive), which message is current, and the published
+// forms (records/publish). Each runs while the door's folder lock of the save,
 // removal or restore is still held. A step that cannot be done costs the
 // call nothing: its reason goes to the call log and, where standard error is
 // not the caller's terminal, to standard error.
@@ -10,18 +10,26 @@
 #include <string>
 #include <string_view>
 
-#include "door/recall.h"
+#include "records/archive.h"
+#include "records/savedmessage.h"
 
-// How many saved messages the archive keeps (0: none).
-void SetKeptMessages(int keep);
+// What the records know of the board, given by the door at its start: the
+// board's name (code page 437), the configured path of the message file,
+// and how many saved messages the archive keeps (0: none).
+struct RecordsSettings {
+    std::string BoardName;
+    std::string MessageFilePath;
+    int Keep = DefaultKept;
+};
+void SetRecordsSettings(const RecordsSettings& settings);
 
-// After a save: the message archived under a new id, made current, the
-// archive pruned and the forms published. Returns the id.
-std::string RecordSavedMessage(std::string_view file, const RecallRecord& record, int lines, bool anonymous);
+// After a save: the message archived under a new id (which it then holds),
+// made current, the archive pruned and the forms published.
+void RecordSavedMessage(SavedMessage* message);
 // After --remove: nothing current, the forms as for no message.
 void RecordRemovedMessage();
-// After --restore: id current and its file published.
-void RecordRestoredMessage(std::string_view id, std::string_view file);
+// After --restore: the archived message current again and published.
+void RecordRestoredMessage(const SavedMessage& message);
 
 // What a change to the message leaves undone when the program is killed
 // between the pair's renames and the end of its records: a record of it,
