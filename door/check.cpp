@@ -400,7 +400,7 @@ CheckLevel WorstCheck() { return State.Worst; }
 
 void CheckReset() { State = CheckState{}; }
 
-void RunCheck(const DoorOptions& given) {
+int RunCheck(const DoorOptions& given) {
     State = CheckState{};
     DoorOptions options = given;
     CheckIni(&options);
@@ -423,5 +423,5 @@ void RunCheck(const DoorOptions& given) {
     CheckPublished(published);
     if (options.DropFile) CheckDropFile(dropArg.c_str(), options.Line);
     std::fflush(stdout);
-    Halt(State.Worst == CheckLevel::Fail ? 1 : 0);
+    return State.Worst == CheckLevel::Fail ? 1 : 0;
 }

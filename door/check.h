@@ -11,7 +11,9 @@
 #include "door/options.h"
 
 // Exit code 0 when nothing is FAIL, 1 otherwise.
-[[noreturn]] void RunCheck(const DoorOptions& options);
+// The checks, one line each on standard output; returns the exit code (1
+// when one failed).
+int RunCheck(const DoorOptions& options);
 
 enum class CheckLevel : uint8_t { Ok, Warn, Fail };
 // What RunCheck printed so far, for its exit code.

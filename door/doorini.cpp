@@ -30,7 +30,8 @@ std::string InFolder(const std::string& folder, const std::string& path) {
 // The value as the option is to keep it.
 const char* Kept(DoorOption option, const std::string& value, const std::string& folder) {
     std::string kept = value;
-    if (option == DoorOption::Log && value != "none") kept = InFolder(folder, value);
+    if ((option == DoorOption::Log && value != "none") || option == DoorOption::Language)
+        kept = InFolder(folder, value);
     if (option == DoorOption::Publish) {
         size_t colon = value.find(':');
         if (colon != std::string::npos) kept = value.substr(0, colon + 1) + InFolder(folder, value.substr(colon + 1));
@@ -49,7 +50,9 @@ bool IniTakes(DoorOption option) {
         case DoorOption::Clear:
         case DoorOption::Log:
         case DoorOption::Keep:
-        case DoorOption::Publish: return true;
+        case DoorOption::Publish:
+        case DoorOption::FeedId:
+        case DoorOption::Language: return true;
         default: return false;
     }
 }
@@ -91,7 +94,7 @@ bool ReadDoorIni(const std::string& path, std::vector<IniSetting>* settings, std
         setting.Value = Trimmed(line.substr(equals + 1));
         if (!FindDoorOption(setting.Name.c_str(), &setting.Option)) {
             *error = At(path, number) + "no option '" + setting.Name +
-                     "' (the file takes idle, encoding, input, clear, log, keep and publish)";
+                     "' (the file takes idle, encoding, input, clear, log, keep, publish, feed-id and language)";
             return false;
         }
         if (!IniTakes(setting.Option)) {
@@ -121,6 +124,8 @@ bool ApplyDoorIni(const std::string& path, const std::vector<IniSetting>& settin
     if (fromFile(DoorOption::Idle)) options->IdleMinutes = file.IdleMinutes;
     if (fromFile(DoorOption::Log)) options->Log = file.Log;
     if (fromFile(DoorOption::Keep)) options->Keep = file.Keep;
+    if (fromFile(DoorOption::FeedId)) options->FeedId = file.FeedId;
+    if (fromFile(DoorOption::Language)) options->Language = file.Language;
     if (fromFile(DoorOption::Publish)) {
         options->PublishedCount = file.PublishedCount;
         for (int i = 0; i < file.PublishedCount; ++i) options->Published[i] = file.Published[i];

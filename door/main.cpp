@@ -1,3 +1,3 @@
-#include "door/run.h"
+#include "door/modes.h"
 
 int main(int argc, char** argv) { DoorMain(argc, argv); }

@@ -1,94 +1,81 @@
 #include "door/options.h"
 
 #include "platform/decimal.h"
+#include "records/publish.h"
 #include "support/longoptions.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-const char* const DoorUsage =
-    "Usage: tarnwick [OPTIONS] [DROPFILE]\n"
-    "       tarnwick --show [OPTIONS] [DROPFILE]\n"
-    "       tarnwick --render FILE [--format FORMAT] [--encoding cp437|utf8]\n"
-    "       tarnwick --check [--home DIR] [--line SPEC] [DROPFILE]\n"
-    "       tarnwick --list | --remove | --restore ID [--home DIR] [--publish ...]\n"
-    "A message for the next caller: shows MLOGON.ASC, asks the caller to leave a\n"
-    "message and saves it where the BBS shows it to the next caller.\n"
-    "\n"
-    "DROPFILE is a DOOR.SYS, DOOR32.SYS or DORINFOn.DEF, or a folder that holds\n"
-    "one (DOOR32.SYS first, then DOOR.SYS, DORINFO1.DEF, the lowest DORINFOn.DEF);\n"
-    "without it, DOOR.SYS in the working folder.\n"
-    "\n"
-    "  --home DIR              the door's folder, with TARNWICK.CFG, MLOGON.ASC,\n"
-    "                          RECALL.DAT, TARNWICK.LOG and archive/ (default: the\n"
-    "                          working folder)\n"
-    "  --line SPEC             the caller's line: stdio, fd:N, telnet:N,\n"
-    "                          telnet-passive:N, tcp:HOST:PORT or a device path;\n"
-    "                          wins over DOOR32.SYS and TARNWICK_COM<n>, and makes\n"
-    "                          the call remote whatever the drop file says\n"
-    "  --console SPEC          the sysop's screen: a terminal device, unix:PATH or\n"
-    "                          none (as TARNWICK_CONSOLE)\n"
-    "  --encoding cp437|utf8   what the caller's terminal speaks (default cp437);\n"
-    "                          utf8 translates output and decodes typed text\n"
-    "  --input cp437|utf8      what the caller types, where the board converts the\n"
-    "                          door's output itself (utf8 also with --encoding utf8)\n"
-    "  --clear ff|ansi         the caller's screen cleared by a form feed (default)\n"
-    "                          or ESC[H ESC[2J (also with --encoding utf8)\n"
-    "  --idle MINUTES          end the call after MINUTES without a key from the\n"
-    "                          caller, with a warning a minute before (default 0:\n"
-    "                          never)\n"
-    "  --log FILE|none         the call log (default TARNWICK.LOG in --home)\n"
-    "  --keep N                how many saved messages archive/ keeps (default 100)\n"
-    "  --publish FORMAT:PATH   write the message to PATH after every save, removal\n"
-    "                          and restore; FORMAT ansi, utf8, text, html or png;\n"
-    "                          up to 8 times\n"
-    "  --show                  show the saved message to the caller (a logon step),\n"
-    "                          then end with 0; --log, --keep, --publish are ignored\n"
-    "  --check                 look the door's folder (and the drop file) over: one\n"
-    "                          line per check, ok, warn or FAIL; exit 1 on a FAIL\n"
-    "  --render FILE           write the message file FILE to standard output in\n"
-    "                          --format (default ansi; utf8 with --encoding utf8)\n"
-    "  --list                  the archived messages, newest first; * the current\n"
-    "  --remove                take the current message down (the archive keeps it)\n"
-    "  --restore ID            make the archived message ID current again\n"
-    "  --help                  this text\n"
-    "  --version               the program's version\n"
-    "\n"
-    "The options the same for every node (--idle, --encoding, --input, --clear,\n"
-    "--log, --keep, --publish) may stand in TARNWICK.INI in the door's folder, as\n"
-    "name = value lines; TARNWICK_OPTIONS holds options put in front of the\n"
-    "command line's words.\n"
-    "\n"
-    "Exit codes: 0 ordinary end, 1 the caller's line or the command line cannot be\n"
-    "used, 3 the sysop ended the call, 10 carrier lost, time used up or idle too\n"
-    "long; a failed file operation ends with its DOS error number.\n";
-
 namespace {
 
 // In the order of DoorOption.
 const LongOption Options[] = {
-    {"encoding", true},
-    {"input", true},
-    {"clear", true},
-    {"idle", true},
-    {"home", true},
-    {"line", true},
-    {"console", true},
-    {"show", false},
-    {"render", true},
-    {"format", true},
-    {"check", false},
-    {"log", true},
-    {"keep", true},
-    {"publish", true},
-    {"list", false},
-    {"remove", false},
-    {"restore", true},
-    {"help", false},
+    {"encoding", true}, {"input", true},   {"clear", true},   {"idle", true},    {"language", true},
+    {"home", true},     {"line", true},    {"console", true}, {"show", false},   {"render", true},
+    {"format", true},   {"check", false},  {"log", true},     {"keep", true},    {"publish", true},
+    {"feed-id", true},  {"list", false},   {"remove", false}, {"restore", true}, {"help", false},
     {"version", false},
 };
 static_assert(sizeof Options / sizeof Options[0] == size_t(DoorOption::Count));
+
+// Which options each mode takes: a bit for each option, and one for the
+// drop file, the command line's one argument.
+constexpr uint32_t Bit(DoorOption option) { return 1u << unsigned(option); }
+constexpr uint32_t DropFileBit = 1u << 31;
+constexpr uint32_t AllOptions = (1u << unsigned(DoorOption::Count)) - 1;
+constexpr uint32_t ModeOptions = Bit(DoorOption::Show) | Bit(DoorOption::Render) | Bit(DoorOption::Check) |
+                                 Bit(DoorOption::List) | Bit(DoorOption::Remove) | Bit(DoorOption::Restore);
+constexpr uint32_t SysopCommands = Bit(DoorOption::List) | Bit(DoorOption::Remove) | Bit(DoorOption::Restore);
+
+// A mode, the option that chooses it, what it takes besides, and what it
+// says of anything else. Where two options that choose a mode are given, the
+// mode first in this table is the run's.
+struct ModeRule {
+    DoorMode Mode;
+    DoorOption Chooses;  // Count: nothing (a call)
+    uint32_t Takes;
+    const char* Refusal;
+};
+const ModeRule ModeRules[] = {
+    {DoorMode::List, DoorOption::List,
+     AllOptions & ~ModeOptions & ~Bit(DoorOption::Line) & ~Bit(DoorOption::Format) & ~Bit(DoorOption::Publish),
+     "--list, --remove and --restore take --home, --log and --publish, no call"},
+    {DoorMode::Remove, DoorOption::Remove, AllOptions & ~ModeOptions & ~Bit(DoorOption::Line) & ~Bit(DoorOption::Format),
+     "--list, --remove and --restore take --home, --log and --publish, no call"},
+    {DoorMode::Restore, DoorOption::Restore,
+     AllOptions & ~ModeOptions & ~Bit(DoorOption::Line) & ~Bit(DoorOption::Format),
+     "--list, --remove and --restore take --home, --log and --publish, no call"},
+    {DoorMode::Check, DoorOption::Check, (AllOptions & ~ModeOptions & ~Bit(DoorOption::Format)) | DropFileBit,
+     "--check takes --home, --line and a drop file, nothing else"},
+    {DoorMode::Render, DoorOption::Render, AllOptions & ~ModeOptions,
+     "--render takes a message file, --format and --encoding, nothing else"},
+    {DoorMode::Show, DoorOption::Show, (AllOptions & ~ModeOptions & ~Bit(DoorOption::Format)) | DropFileBit,
+     "--show is a call's logon step, and takes what a call takes"},
+    {DoorMode::Call, DoorOption::Count, (AllOptions & ~ModeOptions & ~Bit(DoorOption::Format)) | DropFileBit, ""},
+};
+
+// What a mode says of one option it does not take, where that is more to
+// the point than what it says of all.
+struct Refusal {
+    uint32_t Modes;  // bit 1 << DoorMode
+    uint32_t Options;
+    const char* Text;
+};
+constexpr uint32_t Mode(DoorMode mode) { return 1u << unsigned(mode); }
+constexpr uint32_t SysopModes = Mode(DoorMode::List) | Mode(DoorMode::Remove) | Mode(DoorMode::Restore);
+const Refusal Refusals[] = {
+    {SysopModes, SysopCommands, "--list, --remove and --restore are one at a time"},
+    {Mode(DoorMode::List), Bit(DoorOption::Publish), "--list publishes nothing"},
+    {~Mode(DoorMode::Render), Bit(DoorOption::Format), "--format goes with --render"},
+};
+
+const char* RefusalOf(const ModeRule& rule, uint32_t option) {
+    for (const Refusal& r : Refusals)
+        if ((r.Modes & Mode(rule.Mode)) && (r.Options & option)) return r.Text;
+    return rule.Refusal;
+}
 
 constexpr long MaxIdleMinutes = 1440;  // a day
 
@@ -101,9 +88,8 @@ bool ParseMinutes(const char* text, int* out) {
 
 // FORMAT:PATH with a format of support/render.h and a path.
 bool ValidPublish(const char* value) {
-    const char* colon = std::strchr(value, ':');
-    MessageFormat format;
-    return colon && colon[1] && ParseMessageFormat(std::string_view(value, size_t(colon - value)), &format);
+    PublishTarget target;
+    return ParsePublishTarget(value, &target);
 }
 
 bool ParseEncoding(const char* value, LineEncoding* out) {
@@ -149,20 +135,26 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
             if (!ParseMinutes(value, &options->IdleMinutes))
                 return fail("--idle takes whole minutes from 0 to 1440, not '%s'", value);
             break;
+        case DoorOption::Language:
+            if (!*value) return fail("--language needs a file, not '%s'", value);
+            options->Language = value;
+            break;
+        case DoorOption::FeedId:
+            if (std::strncmp(value, "tag:", 4) != 0 || !std::strchr(value + 4, ',') || !std::strchr(value + 4, ':'))
+                return fail("--feed-id is a tag: URI such as tag:example.org,2026:bbs, not '%s'", value);
+            options->FeedId = value;
+            break;
         case DoorOption::Home: options->Home = value; break;
         case DoorOption::Line:
             if (!*value) return fail("--line needs a line, not '%s'", value);
             options->Line = value;
             break;
         case DoorOption::Console: options->Console = value; break;
-        case DoorOption::Show: options->Show = true; break;
         case DoorOption::Render: options->Render = value; break;
         case DoorOption::Format:
-            if (!ParseMessageFormat(value, &options->RenderFormat))
-                return fail("--format is ansi, utf8, text, html or png, not '%s'", value);
-            options->FormatGiven = true;
+            if (!ParseMessageFormat(value, &options->RenderFormat) || !FormOfTheFile(options->RenderFormat))
+                return fail(("--format is " + MessageFormatNames(true) + ", not '%s'").c_str(), value);
             break;
-        case DoorOption::Check: options->Check = true; break;
         case DoorOption::Log:
             if (!*value) return fail("--log needs a file or none, not '%s'", value);
             options->Log = value;
@@ -176,19 +168,22 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
         }
         case DoorOption::Publish:
             if (!ValidPublish(value))
-                return fail("--publish takes FORMAT:PATH, FORMAT one of ansi, utf8, text, html, png, not '%s'", value);
+                return fail(("--publish takes FORMAT:PATH, FORMAT one of " + MessageFormatNames(false) + ", not '%s'").c_str(),
+                            value);
             if (options->PublishedCount == MaxPublished) return fail("%s", "--publish is given at most 8 times");
             options->Published[options->PublishedCount++] = value;
             break;
-        case DoorOption::List: options->List = true; break;
-        case DoorOption::Remove: options->Remove = true; break;
         case DoorOption::Restore:
             if (!*value) return fail("--restore needs an id from --list, not '%s'", value);
             options->Restore = value;
             break;
+        case DoorOption::Show:
+        case DoorOption::Check:
+        case DoorOption::List:
+        case DoorOption::Remove:
         case DoorOption::Help:
         case DoorOption::Version:
-        case DoorOption::Count: break;
+        case DoorOption::Count: break;  // a flag: that it was given is all
     }
     return true;
 }
@@ -249,17 +244,20 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
         if (which == DoorOption::Version) return OptionsResult::Version;
         if (!SetDoorOption(which, word.Value, options, error, errorSize)) return OptionsResult::Error;
     }
-    int commands = options->List + options->Remove + (options->Restore != nullptr);
-    if (commands > 1) return fail("%s", "--list, --remove and --restore are one at a time");
-    if (commands && (options->Show || options->Render || options->Check || options->DropFile || options->Line))
-        return fail("%s", "--list, --remove and --restore take --home, --log and --publish, no call");
-    if (options->List && options->PublishedCount) return fail("%s", "--list publishes nothing");
-    if (options->Check && (options->Show || options->Render))
-        return fail("%s", "--check takes --home, --line and a drop file, nothing else");
-    if (options->Render && (options->Show || options->DropFile))
-        return fail("%s", "--render takes a message file, --format and --encoding, nothing else");
-    if (options->FormatGiven && !options->Render) return fail("%s", "--format goes with --render");
-    if (options->Render && !options->FormatGiven && options->Encoding == LineEncoding::Utf8)
+    // The run's mode, and what it does not take.
+    uint32_t given = options->Given | (options->DropFile ? DropFileBit : 0);
+    const ModeRule* rule = &ModeRules[sizeof ModeRules / sizeof ModeRules[0] - 1];
+    for (const ModeRule& r : ModeRules) {
+        if (r.Chooses == DoorOption::Count || !options->Gave(r.Chooses)) continue;
+        rule = &r;
+        break;
+    }
+    options->Mode = rule->Mode;
+    uint32_t others = given & ~(rule->Chooses == DoorOption::Count ? 0u : Bit(rule->Chooses));
+    for (uint32_t bit = 1; bit; bit <<= 1)
+        if ((others & bit) && !(rule->Takes & bit)) return fail("%s", RefusalOf(*rule, bit));
+    if (options->Mode == DoorMode::Render && !options->Gave(DoorOption::Format) &&
+        options->Encoding == LineEncoding::Utf8)
         options->RenderFormat = MessageFormat::Utf8;
     return OptionsResult::Run;
 }

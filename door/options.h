@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/line.h"
 #include "records/archive.h"
@@ -18,6 +19,7 @@ enum class DoorOption : uint8_t {
     Input,
     Clear,
     Idle,
+    Language,
     Home,
     Line,
     Console,
@@ -28,6 +30,7 @@ enum class DoorOption : uint8_t {
     Log,
     Keep,
     Publish,
+    FeedId,
     List,
     Remove,
     Restore,
@@ -36,30 +39,30 @@ enum class DoorOption : uint8_t {
     Count
 };
 
+// What a run of the program does: a call, or one of the modes an option
+// chooses. Each is a row of the table of modes (door/run.cpp).
+enum class DoorMode : uint8_t { Call, Show, Render, Check, List, Remove, Restore };
+
 struct DoorOptions {
+    DoorMode Mode = DoorMode::Call;
     LineEncoding Encoding = LineEncoding::Cp437;
     LineEncoding Input = LineEncoding::Cp437;  // what the caller types (utf8 also with --encoding utf8)
     bool AnsiClear = false;                     // --clear ansi (also with --encoding utf8)
     int IdleMinutes = 0;          // 0: no inactivity time-out
+    const char* Language = nullptr;  // a language file of the caller's texts
     const char* DropFile = nullptr;  // a DOOR.SYS or DOOR32.SYS, or a folder with one
     const char* Home = nullptr;      // the door's folder: TARNWICK.CFG, MLOGON.ASC, RECALL.DAT
     const char* Line = nullptr;      // the caller's line, in the forms of TARNWICK_COM<n>
     const char* Console = nullptr;   // the sysop's screen, in the forms of TARNWICK_CONSOLE
-    bool Show = false;               // show the message to the caller instead of a door run
-    const char* Render = nullptr;    // a message file to write out as ANSI
-    bool Check = false;              // look the door's folder over instead of a door run
+    const char* Render = nullptr;    // --render: the message file to write out
     MessageFormat RenderFormat = MessageFormat::Ansi;  // --format, or utf8 from --encoding utf8
-    bool FormatGiven = false;
     const char* Log = nullptr;  // the call log: a path, "none", or nullptr for TARNWICK.LOG at home
     int Keep = DefaultKept;     // how many saved messages the archive keeps
     // --publish FORMAT:PATH, in the order given.
     const char* Published[MaxPublished] = {};
     int PublishedCount = 0;
-    // The sysop's commands: the archive listed, the message taken down, an
-    // archived message made current again.
-    bool List = false;
-    bool Remove = false;
-    const char* Restore = nullptr;
+    const char* FeedId = nullptr;  // the atom feed's tag: URI
+    const char* Restore = nullptr;  // --restore: the archived message's id
     // Which options the words gave, bit 1 << DoorOption.
     uint32_t Given = 0;
     bool Gave(DoorOption option) const { return Given & (1u << unsigned(option)); }
@@ -82,4 +85,5 @@ LineCoding LineCodingOf(const DoorOptions& options);
 // --line wherever they stand, so that the reason can go where they say.
 void SalvageDoorOptions(int argc, char** argv, DoorOptions* options);
 
-extern const char* const DoorUsage;
+// --help's text.
+std::string DoorUsage();

@@ -12,6 +12,7 @@
 #include "records/archive.h"
 #include "records/calllog.h"
 #include "door/chat.h"
+#include "door/commandline.h"
 #include "records/publish.h"
 #include "records/records.h"
 #include "door/sysop.h"
@@ -79,7 +80,7 @@ void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
 
 // TARNWICK.CFG into the door's state, and what the sysop's records are to
 // know of it.
-static void LoadConfiguration(int keep) {
+void LoadConfiguration(int keep) {
     ConfigRecord record;
     ReadConfigRecord(&record);
     SetRecordsSettings({std::string(record.BbsName.View()), std::string(record.MessageFilePath.View()), keep});
@@ -119,86 +120,6 @@ void RunDoor() {
 
 namespace {
 
-void EnterHome(const char* home) {
-    if (int err = home ? EnterFolder(home) : 0) {
-        TellSysop(std::string("cannot use the door's folder ") + home + ": " + std::strerror(err));
-        Halt(ExitNoPort);
-    }
-}
-
-// A command line that cannot be used gets its reason on standard error
-// (where standard error is the caller's line, as under inetd, the caller
-// would read it there: then not), and in the call log of the door's folder
-// that the words that can be read name, where that is a door's folder, so
-// that what a board's wrapper passed wrongly is found there. A mistyped
-// command in any other folder leaves no log behind.
-[[noreturn]] void CommandLineError(int argc, char** argv, const char* error) {
-    DoorOptions readable;
-    SalvageDoorOptions(argc, argv, &readable);
-    bool callers = StderrIsCallersLine(readable.Line);
-    if (!callers) std::fprintf(stderr, "tarnwick: %s\nTry 'tarnwick --help'.\n", error);
-    std::string home = readable.Home ? readable.Home : ".", config;
-    if (ResolveDosPath(home + "/" + ConfigFileName, &config) || !DosIsFile(config)) std::exit(ExitBadCommandLine);
-    SetRunTimeErrorToStderr(false);
-    std::string logOption = CallLogOption(readable.Log);
-    EnterHome(readable.Home);
-    StartCallLog(CallLogPath(logOption));
-    NoteCallError(error);
-    Halt(ExitBadCommandLine);
-}
-
-// The command line with the words of TARNWICK_OPTIONS in front of the
-// program's own: a board whose wrapper can set the environment but not the
-// command line passes options so. The words live as long as the run.
-void WithEnvironmentOptions(int* argc, char*** argv) {
-    static std::vector<std::string> words;
-    static std::vector<char*> all;
-    const char* text = std::getenv("TARNWICK_OPTIONS");
-    if (!text || !*text) return;
-    std::string error;
-    if (!SplitOptionWords(text, &words, &error)) {
-        std::string reason = "TARNWICK_OPTIONS cannot be split into words: " + error;
-        CommandLineError(*argc, *argv, reason.c_str());
-    }
-    all = {(*argv)[0]};
-    for (std::string& w : words) all.push_back(w.data());
-    for (int i = 1; i < *argc; ++i) all.push_back((*argv)[i]);
-    all.push_back(nullptr);
-    *argc = int(all.size()) - 1;
-    *argv = all.data();
-}
-
-// TARNWICK.INI of the door's folder under the command line's options; a
-// file that cannot be used ends the run as a bad command line does.
-void WithDoorIni(DoorOptions* options) {
-    std::string error;
-    if (LoadDoorIni(options->Home ? options->Home : ".", options, &error)) return;
-    if (options->Show) {
-        TellSysop(error);
-        Halt(ExitBadCommandLine);
-    }
-    std::string logOption = CallLogOption(options->Log);
-    EnterHome(options->Home);
-    StartCallLog(CallLogPath(logOption));
-    EndWithReason(ExitBadCommandLine, error);
-}
-
-// --help and --version answer on standard output; a command line that cannot
-// be used gets its reason on standard error.
-void HandleCommandLine(int argc, char** argv, DoorOptions* options) {
-    char error[200];
-    switch (ParseDoorOptions(argc, argv, options, error, sizeof error)) {
-        case OptionsResult::Run: return;
-        case OptionsResult::Help:
-            std::fputs(DoorUsage, stdout);
-            std::exit(ExitOrdinary);
-        case OptionsResult::Version:
-            std::printf("tarnwick %s\n", ProgramVersion);
-            std::exit(ExitOrdinary);
-        case OptionsResult::Error: CommandLineError(argc, argv, error);
-    }
-}
-
 // On a local call the sysop's terminal is the caller's keyboard: when it goes
 // away, so has the caller. On a remote call the call goes on without a screen.
 void LocalTerminalGone() {
@@ -206,6 +127,7 @@ void LocalTerminalGone() {
 }
 
 }  // namespace
+
 
 void DoorStartUp() {
     // Every module as at program start, the list the tests' fixtures use.
@@ -219,36 +141,19 @@ void DoorStartUp() {
     KitInit();
 }
 
-void DoorMain(int argc, char** argv) {
-    DoorStartUp();
-    DoorOptions options;
-    WithEnvironmentOptions(&argc, &argv);
-    HandleCommandLine(argc, argv, &options);
-    // Until the caller's line is known, standard error is taken for the
-    // caller's where it is the file of --line, or a socket that is standard
-    // input or output.
-    SetRunTimeErrorToStderr(!StderrIsCallersLine(options.Line));
-    if (options.Render) RenderMessageFile(options.Render, options.RenderFormat, options.Home);
-    if (options.Check) RunCheck(options);
-    WithDoorIni(&options);
+void StartCall(const DoorOptions& options) {
+    bool records = options.Mode == DoorMode::Call;
     // The files the sysop named, as paths that keep their meaning in the
     // door's folder.
     std::string logOption = CallLogOption(options.Log);
     std::vector<PublishTarget> published = PublishTargetsOf(options.Published, options.PublishedCount);
-    if (options.List || options.Remove || options.Restore) {
-        EnterHome(options.Home);
-        if (!options.List) StartCallLog(CallLogPath(logOption));
-        LoadConfiguration(options.Keep);
-        SetPublishTargets(published);
-        RunSysopCommand(options);
-    }
     // The drop file is found before the door moves to its own folder, so
     // that a relative name means what it meant where the BBS started us.
     DropFileChoice dropFile = FindDropFile(options.DropFile);
     EnterHome(options.Home);
     // The logon step (--show) keeps no records: one set of options serves
     // both of a board's runs.
-    if (!options.Show) {
+    if (records) {
         StartCallLog(CallLogPath(logOption));
         SetPublishTargets(published);
     }
@@ -271,7 +176,7 @@ void DoorMain(int argc, char** argv) {
     }
     LoadConfiguration(options.Keep);
     // The logon step keeps no records: it has not the --publish targets.
-    CompletePendingSave(!options.Show);
+    CompletePendingSave(records);
     SetWindow(1, 1, ScreenColumns, ScreenRows);
     ClearWindow();
     const DropFileInfo& drop = DropInfo();
@@ -284,10 +189,13 @@ void DoorMain(int argc, char** argv) {
     BuildStatusText();
     Kit().GraphicsMode.Assign(drop.GraphicsCode.View().substr(0, 2));
     Kit().RemoteMode = Kit().ComPort != 0;
-    if (options.Show) {
-        ShowMessageToCaller();
-        Halt(ExitOrdinary);
-    }
-    RunDoor();
-    Halt(ExitOrdinary);
+}
+
+void StartSysopCommand(const DoorOptions& options) {
+    std::string logOption = CallLogOption(options.Log);
+    std::vector<PublishTarget> published = PublishTargetsOf(options.Published, options.PublishedCount);
+    EnterHome(options.Home);
+    if (options.Mode != DoorMode::List) StartCallLog(CallLogPath(logOption));
+    LoadConfiguration(options.Keep);
+    SetPublishTargets(published);
 }

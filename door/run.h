@@ -1,13 +1,10 @@
 // The door program's frame: start-up (the drop file, the configuration, the
 // door state), the door run from the caller's line to the editor, and the
-// ordinary end. Only main.cpp and the tests include it. Exit codes are in
-// platform/exitcodes.h, the door state and the status bars in
-// door/statusbar.h.
+// ordinary end; the modes of a run are door/modes.h. Exit codes are in
+// platform/exitcodes.h, the door state in door/doorsettings.h.
 #pragma once
 
-// Parses the command line (a usage error, --help or --version ends here)
-// and runs the door.
-[[noreturn]] void DoorMain(int argc, char** argv);
+#include "door/options.h"
 #include "door/dropfile.h"
 
 // DOOR.SYS in the working folder, or the drop file found on the command line.
@@ -15,6 +12,16 @@ void LoadDoorSettings();
 void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption);
 void RunDoor();
 void EndDoorRun();
+// TARNWICK.CFG into the door's state and what the records know of the board.
+void LoadConfiguration(int keep);
+
+// What a call and its logon step (--show) do before their first screen: the
+// drop file, the door's folder, the log and forms (for a call), the line,
+// the sysop's screen, the configuration, a save that a kill cut short.
+void StartCall(const DoorOptions& options);
+// The same for the sysop's commands: the door's folder, the log, the
+// configuration and the forms.
+void StartSysopCommand(const DoorOptions& options);
 
 // Every module of the door program back to its state at program start.
 void DoorResetAll();

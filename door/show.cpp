@@ -64,10 +64,10 @@ void ShowMessageToCaller() {
     FlushAll();
 }
 
-void RenderMessageFile(const char* path, MessageFormat format, const char* home) {
+int RenderMessageFile(const char* path, MessageFormat format, const char* home) {
     std::string message;
     // No message yet is nothing to write, as --show shows nothing.
-    if (!ReadWhole(path, &message)) Halt(ExitOrdinary);
+    if (!ReadWhole(path, &message)) return ExitOrdinary;
     // The board's name, where the door's folder has its TARNWICK.CFG; the
     // time and the id are the archive's, which --render does not read.
     MessageFacts facts;
@@ -81,16 +81,16 @@ void RenderMessageFile(const char* path, MessageFormat format, const char* home)
     MessageForm form = MessageFormOf(message, format, facts);
     if (!form.Problem.empty()) {
         TellSysop(std::string("cannot draw ") + path + ": " + form.Problem);
-        Halt(ExitBadCommandLine);
+        return ExitBadCommandLine;
     }
-    if (!form.Exists) Halt(ExitOrdinary);  // no message, no picture
+    if (!form.Exists) return ExitOrdinary;  // no message, no picture
     // Standard output as a line that takes the bytes as they are.
     SetFossilLineEncoding(LineEncoding::Cp437);
     SetFossilLineSpec("stdio");
     Kit().ComPort = 1;
     Kit().RemoteMode = true;
-    if (!FossilInit()) Halt(ExitNoPort);
+    if (!FossilInit()) return ExitNoPort;
     SendString(form.Bytes);
     FlushAll();
-    Halt(ExitOrdinary);
+    return ExitOrdinary;
 }

@@ -17,4 +17,4 @@ void ShowMessageToCaller();
 // @PAUSE@ left to the BBS's own pause, and a colour reset at the end. No file
 // is no output. Ends the program. Called after the door's start-up
 // (DoorStartUp).
-[[noreturn]] void RenderMessageFile(const char* path, MessageFormat format, const char* home);
+int RenderMessageFile(const char* path, MessageFormat format, const char* home);

@@ -87,7 +87,7 @@ std::string CutTo(const std::string& utf8, int width) {
     return utf8;
 }
 
-[[noreturn]] void List() {
+int List() {
     // Under the door's folder lock, as the writers of the archive are: no
     // save or prune is half done while it is read.
     std::string recall;
@@ -114,18 +114,18 @@ std::string CutTo(const std::string& utf8, int width) {
                     CutTo(first.empty() ? "(nothing typed)" : Cp437ToGlyphs(first), width - 4).c_str());
     }
     DosUnlock(lock);
-    Halt(ExitOrdinary);
+    return ExitOrdinary;
 }
 
 void AfterRemoval(void*) { RecordRemovedMessage(); }
 
-[[noreturn]] void Remove() {
+int Remove() {
     std::string file = CurrentFile(), recall;
     if (file.empty() && (ResolveDosPath(RecallFileName, &recall) || !DosIsFile(recall))) {
         // Taken down already (or never left): nothing changes, nothing is logged.
         CancelCallLog();
         std::printf("There is no message to take down.\n");
-        Halt(ExitOrdinary);
+        return ExitOrdinary;
     }
     std::string id = CurrentMessageId(file);
     ReplaceMessagePair(MessageChange::Removed, {}, nullptr, {}, AfterRemoval, nullptr);
@@ -134,12 +134,12 @@ void AfterRemoval(void*) { RecordRemovedMessage(); }
         std::printf("The message is taken down.\n");
     else
         std::printf("The message is taken down; the archive keeps it as %s.\n", id.c_str());
-    Halt(ExitOrdinary);
+    return ExitOrdinary;
 }
 
 void AfterRestore(void* context) { RecordRestoredMessage(*static_cast<SavedMessage*>(context)); }
 
-[[noreturn]] void Restore(const char* id) {
+int Restore(const char* id) {
     static RecallRecord record;
     SavedMessage restoring;
     std::string why;
@@ -150,14 +150,19 @@ void AfterRestore(void* context) { RecordRestoredMessage(*static_cast<SavedMessa
     ReplaceMessagePair(MessageChange::Restored, id, &record, restoring.File, AfterRestore, &restoring);
     NoteSysopDone(CallOutcome::Restored, id);
     std::printf("%s is the message for the next caller again.\n", id);
-    Halt(ExitOrdinary);
+    return ExitOrdinary;
 }
 
 }  // namespace
 
-void RunSysopCommand(const DoorOptions& options) {
-    if (options.List) List();
+int ListArchivedMessages() { return List(); }
+
+int RemoveCurrentMessage() {
     NoteSysopUser(LoginName());
-    if (options.Remove) Remove();
-    Restore(options.Restore);
+    return Remove();
+}
+
+int RestoreArchivedMessage(const char* id) {
+    NoteSysopUser(LoginName());
+    return Restore(id);
 }

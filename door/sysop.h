@@ -6,7 +6,8 @@
 // record of the pair as a save, and publish again.
 #pragma once
 
-#include "door/options.h"
-
-// In the door's folder, its configuration read. Ends the program.
-[[noreturn]] void RunSysopCommand(const DoorOptions& options);
+// In the door's folder, its configuration read (StartSysopCommand); each
+// returns the exit code.
+int ListArchivedMessages();
+int RemoveCurrentMessage();
+int RestoreArchivedMessage(const char* id);

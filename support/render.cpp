@@ -1,46 +1,28 @@
 #include "support/render.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "support/colourcode.h"
+#include "support/messagejson.h"
 #include "support/messagetext.h"
+#include "support/messagewalk.h"
 
 namespace {
 
-constexpr const char* FormatNames[] = {"ansi", "utf8", "text", "html", "png"};
+// The one list of the forms' names, in the order of MessageFormat.
+struct FormatRow {
+    const char* Name;
+    bool OfTheFile;
+};
+constexpr FormatRow Formats[] = {
+    {"ansi", true}, {"utf8", true}, {"text", true}, {"html", true}, {"png", true}, {"json", true}, {"atom", false},
+};
+static_assert(sizeof Formats / sizeof Formats[0] == size_t(MessageFormat::Atom) + 1);
 
 constexpr std::string_view AnsiClear = "\x1b[2J\x1b[H";
 constexpr std::string_view AnsiReset = "\x1b[0m";
-
-// The colours a colour sequence leaves in effect: it starts with a reset, so
-// a background outside 1 to 7 is black.
-struct Colours {
-    int Foreground = 7, Background = 0;
-    bool operator==(const Colours&) const = default;
-};
-
-// The shown message as a walk: the clear, then each piece of text in the
-// colours it has, and each colour change.
-template <typename Sink>
-void Walk(std::string_view file, Sink& sink) {
-    ShownMessage message = PrepareShownMessage(file);
-    if (message.Clear) sink.Clear();
-    ColourCodeReader reader;
-    auto feed = [&](std::string_view text) {
-        for (char c : text) {
-            switch (ReadColourCode(&reader, static_cast<uint8_t>(c))) {
-                case CodeStep::Text: sink.Text(std::string_view(&c, 1)); break;
-                case CodeStep::Broken: sink.Text(reader.Broken.View()); break;
-                case CodeStep::Colour: sink.Colour(reader.Foreground, reader.Background); break;
-                case CodeStep::Held: break;
-            }
-        }
-    };
-    // The pause is the reader's own (a BBS's, a browser's): nothing of it.
-    feed(message.Body);
-    feed(message.After);
-}
 
 // Boards that show a file read codes of their own in it: Synchronet's
 // "@CODE@" (which can show any file or run a program), PCBoard's "@X",
@@ -151,7 +133,7 @@ std::string HtmlPageHead(const MessageFacts& facts) {
 struct HtmlSink {
     explicit HtmlSink(const MessageFacts& facts) : Out(HtmlPageHead(facts)) {}
     std::string Out;
-    Colours Now, Open;
+    ShownColours Now, Open;
     std::string Run;  // code page 437, without CR
     void Clear() {}
     void Flush() {
@@ -171,9 +153,7 @@ struct HtmlSink {
         for (char c : text)
             if (c != '\r') Run.push_back(c);
     }
-    void Colour(int foreground, int background) {
-        Now = ColourSequenceResets(background) ? Colours{} : Colours{foreground & 15, background};
-    }
+    void Colour(int foreground, int background) { Now = ColoursShownFor(foreground, background); }
     std::string Finish() {
         Flush();
         return Out + HtmlTail;
@@ -187,15 +167,27 @@ const char* const PcColourCss[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa",
                                      "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
 bool ParseMessageFormat(std::string_view name, MessageFormat* out) {
-    for (int i = 0; i < 5; ++i) {
-        if (name != FormatNames[i]) continue;
+    for (size_t i = 0; i < sizeof Formats / sizeof Formats[0]; ++i) {
+        if (name != Formats[i].Name) continue;
         *out = MessageFormat(i);
         return true;
     }
     return false;
 }
 
-const char* MessageFormatName(MessageFormat format) { return FormatNames[int(format)]; }
+const char* MessageFormatName(MessageFormat format) { return Formats[int(format)].Name; }
+
+bool FormOfTheFile(MessageFormat format) { return Formats[int(format)].OfTheFile; }
+
+std::string MessageFormatNames(bool fileOnly) {
+    std::vector<const char*> names;
+    for (const FormatRow& f : Formats)
+        if (f.OfTheFile || !fileOnly) names.push_back(f.Name);
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i)
+        out += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return out;
+}
 
 std::string RenderMessage(std::string_view file, MessageFormat format, const MessageFacts& facts) {
     switch (format) {
@@ -207,25 +199,28 @@ std::string RenderMessage(std::string_view file, MessageFormat format, const Mes
             sink.WithClear = !picture;
             sink.GuardCodes = !picture;  // a picture is read by nothing but its drawer
             sink.AsTerminalsShowIt = picture;
-            Walk(file, sink);
+            WalkShownMessage(file, sink);
             sink.Out += AnsiReset;
             return format == MessageFormat::Utf8 ? Cp437ToTerminalUtf8(sink.Out) : sink.Out;
         }
         case MessageFormat::Text: {
             TextSink sink;
-            Walk(file, sink);
+            WalkShownMessage(file, sink);
             return Cp437ToTerminalUtf8(sink.Cp437);
         }
         case MessageFormat::Html: {
             HtmlSink sink(facts);
-            Walk(file, sink);
+            WalkShownMessage(file, sink);
             return sink.Finish();
         }
+        case MessageFormat::Json: return RenderMessageJson(file, facts);
+        case MessageFormat::Atom: break;  // of the archive, not of one file (records/feed.h)
     }
     return {};
 }
 
 std::string RenderNoMessage(MessageFormat format, const MessageFacts& facts) {
+    if (format == MessageFormat::Json) return RenderNoMessageJson(facts);
     if (format != MessageFormat::Html) return {};
     MessageFacts board;  // a message that is not there was left at no time
     board.BoardName = facts.BoardName;

@@ -10,19 +10,30 @@
 #include <string>
 #include <string_view>
 
-enum class MessageFormat : uint8_t { Ansi, Utf8, Text, Html, Png };
+// Every form the message is published in, in the order of the one list of
+// their names (render.cpp): the picture is support/picture.h, the feed of the
+// archive's messages records/feed.h. All but the feed are forms of the
+// message file alone, which --render writes.
+enum class MessageFormat : uint8_t { Ansi, Utf8, Text, Html, Png, Json, Atom };
 
-// "ansi", "utf8", "text", "html", "png"; false for any other name.
+// Its name ("ansi"); false for a name that is none.
 bool ParseMessageFormat(std::string_view name, MessageFormat* out);
 const char* MessageFormatName(MessageFormat format);
+// Whether it is a form of the message file alone (--render takes it).
+bool FormOfTheFile(MessageFormat format);
+// The names for a reason: "ansi, utf8, text, html, png, json or atom" (of
+// the file's forms alone with fileOnly).
+std::string MessageFormatNames(bool fileOnly);
 
 // What a form may say of the message besides its text: the board's name
-// (code page 437, from TARNWICK.CFG) and when the message was left (the
-// time as the call log writes it), which only the archive knows. Empty:
-// unknown.
+// (code page 437, from TARNWICK.CFG), and what only the archive knows: the
+// message's id, when it was left (the time as the call log writes it, RFC
+// 3339) and on which node. Empty, or -1: unknown.
 struct MessageFacts {
     std::string BoardName;
+    std::string Id;
     std::string Time;
+    int Node = -1;
 };
 
 // ansi: code page 437, the door's colour sequences, CR LF, ESC[2J ESC[H for
@@ -40,8 +51,11 @@ struct MessageFacts {
 // reset) are the terminal's own.
 std::string RenderMessage(std::string_view file, MessageFormat format, const MessageFacts& facts = {});
 
-// What each form is when there is no message: empty, or for html a page that
-// says so.
+// json: one object of the facts, the author as the next caller sees it, and
+// the lines as text and as runs of colours (support/messagejson.h).
+
+// What each form is when there is no message: empty, or for html a page and
+// for json an object that say so.
 std::string RenderNoMessage(MessageFormat format, const MessageFacts& facts = {});
 
 // The PC colours as CSS colours, 0 black to 15 white.

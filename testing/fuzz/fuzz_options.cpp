@@ -36,8 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(door.PublishedCount >= 0 && door.PublishedCount <= MaxPublished);
         Require(door.Keep >= 0 && door.Keep <= MaxKept);
         Require(door.IdleMinutes >= 0 && door.IdleMinutes <= 1440);
-        Require(door.List + door.Remove + (door.Restore != nullptr) <= 1);
-        Require(!door.FormatGiven || door.Render);
+        Require(!door.Gave(DoorOption::Format) || door.Mode == DoorMode::Render);
+        Require((door.Mode == DoorMode::Render) == (door.Render != nullptr));
+        Require((door.Mode == DoorMode::Restore) == (door.Restore != nullptr));
+        Require(door.Mode == DoorMode::Call || door.Mode == DoorMode::Show || door.Mode == DoorMode::Check ||
+                !door.DropFile);
     }
     DoorOptions salvaged;
     SalvageDoorOptions(argc, argv.data(), &salvaged);

@@ -1,0 +1,102 @@
+#include "door/commandline.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "door/doorini.h"
+#include "door/doorsettings.h"
+#include "platform/dosfile.h"
+#include "platform/exitcodes.h"
+#include "platform/halt.h"
+#include "platform/line.h"
+#include "platform/process.h"
+#include "platform/runerror.h"
+#include "records/calllog.h"
+#include "setup/configrecord.h"
+#include "support/optionwords.h"
+
+void EnterHome(const char* home) {
+    if (int err = home ? EnterFolder(home) : 0) {
+        TellSysop(std::string("cannot use the door's folder ") + home + ": " + std::strerror(err));
+        Halt(ExitNoPort);
+    }
+}
+
+namespace {
+
+// A command line that cannot be used gets its reason on standard error
+// (where standard error is the caller's line, as under inetd, the caller
+// would read it there: then not), and in the call log of the door's folder
+// that the words that can be read name, where that is a door's folder, so
+// that what a board's wrapper passed wrongly is found there. A mistyped
+// command in any other folder leaves no log behind.
+[[noreturn]] void CommandLineError(int argc, char** argv, const char* error) {
+    DoorOptions readable;
+    SalvageDoorOptions(argc, argv, &readable);
+    bool callers = StderrIsCallersLine(readable.Line);
+    if (!callers) std::fprintf(stderr, "tarnwick: %s\nTry 'tarnwick --help'.\n", error);
+    std::string home = readable.Home ? readable.Home : ".", config;
+    if (ResolveDosPath(home + "/" + ConfigFileName, &config) || !DosIsFile(config)) std::exit(ExitBadCommandLine);
+    SetRunTimeErrorToStderr(false);
+    std::string logOption = CallLogOption(readable.Log);
+    EnterHome(readable.Home);
+    StartCallLog(CallLogPath(logOption));
+    NoteCallError(error);
+    Halt(ExitBadCommandLine);
+}
+
+// The command line with the words of TARNWICK_OPTIONS in front of the
+// program's own: a board whose wrapper can set the environment but not the
+// command line passes options so. The words live as long as the run.
+void WithEnvironmentOptions(int* argc, char*** argv) {
+    static std::vector<std::string> words;
+    static std::vector<char*> all;
+    const char* text = std::getenv("TARNWICK_OPTIONS");
+    if (!text || !*text) return;
+    std::string error;
+    if (!SplitOptionWords(text, &words, &error)) {
+        std::string reason = "TARNWICK_OPTIONS cannot be split into words: " + error;
+        CommandLineError(*argc, *argv, reason.c_str());
+    }
+    all = {(*argv)[0]};
+    for (std::string& w : words) all.push_back(w.data());
+    for (int i = 1; i < *argc; ++i) all.push_back((*argv)[i]);
+    all.push_back(nullptr);
+    *argc = int(all.size()) - 1;
+    *argv = all.data();
+}
+
+}  // namespace
+
+void ReadCommandLine(int* argc, char*** argv, DoorOptions* options) {
+    WithEnvironmentOptions(argc, argv);
+    char error[300];
+    switch (ParseDoorOptions(*argc, *argv, options, error, sizeof error)) {
+        case OptionsResult::Run: return;
+        case OptionsResult::Help:
+            std::fputs(DoorUsage().c_str(), stdout);
+            std::exit(ExitOrdinary);
+        case OptionsResult::Version:
+            std::printf("tarnwick %s\n", ProgramVersion);
+            std::exit(ExitOrdinary);
+        case OptionsResult::Error: CommandLineError(*argc, *argv, error);
+    }
+}
+
+// TARNWICK.INI of the door's folder under the command line's options; a
+// file that cannot be used ends the run as a bad command line does.
+void WithDoorIni(DoorOptions* options) {
+    std::string error;
+    if (LoadDoorIni(options->Home ? options->Home : ".", options, &error)) return;
+    if (options->Mode == DoorMode::Show) {
+        TellSysop(error);
+        Halt(ExitBadCommandLine);
+    }
+    std::string logOption = CallLogOption(options->Log);
+    EnterHome(options->Home);
+    StartCallLog(CallLogPath(logOption));
+    EndWithReason(ExitBadCommandLine, error);
+}
