@@ -2,6 +2,7 @@
 // read by libvterm, a real terminal emulator, and the ansi form read by the
 // door's own interpreter (the sysop's screen model), cell by cell the same.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -98,6 +99,72 @@ TEST(RenderScreens, ThePageIsWhatATerminalShowsOfTheAnsiForm) {
     }
     EXPECT_EQ(differing, 0);
     EXPECT_TRUE(terminal.Contains("nine eight red")) << terminal.Text();
+}
+
+// The json form read by a JSON parser: its facts as given, and its runs the
+// very cells a caller's terminal shows for the ansi form, character,
+// foreground, background and blink.
+TEST(RenderScreens, TheJsonRunsAreTheCellsOfTheAnsiForm) {
+    const std::string file = "@CLS@\r\n@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@ANONYMOUS @01@\xC4\xC4\r\n"
+                             "@0E@caf\x82 \xC9\xCD\xBB @9A@nine @1F@on blue \"quoted\" \\ back\r\n" +
+                             EveryColourMessageFile().substr(7);
+    MessageFacts facts;
+    facts.BoardName = "The Harbour \"Light\"";
+    facts.Id = "20261224-152038-n2";
+    facts.Time = "2026-12-24T15:20:38+01:00";
+    facts.Node = 2;
+    nlohmann::json message = nlohmann::json::parse(RenderMessage(file, MessageFormat::Json, facts));
+    EXPECT_EQ(message["board"], "The Harbour \"Light\"");
+    EXPECT_EQ(message["id"], "20261224-152038-n2");
+    EXPECT_EQ(message["time"], "2026-12-24T15:20:38+01:00");
+    EXPECT_EQ(message["node"], 2);
+    EXPECT_EQ(message["message"], true);
+    EXPECT_EQ(message["author"], "ANONYMOUS");
+    VtScreen terminal;
+    terminal.Feed(RenderMessage(file, MessageFormat::Utf8));
+    ASSERT_TRUE(message["lines"].is_array());
+    ASSERT_GE(message["lines"].size(), 12u);
+    int differing = 0;
+    for (size_t i = 0; i < message["lines"].size(); ++i) {
+        const nlohmann::json& line = message["lines"][i];
+        int row = int(i) + 1, column = 1;
+        std::string joined;
+        for (const nlohmann::json& run : line["runs"]) {
+            std::string text = run["text"];
+            joined += text;
+            for (size_t at = 0; at < text.size();) {
+                size_t length = 1;
+                while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) ++length;
+                std::string shown = text.substr(at, length);
+                at += length;
+                char utf8[4];
+                std::string there(utf8, size_t(EncodeUtf8(terminal.CharAt(column, row), utf8)));
+                int fg = terminal.Foreground(column, row), bg = terminal.Background(column, row);
+                if (fg < 0) fg = 7;
+                if (fg < 8 && terminal.Bold(column, row)) fg += 8;
+                if (bg < 0) bg = 0;
+                bool same = there == shown && fg == run["fg"] && bg == run["bg"] && terminal.Blink(column, row) == run["blink"];
+                if (!same && ++differing <= 5)
+                    ADD_FAILURE() << "row " << row << " column " << column << ": the terminal shows " << there << " in "
+                                  << fg << " on " << bg << ", the json " << shown << " in " << run["fg"] << " on "
+                                  << run["bg"];
+                ++column;
+            }
+        }
+        EXPECT_EQ(line["text"], joined) << row;
+        EXPECT_EQ(terminal.Row(row), std::string(line["text"]).substr(0, std::string(line["text"]).find_last_not_of(' ') + 1))
+            << row;
+    }
+    EXPECT_EQ(differing, 0);
+
+    nlohmann::json none = nlohmann::json::parse(RenderNoMessage(MessageFormat::Json, facts));
+    EXPECT_EQ(none["message"], false);
+    EXPECT_TRUE(none["lines"].empty());
+    EXPECT_TRUE(none["id"].is_null()) << "no message was left, at no time";
+    EXPECT_EQ(none["board"], "The Harbour \"Light\"");
+    nlohmann::json rendered = nlohmann::json::parse(RenderMessage(file, MessageFormat::Json));
+    EXPECT_TRUE(rendered["id"].is_null() && rendered["time"].is_null() && rendered["node"].is_null() &&
+                rendered["board"].is_null());
 }
 
 // A caller's text that a board would read as its own codes: in the ansi and

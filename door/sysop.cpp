@@ -19,6 +19,7 @@
 #include "platform/process.h"
 #include "platform/runerror.h"
 #include "support/colourstr.h"
+#include "support/messagetext.h"
 
 namespace {
 
@@ -29,42 +30,6 @@ std::string CurrentFile() {
     std::string path, file;
     if (ResolveDosPath(Door().MessageFilePath.View(), &path) || DosReadWhole(path, MessageMax, &file)) return {};
     return file;
-}
-
-// A line of a quote that CTRL-Q brought in (door/recall.h), as the message
-// file holds it behind the line's own colour: its header, or a line of the
-// quoted message with the writer's initials.
-bool IsQuoteLine(std::string_view line) {
-    if (line.substr(0, 4) == "@0F@") line.remove_prefix(4);
-    if (line.substr(0, 4) == "@09@" && line.find("This quote from a message by ") != std::string_view::npos)
-        return true;
-    size_t mark = line.find("@09@>@07@");
-    return line.substr(0, 4) == "@03@" && mark != std::string_view::npos && mark <= 8;
-}
-
-// The first line the writer typed: of the lines between the file's two
-// rules, the first that holds something and is no part of a quote, without
-// its colour codes or controls.
-std::string FirstLine(const std::string& file) {
-    size_t at = 0;
-    for (int skip = 0; skip < 3 && at != std::string::npos; ++skip) {
-        at = file.find('\n', at);
-        if (at != std::string::npos) ++at;
-    }
-    while (at != std::string::npos && at < file.size()) {
-        size_t end = file.find('\n', at);
-        std::string line = file.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? end : end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.compare(0, 5, "@0E@\xCD") == 0) break;  // the closing rule
-        if (IsQuoteLine(line)) continue;
-        std::string shown;
-        for (char c : std::string(StripColourCodes(line).View()))
-            if (static_cast<unsigned char>(c) >= 32) shown.push_back(c);
-        shown = std::string(TrimRight(shown).View());
-        if (!shown.empty()) return shown;
-    }
-    return {};
 }
 
 // Where the list is cut: the terminal's width, else $COLUMNS, else nowhere.
@@ -109,7 +74,7 @@ int List() {
         if (e.Anonymous) author += " (anonymous)";
         std::string who = e.Id + (e.Id == current ? " * " : "   ") + Cp437ToGlyphs(e.Time) + "  node " +
                           std::to_string(e.Node) + "  " + author;
-        std::string first = FirstLine(message);
+        std::string first = FirstTypedLine(message);
         std::printf("%s\n    %s\n", CutTo(who, width).c_str(),
                     CutTo(first.empty() ? "(nothing typed)" : Cp437ToGlyphs(first), width - 4).c_str());
     }

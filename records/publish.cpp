@@ -60,7 +60,9 @@ MessageForm MessageFormOf(std::string_view file, MessageFormat format, const Mes
 MessageFacts FactsOf(const SavedMessage& message, const std::string& boardName) {
     MessageFacts facts;
     facts.BoardName = boardName;
+    facts.Id = message.Id;
     facts.Time = message.Time;
+    facts.Node = message.Node;
     return facts;
 }
 

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "support/colourstr.h"
+
 namespace {
 
 constexpr std::string_view ClearMacro = "@CLS@";
@@ -73,3 +75,41 @@ ShownMessage PrepareShownMessage(std::string_view file) {
     m.Body = DropMacros(std::string(rest));
     return m;
 }
+
+namespace {
+
+// A line of a quote that CTRL-Q brought in (support/recallrecord.h), as the
+// message file holds it behind the line's own colour: its header, or a line
+// of the quoted message with the writer's initials.
+bool IsQuoteLine(std::string_view line) {
+    if (line.substr(0, 4) == "@0F@") line.remove_prefix(4);
+    if (line.substr(0, 4) == "@09@" && line.find("This quote from a message by ") != std::string_view::npos)
+        return true;
+    size_t mark = line.find("@09@>@07@");
+    return line.substr(0, 4) == "@03@" && mark != std::string_view::npos && mark <= 8;
+}
+
+}  // namespace
+
+std::string FirstTypedLine(std::string_view file) {
+    size_t at = 0;
+    for (int skip = 0; skip < 3 && at != std::string::npos; ++skip) {
+        at = file.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    while (at != std::string::npos && at < file.size()) {
+        size_t end = file.find('\n', at);
+        std::string line(file.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? end : end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, 5, "@0E@\xCD") == 0) break;  // the closing rule
+        if (IsQuoteLine(line)) continue;
+        std::string shown;
+        for (char c : std::string(StripColourCodes(line).View()))
+            if (static_cast<unsigned char>(c) >= 32) shown.push_back(c);
+        shown = std::string(TrimRight(shown).View());
+        if (!shown.empty()) return shown;
+    }
+    return {};
+}
+

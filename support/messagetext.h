@@ -23,3 +23,8 @@ struct ShownMessage {
 };
 
 ShownMessage PrepareShownMessage(std::string_view file);
+
+// The first line the writer typed: of the lines between the file's two
+// rules, the first that holds something and is no part of a quote CTRL-Q
+// brought in, without its colour codes or controls (code page 437).
+std::string FirstTypedLine(std::string_view file);
