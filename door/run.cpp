@@ -80,10 +80,11 @@ void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
 
 // TARNWICK.CFG into the door's state, and what the sysop's records are to
 // know of it.
-void LoadConfiguration(int keep) {
+void LoadConfiguration(const DoorOptions& options) {
     ConfigRecord record;
     ReadConfigRecord(&record);
-    SetRecordsSettings({std::string(record.BbsName.View()), std::string(record.MessageFilePath.View()), keep});
+    SetRecordsSettings({std::string(record.BbsName.View()), std::string(record.MessageFilePath.View()), options.Keep,
+                        options.FeedId ? options.FeedId : ""});
     Door().BbsName = record.BbsName;
     Door().MessageFilePath = record.MessageFilePath;
     Door().DataBits = record.DataBits;
@@ -174,7 +175,7 @@ void StartCall(const DoorOptions& options) {
                       "a local call needs a terminal for its keys, and there is none (is TERM set to a known terminal, "
                       "and TARNWICK_CONSOLE not none?)");
     }
-    LoadConfiguration(options.Keep);
+    LoadConfiguration(options);
     // The logon step keeps no records: it has not the --publish targets.
     CompletePendingSave(records);
     SetWindow(1, 1, ScreenColumns, ScreenRows);
@@ -196,6 +197,6 @@ void StartSysopCommand(const DoorOptions& options) {
     std::vector<PublishTarget> published = PublishTargetsOf(options.Published, options.PublishedCount);
     EnterHome(options.Home);
     if (options.Mode != DoorMode::List) StartCallLog(CallLogPath(logOption));
-    LoadConfiguration(options.Keep);
+    LoadConfiguration(options);
     SetPublishTargets(published);
 }

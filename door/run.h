@@ -13,7 +13,7 @@ void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption);
 void RunDoor();
 void EndDoorRun();
 // TARNWICK.CFG into the door's state and what the records know of the board.
-void LoadConfiguration(int keep);
+void LoadConfiguration(const DoorOptions& options);
 
 // What a call and its logon step (--show) do before their first screen: the
 // drop file, the door's folder, the log and forms (for a call), the line,

@@ -72,6 +72,7 @@ int List() {
         // callers', and none of their bytes may act on the sysop's terminal.
         std::string author = Cp437ToGlyphs(e.RealName);
         if (e.Anonymous) author += " (anonymous)";
+        if (e.TakenDown) author += "  (taken down)";
         std::string who = e.Id + (e.Id == current ? " * " : "   ") + Cp437ToGlyphs(e.Time) + "  node " +
                           std::to_string(e.Node) + "  " + author;
         std::string first = FirstTypedLine(message);
@@ -82,7 +83,7 @@ int List() {
     return ExitOrdinary;
 }
 
-void AfterRemoval(void*) { RecordRemovedMessage(); }
+void AfterRemoval(void* id) { RecordRemovedMessage(*static_cast<std::string*>(id)); }
 
 int Remove() {
     std::string file = CurrentFile(), recall;
@@ -93,7 +94,7 @@ int Remove() {
         return ExitOrdinary;
     }
     std::string id = CurrentMessageId(file);
-    ReplaceMessagePair(MessageChange::Removed, {}, nullptr, {}, AfterRemoval, nullptr);
+    ReplaceMessagePair(MessageChange::Removed, id, nullptr, {}, AfterRemoval, &id);
     NoteSysopDone(CallOutcome::Removed, id);
     if (id.empty())
         std::printf("The message is taken down.\n");

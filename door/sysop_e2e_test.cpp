@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -483,6 +486,62 @@ TEST_F(SysopE2E, AnEmptyMessageIsNoMessageInEveryForm) {
     }
     EXPECT_EQ(rendered["ansi"], "");
     EXPECT_NE(rendered["html"].find("There is no message yet."), std::string::npos);
+}
+
+// The json form and the atom feed end to end, read by real parsers: the
+// archive's facts of the message, its author as the next caller sees it,
+// and no real name of an anonymous message anywhere; a message taken down
+// leaves the feed and comes back with --restore.
+TEST_F(SysopE2E, TheJsonFormAndTheFeedNameNobodyWhoPostedAnonymously) {
+    TempDir web;
+    Home.Write("TARNWICK.INI", "feed-id = tag:example.org,2026:harbour\n");
+    std::vector<std::string> publish = {"--publish", "json:" + web.File("msg.json"), "--publish",
+                                        "atom:" + web.File("feed.xml")};
+    SaveMessage("Jane Realname", "signed by nobody", "y", publish);
+    std::string id = Fields(LogLines().back())["id"];
+    ASSERT_FALSE(id.empty());
+    for (const char* name : {"msg.json", "feed.xml"})
+        EXPECT_EQ(web.Read(name).find("Realname"), std::string::npos) << name << ": " << web.Read(name);
+    nlohmann::json message = nlohmann::json::parse(web.Read("msg.json"));
+    EXPECT_EQ(message["author"], "ANONYMOUS");
+    EXPECT_EQ(message["id"], id);
+    EXPECT_EQ(message["node"], 1);
+    EXPECT_EQ(message["board"], "Test BBS");
+    EXPECT_EQ(std::string(message["time"]).size(), 25u) << message["time"];
+    RunOptions options;
+    options.CallerLine = false;
+    options.SysopConsole = false;
+    options.Args = {"--render", Home.File("HELLO3.BBS"), "--format", "json"};
+    nlohmann::json rendered = nlohmann::json::parse(RunForOutput(Home.Path(), options).Out);
+    EXPECT_TRUE(rendered["id"].is_null() && rendered["time"].is_null() && rendered["node"].is_null());
+    EXPECT_EQ(rendered["lines"], message["lines"]) << "--render writes what --publish wrote but the archive's facts";
+
+    auto entriesOf = [&]() {
+        std::string feed = web.Read("feed.xml");
+        xmlDocPtr doc = xmlReadMemory(feed.data(), int(feed.size()), "feed.xml", nullptr, XML_PARSE_NONET);
+        EXPECT_NE(doc, nullptr) << feed;
+        int entries = 0;
+        if (doc) {
+            for (xmlNodePtr n = xmlDocGetRootElement(doc)->children; n; n = n->next)
+                entries += n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST "entry") == 0;
+            xmlFreeDoc(doc);
+        }
+        return entries;
+    };
+    EXPECT_EQ(entriesOf(), 1);
+    EXPECT_NE(web.Read("feed.xml").find("<id>tag:example.org,2026:harbour/" + id + "</id>"), std::string::npos);
+    int status = -1;
+    std::vector<std::string> remove = {"--remove"};
+    remove.insert(remove.end(), publish.begin(), publish.end());
+    Command(remove, &status);
+    EXPECT_EQ(entriesOf(), 0) << "taken down";
+    EXPECT_NE(ListedMessages(Command({"--list"}, &status))[0].Heading.find("(taken down)"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(web.Read("msg.json"))["message"], false);
+    std::vector<std::string> restore = {"--restore", id};
+    restore.insert(restore.end(), publish.begin(), publish.end());
+    Command(restore, &status);
+    EXPECT_EQ(entriesOf(), 1) << "restored";
+    EXPECT_EQ(ListedMessages(Command({"--list"}, &status))[0].Heading.find("(taken down)"), std::string::npos);
 }
 
 TEST_F(SysopE2E, APublicationThatCannotBeWrittenCostsTheCallNothing) {

@@ -96,6 +96,24 @@ int DosReadNoFollow(const std::string& path, size_t max, std::string* out) {
     return err;
 }
 
+int DosMarkIn(int folder, std::string_view name) {
+    int fd = openat(folder, std::string(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        close(fd);
+        DosSyncFolder(folder);
+        return DosOk;
+    }
+    if (errno == EEXIST && DosEntryKindIn(folder, name) == DosEntryKind::File) return DosOk;
+    return errno == EEXIST ? DosAccessDenied : ErrorIn(errno, true);
+}
+
+int DosUnmarkIn(int folder, std::string_view name) {
+    if (DosEntryKindIn(folder, name) == DosEntryKind::Folder) return DosAccessDenied;
+    if (unlinkat(folder, std::string(name).c_str(), 0) != 0 && errno != ENOENT) return ErrorIn(errno, true);
+    DosSyncFolder(folder);
+    return DosOk;
+}
+
 int DosRenameIn(int folder, std::string_view from, std::string_view to) {
     if (renameat(folder, std::string(from).c_str(), folder, std::string(to).c_str()) != 0) return ErrorIn(errno, true);
     return DosOk;

@@ -33,6 +33,11 @@ int DosReadIn(int folder, std::string_view name, size_t max, std::string* out);
 // The same for a file named by its path: its folder followed, the file
 // itself not (a record the program left for itself in a shared folder).
 int DosReadNoFollow(const std::string& path, size_t max, std::string* out);
+// An empty regular file made inside it (one that is there already, as a
+// regular file, is fine), or removed (one that is not there is gone
+// already): 0, or a DOS error number. Neither follows a link.
+int DosMarkIn(int folder, std::string_view name);
+int DosUnmarkIn(int folder, std::string_view name);
 // A name inside it renamed to another inside it: 0, or a DOS error number.
 int DosRenameIn(int folder, std::string_view from, std::string_view to);
 // A folder inside it removed with what it holds: each name in it that is

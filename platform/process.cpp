@@ -73,6 +73,12 @@ int TerminalColumns(int fd) {
     return size.ws_col;
 }
 
+std::string HostName() {
+    char name[256] = "";
+    if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
+    return name;
+}
+
 std::string LoginName() {
     passwd entry, *found = nullptr;
     char buf[1024];

@@ -24,3 +24,5 @@ int TerminalColumns(int fd);
 
 // The login name of the user the program runs as ("uid N" when it has none).
 std::string LoginName();
+// The machine's name ("localhost" when it has none).
+std::string HostName();

@@ -18,6 +18,7 @@ constexpr const char* RecallName = "RECALL.DAT";
 constexpr const char* AboutName = "ABOUT.DAT";
 constexpr const char* CurrentName = "CURRENT";
 constexpr const char* PrunedName = "PRUNED";
+constexpr const char* TakenDownName = "TAKENDOWN";
 constexpr const char* GoneSuffix = ".gone";
 constexpr size_t ArchivedMessageMax = 1 << 20;
 constexpr size_t PrunedMaxBytes = 1 << 20;
@@ -78,6 +79,7 @@ bool ReadEntry(int archive, const std::string& name, ArchiveInfo* info, std::str
         *why = "its ABOUT.DAT is no record of it";
     else
         ok = true;
+    if (ok) info->TakenDown = DosEntryKindIn(entry, TakenDownName) == DosEntryKind::File;
     DosCloseFolder(entry);
     return ok;
 }
@@ -341,6 +343,16 @@ bool ReadArchivedMessage(std::string_view id, SavedMessage* message, RecallRecor
     message->Time = info.Time;
     message->Id = std::string(id);
     return true;
+}
+
+int MarkTakenDown(std::string_view id, bool takenDown) {
+    OpenArchive archive;
+    int entry = -1;
+    if (!PlausibleMessageId(id) || !archive.Open()) return DosPathNotFound;
+    if (int err = DosOpenFolderIn(archive.Fd, id, &entry)) return err;
+    int err = takenDown ? DosMarkIn(entry, TakenDownName) : DosUnmarkIn(entry, TakenDownName);
+    DosCloseFolder(entry);
+    return err;
 }
 
 int SetCurrentMessage(std::string_view id) {

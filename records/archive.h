@@ -57,6 +57,7 @@ struct ArchiveInfo {
     int Node = 0, Lines = 0;
     bool Anonymous = false;
     std::string RealName;  // code page 437
+    bool TakenDown = false;  // the sysop took it down (--remove) and has not restored it
 };
 bool ReadArchiveAbout(const void* data, size_t size, ArchiveInfo* out);
 
@@ -96,6 +97,10 @@ bool ReadArchivedMessage(std::string_view id, SavedMessage* message, RecallRecor
 // bytes.
 int SetCurrentMessage(std::string_view id);
 std::string CurrentMessageId(std::string_view messageFile);
+// An entry marked as taken down by --remove, or no longer (--restore): its
+// file TAKENDOWN. A DOS error number, or 0.
+int MarkTakenDown(std::string_view id, bool takenDown);
+
 // Whether text can be an id (no path in it).
 bool PlausibleMessageId(std::string_view text);
 

@@ -1,6 +1,8 @@
 #include "records/archive.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "records/feed.h"
 #include "testing/fakes.h"
 
 namespace {
@@ -223,6 +226,86 @@ TEST_F(ArchiveTest, APrunedIdIsNeverGivenAgain) {
     // messages are taken by their folders.
     EXPECT_EQ(PruneArchive(3, When(38).EpochSeconds + 27 * 3600), 0);
     EXPECT_EQ(Folder.Read("archive/PRUNED"), "");
+}
+
+}  // namespace
+
+namespace {
+
+std::string XmlText(xmlNodePtr node) {
+    xmlChar* text = xmlNodeGetContent(node);
+    std::string out = text ? reinterpret_cast<const char*>(text) : "";
+    xmlFree(text);
+    return out;
+}
+
+// The children of node named name, in the Atom namespace.
+std::vector<xmlNodePtr> AtomChildren(xmlNodePtr node, const char* name) {
+    std::vector<xmlNodePtr> found;
+    for (xmlNodePtr child = node->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, BAD_CAST name) == 0 && child->ns &&
+            xmlStrcmp(child->ns->href, BAD_CAST "http://www.w3.org/2005/Atom") == 0)
+            found.push_back(child);
+    return found;
+}
+
+// A message file as the door writes one, by an author, with a first line.
+std::string MessageBy(const std::string& author, const std::string& line) {
+    return "@CLS@\r\n@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@" + author + " @01@\xC4\xC4\r\n@0E@" +
+           std::string(79, '\xCD') + "\r\n@0F@" + line + "\r\n@0E@" + std::string(79, '\xCD') + "\r\n@PAUSE@\r\n";
+}
+
+// The feed read by an XML parser: the Atom namespace and every element RFC
+// 4287 requires, newest first, at most 50, nothing taken down, and no real
+// name of an anonymous message anywhere in it.
+TEST_F(ArchiveTest, TheFeedIsAtomOfTheNewestMessagesShown) {
+    for (int i = 0; i < 55; ++i) {
+        LocalDateTime t = When(i % 60);
+        t.Minute = 20 + i / 60;
+        bool anonymous = i == 54;
+        std::string id;
+        ASSERT_EQ(ArchiveMessage(MakeMessageId(t, 1),
+                                 MessageBy(anonymous ? "ANONYMOUS" : "Caller " + std::to_string(i),
+                                           "line of message " + std::to_string(i) + " <&>"),
+                                 Quote("q"), MakeArchiveAbout(t, 1, "Secret Realname", 1, anonymous), &id),
+                  0);
+        if (i == 53) {
+            ASSERT_EQ(MarkTakenDown(id, true), 0);
+        }
+    }
+    std::string feed = RenderFeed({"tag:example.org,2026:harbour", "The Harbour Light", "/bbs/doors/tarnwick"},
+                                  "2026-12-25T00:00:00+01:00");
+    EXPECT_EQ(feed.find("Secret Realname"), std::string::npos) << "a real name is never published";
+    xmlDocPtr doc = xmlReadMemory(feed.data(), int(feed.size()), "feed.xml", nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr) << feed;
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    ASSERT_STREQ(reinterpret_cast<const char*>(root->name), "feed");
+    ASSERT_NE(root->ns, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(root->ns->href), "http://www.w3.org/2005/Atom");
+    for (const char* required : {"id", "title", "updated"}) EXPECT_EQ(AtomChildren(root, required).size(), 1u) << required;
+    EXPECT_EQ(XmlText(AtomChildren(root, "id")[0]), "tag:example.org,2026:harbour");
+    EXPECT_NE(XmlText(AtomChildren(root, "title")[0]).find("The Harbour Light"), std::string::npos);
+    auto entries = AtomChildren(root, "entry");
+    ASSERT_EQ(entries.size(), size_t(FeedEntries));
+    std::string newest = XmlText(AtomChildren(entries[0], "id")[0]);
+    EXPECT_EQ(newest, "tag:example.org,2026:harbour/20261224-152054-n1") << "the anonymous one, newest";
+    EXPECT_EQ(XmlText(AtomChildren(AtomChildren(entries[0], "author")[0], "name")[0]), "ANONYMOUS");
+    EXPECT_EQ(XmlText(AtomChildren(entries[1], "id")[0]), "tag:example.org,2026:harbour/20261224-152052-n1")
+        << "the one taken down is left out";
+    for (xmlNodePtr entry : entries) {
+        for (const char* required : {"id", "title", "updated", "author", "summary", "content"})
+            EXPECT_EQ(AtomChildren(entry, required).size(), 1u) << required;
+        EXPECT_EQ(AtomChildren(AtomChildren(entry, "author")[0], "name").size(), 1u);
+        std::string content = XmlText(AtomChildren(entry, "content")[0]);
+        EXPECT_EQ(content.compare(0, 5, "<pre>"), 0) << "the page's markup: " << content;
+        EXPECT_NE(content.find("&lt;&amp;&gt;"), std::string::npos) << content;
+        EXPECT_NE(XmlText(AtomChildren(entry, "summary")[0]).find("line of message"), std::string::npos);
+        EXPECT_EQ(XmlText(AtomChildren(entry, "title")[0]).compare(0, 16, "line of message "), 0);
+    }
+    EXPECT_EQ(XmlText(AtomChildren(root, "updated")[0]), XmlText(AtomChildren(entries[0], "updated")[0]));
+    xmlFreeDoc(doc);
+    EXPECT_EQ(DefaultFeedId("Bbs.Example.org", "/bbs/doors/tarnwick", "The Harbour Light"),
+              "tag:bbs.example.org,2026:tarnwick/bbs/doors/tarnwick/the-harbour-light");
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
+#include "records/calllog.h"
+#include "records/feed.h"
 #include "support/picture.h"
 
 namespace {
@@ -66,11 +69,16 @@ MessageFacts FactsOf(const SavedMessage& message, const std::string& boardName) 
     return facts;
 }
 
-std::vector<std::string> PublishMessage(const SavedMessage& message, const std::string& boardName) {
+std::vector<std::string> PublishMessage(const SavedMessage& message, const PublishSettings& settings) {
     std::vector<std::string> problems;
-    MessageFacts facts = FactsOf(message, boardName);
+    MessageFacts facts = FactsOf(message, settings.BoardName);
     for (const PublishTarget& t : State.Targets) {
-        MessageForm form = MessageFormOf(message.File, t.Format, facts);
+        MessageForm form;
+        if (t.Format == MessageFormat::Atom)
+            form.Bytes = RenderFeed({settings.FeedId, settings.BoardName, DosAbsolutePath(".")},
+                                    FormatLogTime(ClockLocalNow()));
+        else
+            form = MessageFormOf(message.File, t.Format, facts);
         int err = DosOk;
         if (!form.Problem.empty())
             problems.push_back(Problem(t, form.Problem));

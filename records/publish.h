@@ -40,7 +40,13 @@ bool PublishingAnything();
 // archive knows (support/render.h).
 MessageFacts FactsOf(const SavedMessage& message, const std::string& boardName);
 
-// Writes every target from the message. Returns what could not be written,
-// one reason each.
-std::vector<std::string> PublishMessage(const SavedMessage& message, const std::string& boardName);
+// What every form may say of the board besides a message's own facts.
+struct PublishSettings {
+    std::string BoardName;  // code page 437
+    std::string FeedId;     // the atom feed's tag: URI; empty: made from the board and the folder
+};
+
+// Writes every target from the message (the feed from the archive as it now
+// is). Returns what could not be written, one reason each.
+std::vector<std::string> PublishMessage(const SavedMessage& message, const PublishSettings& settings);
 void PublishReset();

@@ -21,7 +21,8 @@ RecordsState State;
 std::string Failed(const char* what, int err) { return std::string(what) + ": " + DosErrorDescription(err); }
 
 void Publish(const SavedMessage& message) {
-    for (const std::string& problem : PublishMessage(message, State.Settings.BoardName)) SysopWarning(problem);
+    PublishSettings settings{State.Settings.BoardName, State.Settings.FeedId};
+    for (const std::string& problem : PublishMessage(message, settings)) SysopWarning(problem);
 }
 
 void MakeCurrent(std::string_view id) {
@@ -54,12 +55,15 @@ void RecordSavedMessage(SavedMessage* message) {
     Publish(*message);
 }
 
-void RecordRemovedMessage() {
+void RecordRemovedMessage(std::string_view id) {
+    if (!id.empty())
+        if (int err = MarkTakenDown(id, true)) SysopWarning(Failed("cannot mark the message taken down in archive/", err));
     MakeCurrent("");
     Publish(SavedMessage{});
 }
 
 void RecordRestoredMessage(const SavedMessage& message) {
+    if (int err = MarkTakenDown(message.Id, false)) SysopWarning(Failed("cannot clear archive/'s mark", err));
     MakeCurrent(message.Id);
     Publish(message);
 }
@@ -83,7 +87,7 @@ bool ReadPendingRecords(MessageChange* change, std::string* id) {
     std::string word = line.substr(0, line.find(' '));
     for (int i = 0; i < 3; ++i)
         if (word == ChangeNames[i]) *change = MessageChange(i);
-    if (*change == MessageChange::Restored && line.size() > word.size()) *id = line.substr(word.size() + 1);
+    if (*change != MessageChange::Saved && line.size() > word.size()) *id = line.substr(word.size() + 1);
     if (!PlausibleMessageId(*id)) id->clear();
     return true;
 }
@@ -122,8 +126,11 @@ void CompletePendingRecords() {
     if (change == MessageChange::Restored) {
         std::string archived;
         if (ReadArchivedFile(id, &archived) && archived == file) current = id;
+        if (!current.empty()) MarkTakenDown(current, false);
     } else if (change == MessageChange::Saved) {
         current = NewestArchivedAs(file);
+    } else if (!id.empty()) {
+        MarkTakenDown(id, true);
     }
     if (DosIsFolder(ArchiveFolderName)) MakeCurrent(current);
     // The message as the archive knows it where it is the current one.

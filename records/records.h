@@ -20,15 +20,18 @@ struct RecordsSettings {
     std::string BoardName;
     std::string MessageFilePath;
     int Keep = DefaultKept;
+    std::string FeedId;  // the atom feed's tag: URI (--feed-id), or empty
 };
 void SetRecordsSettings(const RecordsSettings& settings);
 
 // After a save: the message archived under a new id (which it then holds),
 // made current, the archive pruned and the forms published.
 void RecordSavedMessage(SavedMessage* message);
-// After --remove: nothing current, the forms as for no message.
-void RecordRemovedMessage();
-// After --restore: the archived message current again and published.
+// After --remove: the message that was current (id, where it is archived)
+// marked as taken down, nothing current, the forms as for no message.
+void RecordRemovedMessage(std::string_view id);
+// After --restore: the archived message current again, no longer taken
+// down, and published.
 void RecordRestoredMessage(const SavedMessage& message);
 
 // What a change to the message leaves undone when the program is killed
