@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "door/editlines.h"
 #include "door/statusbar.h"
+#include "door/texts.h"
 #include "kit/fossil.h"
 #include "kit/keys.h"
 #include "kit/output.h"
@@ -31,7 +32,9 @@ void SysopChat() {
     DrawBanner(ChatBannerLine().View());
     SetColour(15, 0);
     State.SomeoneTyped = false;
-    PrintString("\n\r\nThe SysOp puts you in chat mode...\n\r\n");
+    PrintString("\n\r\n");
+    PrintString(Text(TextName::ChatStart));
+    PrintString("\n\r\n");
     uint8_t key = ' ';
     while (key != ChatEnd) {
         bool any = false;

@@ -11,6 +11,7 @@
 #include "records/calllog.h"
 #include "door/doorini.h"
 #include "door/dropfile.h"
+#include "door/languagefile.h"
 #include "door/messagefile.h"
 #include "door/opening.h"
 #include "records/publish.h"
@@ -394,6 +395,31 @@ void CheckIni(DoorOptions* options) {
         settings.size() == 1 ? "" : "s", names.c_str());
 }
 
+// The language file as a call reads it: each line it cannot use, and those
+// it leaves out.
+void CheckLanguage(const DoorOptions& options) {
+    if (!options.Language) {
+        Say(CheckLevel::Ok, "language: none (the door's own texts)");
+        return;
+    }
+    std::string path = DosAbsolutePath(options.Language), error;
+    std::vector<LanguageEntry> entries;
+    std::vector<LanguageProblem> problems;
+    if (!ReadLanguageFile(path, &entries, &problems, &error)) {
+        Say(CheckLevel::Fail, "language %s; every call ends with exit 1", error.c_str());
+        return;
+    }
+    bool fatal = false;
+    for (const LanguageProblem& p : problems) {
+        fatal = fatal || p.Fatal;
+        Say(p.Fatal ? CheckLevel::Fail : CheckLevel::Warn, "language %s line %d: %s%s", path.c_str(), p.Line,
+            p.Text.c_str(), p.Fatal ? "; every call ends with exit 1" : "");
+    }
+    if (fatal) return;
+    Say(CheckLevel::Ok, "language %s: %zu of %d texts (the rest the door's own)", path.c_str(), entries.size(),
+        int(TextName::Count));
+}
+
 }  // namespace
 
 CheckLevel WorstCheck() { return State.Worst; }
@@ -404,6 +430,7 @@ int RunCheck(const DoorOptions& given) {
     State = CheckState{};
     DoorOptions options = given;
     CheckIni(&options);
+    CheckLanguage(options);
     // The drop file is found from where the command was given, as a call's is.
     std::string dropArg = options.DropFile ? DosAbsolutePath(options.DropFile) : "";
     std::string logOption = CallLogOption(options.Log);

@@ -91,7 +91,8 @@ void ReadCommandLine(int* argc, char*** argv, DoorOptions* options) {
 void WithDoorIni(DoorOptions* options) {
     std::string error;
     if (LoadDoorIni(options->Home ? options->Home : ".", options, &error)) return;
-    if (options->Mode == DoorMode::Show) {
+    // The logon step and --texts keep no records.
+    if (options->Mode == DoorMode::Show || options->Mode == DoorMode::Texts) {
         TellSysop(error);
         Halt(ExitBadCommandLine);
     }

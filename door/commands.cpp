@@ -11,6 +11,7 @@
 #include "kit/keys.h"
 #include "kit/lineinput.h"
 #include "kit/output.h"
+#include "door/texts.h"
 #include "support/colourstr.h"
 #include "support/doorsys.h"
 
@@ -29,15 +30,16 @@ char WaitForOneOf(const char* letters) {
     }
 }
 
-// "Thanks for using ..." and "Now returning to <BBS>...", with the line ends
-// each farewell has always had around them.
+// The thanks and the return to the BBS, with the line ends each farewell has
+// always had around them.
 void Farewell(const char* before, const char* between, const char* after) {
     PrintString(before);
-    PrintString("Thanks for using Vizuruz ad ive Ziru Vurove by Kestrix!");
+    PrintString(Text(TextName::Thanks));
     PrintString(between);
-    PrintString("Now returning to ");
+    TextParts returning = SplitText(TextRowOf(TextName::Returning), Text(TextName::Returning));
+    PrintString(returning.Before);
     PrintString(Door().BbsName.View());
-    PrintString("...");
+    PrintString(returning.After);
     PrintString(after);
 }
 
@@ -45,7 +47,7 @@ void Save() {
     FinishMessage(SaveMark);
     PrintString("\n\n\r");
     Colour(8);
-    PrintString("Post this message as Anonymous? (Y/N):");
+    PrintString(Text(TextName::AnonymousQuestion));
     char answer = WaitForOneOf("YN");
     Colour(15);
     SendLetter(answer);
@@ -58,7 +60,8 @@ void Save() {
     WaitMs(10);
     PrintString("\n\r");
     Colour(14);
-    PrintString("Zidorez az ovar uverad saved!\r\n");
+    PrintString(Text(TextName::Saved));
+    PrintString("\r\n");
     Colour(15);
     Farewell("\r\n", "\r\n\r\n", "\n\r");
 }
@@ -78,12 +81,12 @@ void Edit() {
     const EditorState& ed = Editor();
     EraseToLineStart();
     Colour(8);
-    PrintString("Enter the line #: ");
+    PrintString(Text(TextName::LineNumberQuestion));
     String255 number = LineInput(2, 14, 1, "");
     int n = ParseLineNumber(number.View());
     Colour(15);
     if (n > ed.CurrentLine || n < 1) {
-        PrintString("That line doesn'exist!  @03@(@09@press a key@03@)@0F@");
+        PrintString(Text(TextName::NoSuchLine));
         WaitKeyEcho();
     } else {
         char prompt[8];
@@ -106,8 +109,7 @@ void CommandPrompt() {
     const EditorState& ed = Editor();
     EraseToLineStart();
     Colour(15);
-    PrintString("Command? @09@[@0E@S@09@]@03@ave@0F@, @09@[@0E@A@09@]@03@bort@0F@, ");
-    PrintString("@09@[@0E@R@09@]@03@edo@0F@, @09@[@0E@E@09@]@03@dit@0F@, @09@[@0E@C@09@]@03@ontinue@0F@: ");
+    PrintString(Text(TextName::CommandPrompt));
     Colour(5);
     char command = WaitForOneOf("CASRE");
     SendLetter(command);
@@ -132,7 +134,8 @@ void EndOfMessage() {
         NoteCallOutcome(CallOutcome::Aborted);
         PrintString("\n\n\r");
         Colour(13);
-        PrintString("Message aborted!\r\n");
+        PrintString(Text(TextName::Aborted));
+        PrintString("\r\n");
         Colour(15);
         Farewell("\n\r", "\n\n\r", "");
     } else if (MarkedWith(SaveMark)) {

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "kit/output.h"
+#include "door/texts.h"
 #include "support/colourstr.h"
 
 namespace {
@@ -11,6 +12,13 @@ namespace {
 EditorState State;
 
 void Spaces(int n) { PrintString(Repeat(' ', n).View()); }
+
+// A text that fills its box: padded with spaces to the box's width.
+void BoxedText(TextName name) {
+    std::string_view text = Text(name);
+    PrintString(text);
+    Spaces(TextRowOf(name).Limit - TextWidth(TextRowOf(name), text));
+}
 
 }  // namespace
 
@@ -46,7 +54,7 @@ void EditorHeader() {
     Spaces(17);
     PrintString("\xB3 ");
     Colour(15);
-    PrintString("Zidorez az Ovar Uverad Door for Wildcat 3.x ");
+    BoxedText(TextName::EditorTitle);
     Colour(9);
     PrintString("\xB3\r\n");
     Spaces(17);
@@ -60,13 +68,12 @@ void EditorHeader() {
     PrintString("\xB8\r\n");
     PrintString(" \xB3 ");
     Colour(14);
-    PrintString("Enter your quote to the next caller, you have 99 lines, ESC for a command, ");
+    BoxedText(TextName::EditorHelpFirst);
     Colour(5);
     PrintString("\xB3\n\r");
     PrintString(" \xB3 ");
     Colour(14);
-    PrintString("CTRL-Q to quote current Vizuruz ad ive Ziru Vurove:");
-    Spaces(24);
+    BoxedText(TextName::EditorHelpSecond);
     Colour(5);
     PrintString("\xB3\r\n");
     PrintString(" \xB3");

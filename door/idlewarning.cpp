@@ -4,24 +4,24 @@
 
 #include "console/console.h"
 #include "door/editlines.h"
+#include "door/texts.h"
 #include "kit/output.h"
 
 void ShowIdleWarning(IdleWait where, int seconds) {
     uint8_t attribute = TextAttribute();
-    char when[40];
-    if (seconds >= 90)
-        std::snprintf(when, sizeof when, "%d minutes", (seconds + 30) / 60);
-    else if (seconds > 45)
-        std::snprintf(when, sizeof when, "a minute");
-    else
-        std::snprintf(when, sizeof when, "%d seconds", seconds);
+    TextName when = seconds >= 90 ? TextName::IdleMinutes : seconds > 45 ? TextName::IdleAMinute : TextName::IdleSeconds;
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", when == TextName::IdleMinutes ? (seconds + 30) / 60 : seconds);
     PrintString("\r\n");
     Colour(14);
-    PrintString("Are you still there?");
+    PrintString(Text(TextName::IdleQuestion));
     Colour(9);
-    PrintString(" Press a key, or the call ends in ");
-    PrintString(when);
-    PrintString(".");
+    PrintString(Text(TextName::IdleEndsIn));
+    TextParts parts = SplitText(TextRowOf(when), Text(when));
+    PrintString(parts.Before);
+    if (TextRowOf(when).Value == TextValue::Number) PrintString(number);
+    PrintString(parts.After);
+    PrintString(Text(TextName::IdleEnd));
     OutChar(7);
     PrintString("\r\n");
     if (where == IdleWait::Typing) {

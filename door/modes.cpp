@@ -1,11 +1,17 @@
 #include "door/modes.h"
 
+#include <cstdio>
+#include <string>
+
 #include "door/check.h"
 #include "door/commandline.h"
+#include "door/languagefile.h"
 #include "door/options.h"
 #include "door/run.h"
 #include "door/show.h"
 #include "door/sysop.h"
+#include "door/texts.h"
+#include "platform/dosfile.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
 #include "platform/line.h"
@@ -46,6 +52,18 @@ int Restore(const DoorOptions& options) {
     return RestoreArchivedMessage(options.Restore);
 }
 
+// The caller's texts as a language file, the --language file's among them:
+// a translation's start, or its check against the texts of this version.
+int Texts(const DoorOptions& options) {
+    std::string error;
+    if (options.Language && !LoadLanguageFile(DosAbsolutePath(options.Language), &error)) {
+        TellSysop(error);
+        return ExitBadCommandLine;
+    }
+    std::fputs(TextsAsLanguageFile().c_str(), stdout);
+    return ExitOrdinary;
+}
+
 // ReadsIni: the run takes TARNWICK.INI's options (--check reads the file
 // itself, to report on each line; --render is of a file alone).
 struct ModeEntry {
@@ -56,7 +74,7 @@ struct ModeEntry {
 const ModeEntry Modes[] = {
     {DoorMode::Call, true, Call},     {DoorMode::Show, true, Show},     {DoorMode::Render, false, Render},
     {DoorMode::Check, false, Check},  {DoorMode::List, true, List},     {DoorMode::Remove, true, Remove},
-    {DoorMode::Restore, true, Restore},
+    {DoorMode::Restore, true, Restore}, {DoorMode::Texts, true, Texts},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
 #include "setup/configrecord.h"
+#include "door/texts.h"
 #include "support/colourstr.h"
 #include "support/doorsys.h"
 
@@ -39,13 +40,13 @@ void OpenCallerLine() {
 
 namespace {
 
-// "Paused - Press a key" from the colour already set (14), then the key.
+// The pause prompt from the colour already set (14), then the key.
 void PauseInColour() {
-    PrintString("Paused");
+    PrintString(Text(TextName::Paused));
     Colour(5);
-    PrintString(" \xC4 ");
+    PrintString(Text(TextName::PausedDash));
     Colour(9);
-    PrintString("Press a key ");
+    PrintString(Text(TextName::PressAKey));
     DrawStatusBars();
     WaitKeyEcho();
 }
@@ -73,7 +74,8 @@ void ShowOpeningScreens() {
     PrintString("\r\n");
     Colour(9);
     PrintString(ProgramTitle);
-    PrintString(" \xC4 a message for the next caller\r\n");
+    PrintString(Text(TextName::Credit));
+    PrintString("\r\n");
     Colour(14);
     PrintString(Repeat('\xCD', 57).View());
     PrintString("\r\n\n\n");
@@ -82,7 +84,7 @@ void ShowOpeningScreens() {
 
 bool AskToLeaveMessage() {
     Colour(5);
-    PrintString(OpeningQuestion);
+    PrintString(Text(TextName::OpeningQuestion));
     DrawStatusBars();
     char answer;
     do {

@@ -4,9 +4,8 @@
 
 void OpenCallerLine();
 void ShowOpeningScreens();
-// "Paused - Press a key", and the wait for one.
+// The pause prompt, and the wait for a key.
 void PausePrompt();
 bool AskToLeaveMessage();
 
 constexpr const char* LogonFileName = "MLOGON.ASC";
-constexpr const char* OpeningQuestion = "Do you want to leave a message to the next caller? : ";

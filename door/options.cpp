@@ -15,8 +15,8 @@ const LongOption Options[] = {
     {"encoding", true}, {"input", true},   {"clear", true},   {"idle", true},    {"language", true},
     {"home", true},     {"line", true},    {"console", true}, {"show", false},   {"render", true},
     {"format", true},   {"check", false},  {"log", true},     {"keep", true},    {"publish", true},
-    {"feed-id", true},  {"list", false},   {"remove", false}, {"restore", true}, {"help", false},
-    {"version", false},
+    {"feed-id", true},  {"list", false},   {"remove", false}, {"restore", true}, {"texts", false},
+    {"help", false},    {"version", false},
 };
 static_assert(sizeof Options / sizeof Options[0] == size_t(DoorOption::Count));
 
@@ -26,7 +26,8 @@ constexpr uint32_t Bit(DoorOption option) { return 1u << unsigned(option); }
 constexpr uint32_t DropFileBit = 1u << 31;
 constexpr uint32_t AllOptions = (1u << unsigned(DoorOption::Count)) - 1;
 constexpr uint32_t ModeOptions = Bit(DoorOption::Show) | Bit(DoorOption::Render) | Bit(DoorOption::Check) |
-                                 Bit(DoorOption::List) | Bit(DoorOption::Remove) | Bit(DoorOption::Restore);
+                                 Bit(DoorOption::List) | Bit(DoorOption::Remove) | Bit(DoorOption::Restore) |
+                                 Bit(DoorOption::Texts);
 constexpr uint32_t SysopCommands = Bit(DoorOption::List) | Bit(DoorOption::Remove) | Bit(DoorOption::Restore);
 
 // A mode, the option that chooses it, what it takes besides, and what it
@@ -47,6 +48,8 @@ const ModeRule ModeRules[] = {
     {DoorMode::Restore, DoorOption::Restore,
      AllOptions & ~ModeOptions & ~Bit(DoorOption::Line) & ~Bit(DoorOption::Format),
      "--list, --remove and --restore take --home, --log and --publish, no call"},
+    {DoorMode::Texts, DoorOption::Texts, Bit(DoorOption::Language) | Bit(DoorOption::Home),
+     "--texts takes --language and --home, nothing else"},
     {DoorMode::Check, DoorOption::Check, (AllOptions & ~ModeOptions & ~Bit(DoorOption::Format)) | DropFileBit,
      "--check takes --home, --line and a drop file, nothing else"},
     {DoorMode::Render, DoorOption::Render, AllOptions & ~ModeOptions,
@@ -181,6 +184,7 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
         case DoorOption::Check:
         case DoorOption::List:
         case DoorOption::Remove:
+        case DoorOption::Texts:
         case DoorOption::Help:
         case DoorOption::Version:
         case DoorOption::Count: break;  // a flag: that it was given is all

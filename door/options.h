@@ -34,14 +34,15 @@ enum class DoorOption : uint8_t {
     List,
     Remove,
     Restore,
+    Texts,
     Help,
     Version,
     Count
 };
 
 // What a run of the program does: a call, or one of the modes an option
-// chooses. Each is a row of the table of modes (door/run.cpp).
-enum class DoorMode : uint8_t { Call, Show, Render, Check, List, Remove, Restore };
+// chooses. Each is a row of the table of modes (door/modes.cpp).
+enum class DoorMode : uint8_t { Call, Show, Render, Check, List, Remove, Restore, Texts };
 
 struct DoorOptions {
     DoorMode Mode = DoorMode::Call;

@@ -27,6 +27,8 @@
 #include "door/options.h"
 #include "door/opening.h"
 #include "door/statusbar.h"
+#include "door/languagefile.h"
+#include "door/texts.h"
 #include "kit/keys.h"
 #include "kit/kit.h"
 #include "platform/exitcodes.h"
@@ -52,6 +54,7 @@ void DoorResetAll() {
     DoorSettingsReset();
     EditorReset();
     ChatReset();
+    TextsReset();
 }
 
 void LoadDoorSettings() { LoadDoorSettings(DropFileChoice{"DOOR.SYS", DropFileKind::DoorSys, "DOOR.SYS"}, nullptr); }
@@ -151,6 +154,7 @@ void StartCall(const DoorOptions& options) {
     // The drop file is found before the door moves to its own folder, so
     // that a relative name means what it meant where the BBS started us.
     DropFileChoice dropFile = FindDropFile(options.DropFile);
+    std::string language = options.Language ? DosAbsolutePath(options.Language) : "";
     EnterHome(options.Home);
     // The logon step (--show) keeps no records: one set of options serves
     // both of a board's runs.
@@ -158,6 +162,10 @@ void StartCall(const DoorOptions& options) {
         StartCallLog(CallLogPath(logOption));
         SetPublishTargets(published);
     }
+    // A language file that cannot be used ends the call before its first
+    // screen, as a TARNWICK.INI that cannot be used does.
+    std::string error;
+    if (!language.empty() && !LoadLanguageFile(language, &error)) EndWithReason(ExitBadCommandLine, error);
     LoadDoorSettings(dropFile, options.Line);
     SetFossilLineCoding(LineCodingOf(options));
     SetFossilStallWatch(WatchWhileOutputWaits);

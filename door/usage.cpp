@@ -9,6 +9,7 @@ std::string DoorUsage() {
            "       tarnwick --render FILE [--format FORMAT] [--encoding cp437|utf8]\n"
            "       tarnwick --check [--home DIR] [--line SPEC] [DROPFILE]\n"
            "       tarnwick --list | --remove | --restore ID [--home DIR] [--publish ...]\n"
+           "       tarnwick --texts [--language FILE] [--home DIR]\n"
 
            "A message for the next caller: shows MLOGON.ASC, asks the caller to leave a\n"
            "message and saves it where the BBS shows it to the next caller.\n"
@@ -35,7 +36,8 @@ std::string DoorUsage() {
            "  --idle MINUTES          end the call after MINUTES without a key from the\n"
            "                          caller, with a warning a minute before (default 0:\n"
            "                          never)\n"
-           "  --language FILE         the caller's screens in the texts of FILE\n"
+           "  --language FILE         the caller's screens in the texts of FILE, a language\n"
+           "                          file (name = \"text\" lines, as --texts writes)\n"
            "  --log FILE|none         the call log (default TARNWICK.LOG in --home)\n"
            "  --keep N                how many saved messages archive/ keeps (default 100)\n"
            "  --publish FORMAT:PATH   write the message to PATH after every save, removal\n"
@@ -56,6 +58,8 @@ std::string DoorUsage() {
            "  --list                  the archived messages, newest first; * the current\n"
            "  --remove                take the current message down (the archive keeps it)\n"
            "  --restore ID            make the archived message ID current again\n"
+           "  --texts                 the caller's texts as a language file, with those\n"
+           "                          of --language: a translation's start\n"
 
            "  --help                  this text\n"
            "  --version               the program's version\n"
