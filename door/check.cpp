@@ -416,8 +416,8 @@ void CheckLanguage(const DoorOptions& options) {
             p.Text.c_str(), p.Fatal ? "; every call ends with exit 1" : "");
     }
     if (fatal) return;
-    Say(CheckLevel::Ok, "language %s: %zu of %d texts (the rest the door's own)", path.c_str(), entries.size(),
-        int(TextName::Count));
+    Say(CheckLevel::Ok, "language %s: %zu of %d texts%s", path.c_str(), entries.size(), int(TextName::Count),
+        entries.size() < size_t(TextName::Count) ? " (the rest the door's own)" : "");
 }
 
 }  // namespace

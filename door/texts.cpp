@@ -109,9 +109,10 @@ int TextWidth(const TextRow& row, std::string_view cp437) {
 
 std::string TextsAsLanguageFile() {
     std::string out =
-        "# The texts of the caller's screens, one \"name = \"text\"\" each, in UTF-8.\n"
-        "# Colour codes (@XY@: background and foreground digit) take no room.\n"
-        "# A text may be left out: the door then shows its own.\n";
+        "# The texts of the caller's screens, for tarnwick --language: one\n"
+        "# name = \"text\" line each, in UTF-8 (the quotes keep the spaces at the\n"
+        "# text's ends). Colour codes (@XY@: background and foreground digit) take\n"
+        "# no room. A text left out is the door's own.\n";
     for (const TextRow& row : Rows) {
         char limit[80];
         std::snprintf(limit, sizeof limit, " (at most %d characters)", row.Limit);
