@@ -41,10 +41,10 @@ std::string DoorUsage() {
            "  --log FILE|none         the call log (default TARNWICK.LOG in --home)\n"
            "  --keep N                how many saved messages archive/ keeps (default 100)\n"
            "  --publish FORMAT:PATH   write the message to PATH after every save, removal\n"
-           "                          and restore; FORMAT one of " +
+           "                          and restore, up to 8 times; FORMAT one of\n"
+           "                          " +
            forms +
-           ";\n"
-           "                          up to 8 times\n"
+           "\n"
            "  --feed-id TAG           the id of the atom feed (a tag: URI)\n"
            "  --show                  show the saved message to the caller (a logon step),\n"
            "                          then end with 0; --log, --keep, --publish are ignored\n"

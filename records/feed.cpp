@@ -13,25 +13,10 @@
 
 namespace {
 
-void AppendXml(std::string* out, std::string_view utf8) {
-    for (char c : utf8) {
-        switch (c) {
-            case '&': *out += "&amp;"; break;
-            case '<': *out += "&lt;"; break;
-            case '>': *out += "&gt;"; break;
-            case '"': *out += "&quot;"; break;
-            case '\'': *out += "&apos;"; break;
-            default:
-                // Of the controls XML takes only these; the forms hold no other.
-                if (static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t') out->push_back(c);
-        }
-    }
-}
-
 void Element(std::string* out, const char* indent, const char* name, std::string_view utf8,
              const char* attributes = "") {
     *out += std::string(indent) + "<" + name + attributes + ">";
-    AppendXml(out, utf8);
+    AppendEscaped(out, utf8);
     *out += std::string("</") + name + ">\n";
 }
 

@@ -81,6 +81,8 @@ const char* const HtmlStyleHead =
 
 const char* const HtmlTail = "</pre>\n</body>\n</html>\n";
 
+}  // namespace
+
 void AppendEscaped(std::string* out, std::string_view utf8) {
     for (char c : utf8) {
         switch (c) {
@@ -89,10 +91,15 @@ void AppendEscaped(std::string* out, std::string_view utf8) {
             case '>': *out += "&gt;"; break;
             case '"': *out += "&quot;"; break;
             case '\'': *out += "&#39;"; break;
-            default: out->push_back(c);
+            default:
+                // Of the controls XML takes only these; the forms hold no other.
+                if (static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t') out->push_back(c);
         }
     }
 }
+
+namespace {
+
 
 // "2026-12-24T15:20:38+01:00" as a reader reads it: "24 December 2026, 15:20".
 std::string ShownTime(const std::string& time) {

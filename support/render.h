@@ -54,6 +54,10 @@ std::string RenderMessage(std::string_view file, MessageFormat format, const Mes
 // json: one object of the facts, the author as the next caller sees it, and
 // the lines as text and as runs of colours (support/messagejson.h).
 
+// A UTF-8 text as HTML or XML character data or an attribute's value: the
+// five characters of markup as references, and no control but LF and TAB.
+void AppendEscaped(std::string* out, std::string_view utf8);
+
 // What each form is when there is no message: empty, or for html a page and
 // for json an object that say so.
 std::string RenderNoMessage(MessageFormat format, const MessageFacts& facts = {});
