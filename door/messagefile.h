@@ -22,12 +22,12 @@ int SavedLineCount(const EditorState& message);
 // message file as one pair (platform/dossave.h), so that a save killed at
 // any point leaves both files from one call. Neither changes when either
 // cannot be written. Then, under the same locks, the archive and the
-// published forms (door/records).
+// published forms (records/records.h).
 void SaveMessage(const EditorState& message);
 
 // The pair replaced as a save replaces it, for the sysop's commands too:
 // record nullptr removes RECALL.DAT. whileLocked runs after the pair, with
-// the locks still held, to keep the records of the change (door/records.h),
+// the locks still held, to keep the records of the change (records/records.h),
 // whose record of what is pending is written before the pair.
 // A failure ends the program with the run-time error report.
 struct RecallRecord;
