@@ -21,7 +21,7 @@ struct LineSpec {
     std::string Path;        // Device
 };
 
-// The kind is always set (by the spec's prefix); false, with *why, when the
+// The kind is always set (by the text's prefix); false, with *why, when the
 // rest is not of its form: a descriptor that is no number, tcp: without a
 // host or a port.
 bool ParseLineSpec(const char* spec, LineSpec* out, std::string* why);
