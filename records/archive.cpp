@@ -55,11 +55,6 @@ struct OpenArchive {
     bool Open() const { return Fd >= 0; }
 };
 
-// A file of an entry, as itself: a regular file, never through a link.
-int ReadEntryFile(int entry, const char* name, size_t max, std::string* out) {
-    return DosReadIn(entry, name, max, out);
-}
-
 // The entry named name, when it is one: a real folder holding the three
 // files as regular files, its record naming it. Else *why says what it is.
 bool ReadEntry(int archive, const std::string& name, ArchiveInfo* info, std::string* why) {
@@ -74,7 +69,7 @@ bool ReadEntry(int archive, const std::string& name, ArchiveInfo* info, std::str
     if (DosEntryKindIn(entry, MessageName) != DosEntryKind::File || DosEntryKindIn(entry, RecallName) != DosEntryKind::File ||
         DosEntryKindIn(entry, AboutName) != DosEntryKind::File)
         *why = "its files are not all there as regular files";
-    else if (ReadEntryFile(entry, AboutName, ArchiveAboutSize + 1, &about) ||
+    else if (DosReadIn(entry, AboutName, ArchiveAboutSize + 1, &about) ||
              !ReadArchiveAbout(about.data(), about.size(), info) || info->Id != name)
         *why = "its ABOUT.DAT is no record of it";
     else
@@ -294,20 +289,17 @@ bool ReadArchivedFile(std::string_view id, std::string* message) {
     OpenArchive archive;
     int entry = -1;
     if (!PlausibleMessageId(id) || !archive.Open() || DosOpenFolderIn(archive.Fd, id, &entry)) return false;
-    bool ok = ReadEntryFile(entry, MessageName, ArchivedMessageMax, message) == DosOk;
+    bool ok = DosReadIn(entry, MessageName, ArchivedMessageMax, message) == DosOk;
     DosCloseFolder(entry);
     return ok;
 }
 
-bool ReadArchivedInfo(std::string_view id, ArchiveInfo* info) {
-    OpenArchive archive;
-    std::string why;
-    return PlausibleMessageId(id) && archive.Open() && ReadEntry(archive.Fd, std::string(id), info, &why);
-}
+namespace {
 
-bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record, std::string* why) {
+// An entry whole: its record, the message file's bytes and the quote record.
+bool ReadWholeEntry(std::string_view id, ArchiveInfo* info, std::string* message, RecallRecord* record,
+                    std::string* why) {
     OpenArchive archive;
-    ArchiveInfo info;
     if (!PlausibleMessageId(id)) {
         *why = "it is no message's name";
         return false;
@@ -316,12 +308,12 @@ bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord
         *why = "there is no archive/";
         return false;
     }
-    if (!ReadEntry(archive.Fd, std::string(id), &info, why)) return false;
+    if (!ReadEntry(archive.Fd, std::string(id), info, why)) return false;
     int entry = -1;
     std::string recall;
     bool ok = DosOpenFolderIn(archive.Fd, id, &entry) == DosOk &&
-              ReadEntryFile(entry, MessageName, ArchivedMessageMax, message) == DosOk &&
-              ReadEntryFile(entry, RecallName, sizeof *record + 1, &recall) == DosOk && recall.size() == sizeof *record;
+              DosReadIn(entry, MessageName, ArchivedMessageMax, message) == DosOk &&
+              DosReadIn(entry, RecallName, sizeof *record + 1, &recall) == DosOk && recall.size() == sizeof *record;
     DosCloseFolder(entry);
     if (!ok) {
         *why = "its files cannot be read whole";
@@ -331,10 +323,17 @@ bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord
     return true;
 }
 
+}  // namespace
+
+bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record, std::string* why) {
+    ArchiveInfo info;
+    return ReadWholeEntry(id, &info, message, record, why);
+}
+
 bool ReadArchivedMessage(std::string_view id, SavedMessage* message, RecallRecord* record, std::string* why) {
     ArchiveInfo info;
     *message = SavedMessage{};
-    if (!ReadArchivedMessage(id, &message->File, record, why) || !ReadArchivedInfo(id, &info)) return false;
+    if (!ReadWholeEntry(id, &info, &message->File, record, why)) return false;
     message->Record = record;
     message->Lines = info.Lines;
     message->Anonymous = info.Anonymous;

@@ -87,8 +87,6 @@ int PruneArchive(int keep, int64_t now);
 // entry, and *why says what it names. The first reads the message file's
 // bytes alone, for the list.
 bool ReadArchivedFile(std::string_view id, std::string* message);
-// An entry's record; false when id names no entry.
-bool ReadArchivedInfo(std::string_view id, ArchiveInfo* info);
 bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record, std::string* why);
 // An archived message as a saved one, its quote record in *record.
 bool ReadArchivedMessage(std::string_view id, SavedMessage* message, RecallRecord* record, std::string* why);
