@@ -72,13 +72,20 @@ MessageFacts FactsOf(const SavedMessage& message, const std::string& boardName) 
 std::vector<std::string> PublishMessage(const SavedMessage& message, const PublishSettings& settings) {
     std::vector<std::string> problems;
     MessageFacts facts = FactsOf(message, settings.BoardName);
+    // The feed reads the whole archive: made once, however many targets take it.
+    std::string feed;
+    bool feedMade = false;
     for (const PublishTarget& t : State.Targets) {
         MessageForm form;
-        if (t.Format == MessageFormat::Atom)
-            form.Bytes = RenderFeed({settings.FeedId, settings.BoardName, DosAbsolutePath(".")},
-                                    FormatLogTime(ClockLocalNow()));
-        else
+        if (t.Format == MessageFormat::Atom) {
+            if (!feedMade)
+                feed = RenderFeed({settings.FeedId, settings.BoardName, DosAbsolutePath(".")},
+                                  FormatLogTime(ClockLocalNow()));
+            feedMade = true;
+            form.Bytes = feed;
+        } else {
             form = MessageFormOf(message.File, t.Format, facts);
+        }
         int err = DosOk;
         if (!form.Problem.empty())
             problems.push_back(Problem(t, form.Problem));
