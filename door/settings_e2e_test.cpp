@@ -23,13 +23,7 @@ protected:
     }
     std::unique_ptr<DoorRun> Call(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
         Nodes.push_back(std::make_unique<TempDir>());
-        Nodes.back()->Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Jane Caller", 60));
-        RunOptions options;
-        options.Args = {"--home", Home.Path()};
-        options.Args.insert(options.Args.end(), args.begin(), args.end());
-        options.Args.push_back(Nodes.back()->Path());
-        options.Env = env;
-        return std::make_unique<DoorRun>(Nodes.back()->Path(), options);
+        return CallFromNode(Home.Path(), *Nodes.back(), "Jane Caller", args, env);
     }
     void Saves(const std::string& text, std::vector<std::string> args = {}) {
         auto run = Call(args);

@@ -508,6 +508,17 @@ void CallerSaves(DoorRun& run, const std::string& anonymous, const std::string& 
     ASSERT_TRUE(run.WaitForCaller("Now returning to " + bbsName + "..."));
 }
 
+std::unique_ptr<DoorRun> CallFromNode(const std::string& home, const TempDir& node, const std::string& user,
+                                      const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    node.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, user, 60));
+    RunOptions options;
+    options.Args = {"--home", home};
+    options.Args.insert(options.Args.end(), args.begin(), args.end());
+    options.Args.push_back(node.Path());
+    options.Env = env;
+    return std::make_unique<DoorRun>(node.Path(), options);
+}
+
 std::vector<int> CallersSaveAtOnce(const std::string& home, int count, const std::vector<std::string>& extra,
                                    const std::vector<std::string>& env) {
     rlimit lim;

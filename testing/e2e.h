@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,6 +178,13 @@ void CallerIntoEditor(DoorRun& run);
 void CallerTypes(DoorRun& run, const std::string& text, const std::string& until);
 void CallerCommand(DoorRun& run, const std::string& key);
 void CallerSaves(DoorRun& run, const std::string& anonymous, const std::string& bbsName = "Test BBS");
+
+// A call as a board on several nodes makes it: from node (a DOOR.SYS for
+// user written there), with home as the door's folder and args before the
+// drop file's folder.
+std::unique_ptr<DoorRun> CallFromNode(const std::string& home, const TempDir& node, const std::string& user,
+                                      const std::vector<std::string>& args = {},
+                                      const std::vector<std::string>& env = {});
 
 // Callers on nodes of one door folder (home) who all save at once: each on
 // a node folder of its own with a DOOR.SYS for "Caller <n>", the door run
