@@ -57,14 +57,6 @@ const char* DosErrorText(int err) {
     }
 }
 
-// A name from a folder that others may write, with no byte that could act
-// on a terminal.
-std::string PrintableName(const std::string& name) {
-    std::string out;
-    for (char c : name.substr(0, 100)) out.push_back(static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c);
-    return out;
-}
-
 // A file read whole for a check; 0 or a DOS error number.
 int ReadForCheck(std::string_view name, std::string* out, size_t max) {
     std::string path;
@@ -345,12 +337,13 @@ void CheckArchive(const ConfigRecord& record, int keep) {
     }
     Say(CheckLevel::Ok, "archive/: %zu message%s (%d kept), the current one %s", entries.size(),
         entries.size() == 1 ? "" : "s", keep, current.empty() ? "not among them" : current.c_str());
-    // Each name that is no entry, as the sysop's terminal can show it.
+    // Each name that is no entry, every byte a glyph: a name in a folder that
+    // others may write holds no control, C0 or C1, that reaches the terminal.
     constexpr size_t Shown = 20;
     std::vector<ArchiveProblem> problems = ArchiveProblems();
     for (size_t i = 0; i < problems.size() && i < Shown; ++i)
         Say(CheckLevel::Warn, "archive/%s: no message: %s (left alone, never followed)",
-            PrintableName(problems[i].Name).c_str(), problems[i].Why.c_str());
+            Cp437ToGlyphs(problems[i].Name.substr(0, 100)).c_str(), problems[i].Why.c_str());
     if (problems.size() > Shown) Say(CheckLevel::Warn, "archive/: %zu more such names", problems.size() - Shown);
 }
 

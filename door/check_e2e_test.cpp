@@ -126,6 +126,14 @@ TEST(CheckE2E, EachBrokenFolderSaysWhat) {
              mkdir(d.File("archive/old-stuff").c_str(), 0755);
          },
          "warn archive/old-stuff: no message: ", 0},
+        // A name with the 8-bit CSI (0x9B) and ESC: every byte shown as its
+        // glyph, none acting on the sysop's terminal.
+        {"a name in archive/ that holds controls",
+         [](const TempDir& d) {
+             mkdir(d.File("archive").c_str(), 0755);
+             mkdir(d.File("archive/x\x9b" "2J\x1b[31m").c_str(), 0755);
+         },
+         "warn archive/x\xC2\xA2" "2J\xE2\x86\x90[31m: no message: ", 0},
         {"a file named archive", [](const TempDir& d) { d.Write("archive", "not a folder"); },
          "warn archive/: a file of that name is there, no folder", 0},
     };
