@@ -415,8 +415,6 @@ void CheckLanguage(const DoorOptions& options) {
 
 }  // namespace
 
-CheckLevel WorstCheck() { return State.Worst; }
-
 void CheckReset() { State = CheckState{}; }
 
 int RunCheck(const DoorOptions& given) {

@@ -16,6 +16,4 @@
 int RunCheck(const DoorOptions& options);
 
 enum class CheckLevel : uint8_t { Ok, Warn, Fail };
-// What RunCheck printed so far, for its exit code.
-CheckLevel WorstCheck();
 void CheckReset();

@@ -6,7 +6,6 @@
 #include <strings.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,12 +21,6 @@ const char* FindEnvironmentIgnoringCase(const char* name) {
         if (eq && size_t(eq - *e) == len && strncasecmp(*e, name, len) == 0) return eq + 1;
     }
     return nullptr;
-}
-
-bool SameFile(int a, int b) {
-    struct stat sa, sb;
-    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 int EnterFolder(const char* path) { return chdir(path) == 0 ? 0 : errno; }

@@ -7,10 +7,6 @@
 // to case, or nullptr.
 const char* FindEnvironmentIgnoringCase(const char* name);
 
-// Whether two descriptors are the same open file (standard error going where
-// standard output goes).
-bool SameFile(int a, int b);
-
 // Makes path the working folder; 0, or the system's error number.
 int EnterFolder(const char* path);
 

@@ -21,7 +21,6 @@ void RunErrorReset() { State = RunErrorState{}; }
 void SetRunTimeErrorScreen(RunTimeErrorScreenFn fn) { State.Screen = fn; }
 
 void SetRunTimeErrorToStderr(bool toStderr) { State.ToStderr = toStderr; }
-bool RunTimeErrorToStderr() { return State.ToStderr; }
 
 void FormatRunTimeError(int code, std::string_view operation, std::string_view file, char* out,
                         int size) {

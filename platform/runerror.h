@@ -17,7 +17,6 @@ void SetRunTimeErrorScreen(RunTimeErrorScreenFn fn);
 // when it is the caller's line (the same socket, pipe or terminal), as under
 // inetd, where a warning there would be shown to the caller.
 void SetRunTimeErrorToStderr(bool toStderr);
-bool RunTimeErrorToStderr();
 void RunErrorReset();
 
 // One line for the sysop on standard error, "tarnwick: " and text, where it

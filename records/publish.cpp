@@ -43,7 +43,6 @@ std::vector<PublishTarget> PublishTargetsOf(const char* const* given, int count)
 }
 
 void SetPublishTargets(const std::vector<PublishTarget>& targets) { State.Targets = targets; }
-bool PublishingAnything() { return !State.Targets.empty(); }
 
 MessageForm MessageFormOf(std::string_view file, MessageFormat format, const MessageFacts& facts) {
     MessageForm form;

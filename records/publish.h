@@ -35,7 +35,6 @@ struct MessageForm {
 MessageForm MessageFormOf(std::string_view file, MessageFormat format, const MessageFacts& facts);
 
 void SetPublishTargets(const std::vector<PublishTarget>& targets);
-bool PublishingAnything();
 // What a form may say of a saved message: the board's name and what the
 // archive knows (support/render.h).
 MessageFacts FactsOf(const SavedMessage& message, const std::string& boardName);
