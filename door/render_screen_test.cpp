@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "kit/output.h"
 #include "support/render.h"
+#include "testing/boardcodes.h"
 #include "testing/e2e.h"
 #include "testing/fakes.h"
 #include "testing/htmlpage.h"
@@ -171,6 +172,38 @@ TEST(RenderScreens, TheJsonRunsAreTheCellsOfTheAnsiForm) {
 // utf8 forms no "@" or "|" of it is followed by anything but an ESC, so that
 // no code can begin there, and the screen is cell for cell what the writer
 // was shown.
+// The boards' grammars read their own codes, and none of them once an ESC
+// follows the introducer, as the published forms have it.
+TEST(BoardCodes, EachBoardReadsItsCodeAndNotTheGuardedOne) {
+    const struct {
+        const char* Board;
+        const char* Code;
+    } rows[] = {
+        {"Synchronet", "@TYPE:/etc/passwd@"}, {"Synchronet (PCBoard)", "@X0F"},
+        {"Synchronet (Wildcat)", "@0E@"},     {"Synchronet (Renegade, Celerity)", "|04"},
+        {"ENiGMA", "%UN"},                    {"DayDream", "|12"},
+        {"DayDream", "@X1f"},                 {"DayDream", "~#TF/etc/passwd|"},
+        {"WWIV", "|#7"},                      {"WWIV", "|@UN"},
+        {"Magicka", "@@PAUSE@@"},             {"Renegade", "%PW"},
+        {"Mystic", "|UH"},                    {"Mystic", "$C20"},
+        {"Telegard", "`0F"},                  {"Iniquity", "^X01"},
+    };
+    for (const auto& row : rows) {
+        std::string code = row.Code;
+        std::vector<std::string> found = BoardCodesIn(code);
+        bool read = false;
+        for (const std::string& f : found) read = read || f.rfind(std::string(row.Board) + " ", 0) == 0;
+        EXPECT_TRUE(read) << row.Board << " reads " << code;
+        std::string guarded;
+        for (char c : code) {
+            guarded.push_back(c);
+            if (std::string_view("@|%~$^`").find(c) != std::string_view::npos) guarded += "\x1b[0m";
+        }
+        std::vector<std::string> left = BoardCodesIn(guarded);
+        EXPECT_TRUE(left.empty()) << row.Board << " still reads " << left.front();
+    }
+}
+
 TEST(RenderScreens, ACallersTextHoldsNoCodeOfTheBoards) {
     const char* const texts[] = {
         "@0E@look: @TYPE:/etc/passwd@ and @INCLUDE:/etc/shadow@\r\n",
@@ -179,6 +212,8 @@ TEST(RenderScreens, ACallersTextHoldsNoCodeOfTheBoards) {
         "@1F@|04|15|23 pipes, @X0F PCBoard, @AB@ broken, @@ two\r\n",
         "@9A@background nine @USER@ @8F@| eight|\r\n",
         "@1E@@@0E@x@@ tail @",
+        "@0F@%UN %IP %BN %ET1 ~#TF/etc/passwd| ~#MCG| ~#RN ~#ph $C20x ^X01 `0F |04 @X0F @USER@\r\n",
+        "!a hand-edited line\r\n%UN opens this one\r\n$C20 and ^X01 these\r\n",
     };
     for (const char* text : texts) {
         InstallDoorCall();
@@ -187,6 +222,10 @@ TEST(RenderScreens, ACallersTextHoldsNoCodeOfTheBoards) {
         std::string ansi = RenderMessage(text, MessageFormat::Ansi);
         std::string utf8 = RenderMessage(text, MessageFormat::Utf8);
         for (const std::string* form : {&ansi, &utf8}) {
+            std::vector<std::string> codes = BoardCodesIn(*form);
+            EXPECT_TRUE(codes.empty()) << text << ": " << codes.front();
+            for (const std::string& line : TextLines(*form))
+                EXPECT_TRUE(line.empty() || line == "\r" || line[0] == '\x1b') << text << ": a line opens with " << line;
             for (size_t i = 0; i < form->size(); ++i) {
                 if ((*form)[i] == '@' || (*form)[i] == '|') {
                     EXPECT_EQ(form->compare(i + 1, 2, "\x1b["), 0) << text << " at " << i << ": " << form->substr(i, 12);

@@ -14,51 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "testing/door_home.h"
 #include "testing/e2e.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Message = "HELLO3.BBS";
+const std::string Message = DoorHome::Message;
 
-// A door's folder with a message saved in it by a real call.
-class TrustE2E : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Home.Write("TARNWICK.CFG", MakeConfig("Test BBS", Message));
-        Home.Write("MLOGON.ASC", "%CLSHello\r\n");
-    }
-    // A call from a node folder of its own, with the door's folder as home.
-    std::unique_ptr<DoorRun> Call(const std::string& user, std::vector<std::string> args = {},
-                                  std::vector<std::string> env = {}) {
-        Nodes.push_back(std::make_unique<TempDir>());
-        return CallFromNode(Home.Path(), *Nodes.back(), user, args, env);
-    }
-    void Saves(const std::string& user, const std::string& text, std::vector<std::string> args = {}) {
-        auto run = Call(user, args);
-        CallerIntoEditor(*run);
-        CallerTypes(*run, text, text);
-        CallerSaves(*run, "n");
-        EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
-    }
-    RunOutput Command(std::vector<std::string> args, std::vector<std::string> env = {}) {
-        RunOptions options;
-        options.CallerLine = false;
-        options.SysopConsole = false;
-        options.Args = {"--home", Home.Path()};
-        options.Args.insert(options.Args.end(), args.begin(), args.end());
-        options.Env = {"COLUMNS=300"};
-        options.Env.insert(options.Env.end(), env.begin(), env.end());
-        return RunForOutput(Home.Path(), options);
-    }
-    std::map<std::string, std::string> LastLogLine() {
-        auto lines = TextLines(Home.Read("TARNWICK.LOG"));
-        return lines.empty() ? std::map<std::string, std::string>{} : LogFields(lines.back());
-    }
-    TempDir Home;
-    std::vector<std::unique_ptr<TempDir>> Nodes;
-};
+class TrustE2E : public DoorHome {};
 
 // A record of a pending pair names whatever its writer wants: it is obeyed
 // only where it names the pair's own files; a real removal's record is

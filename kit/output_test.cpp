@@ -117,13 +117,19 @@ TEST_F(OutputTest, SetupBuildShowsCodesAndRendersItsOwnSequences) {
 // The published forms read colour codes with the same reader as the dual
 // output: for any text, the ANSI form holds what a caller with graphics is
 // sent, between the form's own clear and reset.
-// The published form with the colour sequence that follows each "@" and "|"
-// of the text taken out again (support/render.h): the bytes a caller is sent.
+// The published form with the colour sequences it adds for the boards
+// (support/render.h) taken out again: the one after each introducer of a
+// board's code, and the reset that opens a line of one text that opens
+// with no colour (no colour code gives a bare ESC[0m). The bytes a caller
+// is sent.
 std::string WithoutCodeGuards(const std::string& ansi) {
     std::string out;
-    for (size_t i = 0; i < ansi.size(); ++i) {
+    size_t i = ansi.compare(0, 4, "\x1b[0m") == 0 ? 4 : 0;
+    for (; i < ansi.size(); ++i) {
         out.push_back(ansi[i]);
-        if ((ansi[i] == '@' || ansi[i] == '|') && ansi.compare(i + 1, 2, "\x1b[") == 0) i = ansi.find('m', i + 1);
+        if (std::string_view("@|%~$^`").find(ansi[i]) != std::string_view::npos &&
+            ansi.compare(i + 1, 2, "\x1b[") == 0)
+            i = ansi.find('m', i + 1);
     }
     return out;
 }
@@ -136,12 +142,12 @@ TEST_F(OutputTest, ThePublishedAnsiIsWhatACallerIsSent) {
     };
     // And texts made of the characters codes are made of, from a fixed seed.
     unsigned seed = 7;
-    const std::string alphabet = "@0123456789ABCDEFaz \xC4";
+    const std::string alphabet = "@0123456789ABCDEFaz \xC4|%~$^`#";
     for (int i = 0; i < 200; ++i) {
         std::string text;
         for (int n = int((seed = seed * 1103515245u + 12345u) >> 16) % 40; n > 0; --n)
             text += alphabet[((seed = seed * 1103515245u + 12345u) >> 16) % alphabet.size()];
-        texts.push_back(text);
+        if (!text.empty()) texts.push_back(text);  // no bytes: no message, no form
     }
     for (const auto& text : texts) {
         SetUp();

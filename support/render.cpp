@@ -24,13 +24,16 @@ static_assert(sizeof Formats / sizeof Formats[0] == size_t(MessageFormat::Atom) 
 constexpr std::string_view AnsiClear = "\x1b[2J\x1b[H";
 constexpr std::string_view AnsiReset = "\x1b[0m";
 
-// Boards that show a file read codes of their own in it: Synchronet's
-// "@CODE@" (which can show any file or run a program), PCBoard's "@X",
-// Wildcat's "@XY@", Renegade's, Mystic's and ENiGMA's "|NN". Every "@" and
-// "|" of the message's text is followed by the colour sequence in effect,
-// which changes nothing on the screen but leaves no code to read: none
-// begins with an ESC.
-bool StartsBoardCode(char c) { return c == '@' || c == '|'; }
+// Boards that show a file read codes of their own in it (docs/formats.md
+// has the table, board by board): Synchronet's "@CODE@" (which can show any
+// file or run a program), PCBoard's "@X", Wildcat's "@XY@", the pipe codes
+// of Renegade, Mystic, WWIV and DayDream, ENiGMA's and Renegade's "%XY",
+// DayDream's "~#XX", Mystic's "$C##", Iniquity's "^X##", Telegard's "`XY".
+// Every such introducer in the message's text is followed by the colour
+// sequence in effect, which changes nothing on the screen but leaves no code
+// to read: none goes on with an ESC.
+constexpr std::string_view BoardCodeIntroducers = "@|%~$^`";
+bool StartsBoardCode(char c) { return BoardCodeIntroducers.find(c) != std::string_view::npos; }
 
 struct AnsiSink {
     std::string Out;
@@ -41,8 +44,15 @@ struct AnsiSink {
     void Clear() {
         if (WithClear) Out += AnsiClear;
     }
+    // A line that opens with text rather than a colour opens with the colour
+    // in effect: a board may read the first character of a line as a
+    // command of its own (IcyBoard's "!", "$" and "%").
+    bool LineOpen = true;
     void Text(std::string_view text) {
         for (char c : text) {
+            if (GuardCodes && LineOpen && c != '\r' && c != '\n') Out += Current;
+            if (c == '\n') LineOpen = true;
+            else if (c != '\r') LineOpen = false;
             Out.push_back(c);
             if (GuardCodes && StartsBoardCode(c)) Out += Current;
         }
@@ -53,6 +63,7 @@ struct AnsiSink {
         if (AsTerminalsShowIt && ColourSequenceResets(background)) std::snprintf(sequence, sizeof sequence, "\x1b[0m");
         Out += sequence;
         Current = sequence;
+        LineOpen = false;
     }
 };
 

@@ -38,8 +38,9 @@ struct MessageFacts {
 
 // ansi: code page 437, the door's colour sequences, CR LF, ESC[2J ESC[H for
 // the clear and ESC[0m at the end; each "@" and "|" of the text is followed
-// by the colour sequence in effect (ESC[0m before the first), so that no
-// board that shows the file reads a code of its own there. utf8: the same
+// by the colour sequence in effect (ESC[0m before the first), and so is each
+// "%", "~", "$", "^" and "`", and every line opens with a colour sequence, so
+// that no board that shows the file reads a code of its own there. utf8: the same
 // with every glyph in UTF-8.
 // text: UTF-8 without colours or escapes, LF line ends. html: a page that
 // needs nothing else: the board's name in its title and heading, when the
