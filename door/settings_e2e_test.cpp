@@ -126,6 +126,26 @@ TEST_F(SettingsE2E, InputInUtf8WithOutputInCodePage437) {
     EXPECT_NE(run->CallerBytes.find("\x8e\x82"), std::string::npos) << "the echo in code page 437";
 }
 
+// Bytes that are no UTF-8 character are a code page 437 caller's letters,
+// whether they arrive together or one by one.
+TEST_F(SettingsE2E, InputInUtf8TakesWhatIsNoCharacterAsItsBytes) {
+    const std::string typed = "\xed\xa0\x80 \xf4\x90\x80\x80 \xc0\xaf \xe0\x80\xaf \x80";
+    auto run = Call({"--input", "utf8"});
+    CallerIntoEditor(*run);
+    run->Caller(typed + " whole\r");
+    ASSERT_TRUE(run->WaitForCaller("whole"));
+    for (char c : typed + " apart") {
+        run->Caller(std::string(1, c));
+        run->Pump(2);
+    }
+    ASSERT_TRUE(run->WaitForCaller("apart"));
+    CallerSaves(*run, "n");
+    EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+    std::string file = Home.Read("HELLO3.BBS");
+    EXPECT_NE(file.find(typed + " whole"), std::string::npos) << ::testing::PrintToString(file);
+    EXPECT_NE(file.find(typed + " apart"), std::string::npos) << ::testing::PrintToString(file);
+}
+
 // --clear ansi: every clear of the caller's screen is the ANSI clear, which
 // every terminal obeys; without it the form feed of a BBS terminal.
 TEST_F(SettingsE2E, TheClearAsEveryTerminalObeysIt) {

@@ -76,8 +76,9 @@ void LineDriver::Enqueue(uint8_t byte) {
 // continuation bytes follow; a complete character goes in as its code page 437
 // byte, or not at all where it has none. Bytes that form no UTF-8 (a lead
 // without its continuations, whether something else follows or nothing
-// within LineUtf8LeadWaitMs; a stray continuation; an overlong form; 0xF8 and
-// above) are a code page 437 caller's letters, and go in as they came. The
+// within LineUtf8LeadWaitMs; a stray continuation; an overlong form; a
+// surrogate or a code above U+10FFFF; 0xF8 and above) are a code page 437
+// caller's letters, and go in as they came. The
 // glyphs of the control codes (a typed smiley) are dropped: as their codes
 // they would be keys.
 void LineDriver::QueueDecoded(uint8_t byte) {
@@ -94,9 +95,9 @@ void LineDriver::QueueDecoded(uint8_t byte) {
         PartCode = PartCode << 6 | (byte & 0x3F);
         if (--PartNeed > 0) return;
         static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (PartCode < least[PartLength]) {
-            PartNeed = 1;  // an overlong form is no character
-            TakePartAsCp437();
+        bool surrogate = PartCode >= 0xD800 && PartCode <= 0xDFFF;
+        if (PartCode < least[PartLength] || surrogate || PartCode > 0x10FFFF) {
+            TakePartAsCp437();  // an overlong form, a surrogate, beyond Unicode: no character
             return;
         }
         int cp437 = UnicodeToCp437(PartCode);

@@ -174,6 +174,19 @@ TEST(Utf8Line, CodePage437OutAndInOnRawAndTelnetLines) {
             }
             EXPECT_EQ(got, c.Queued) << name << ": " << c.Name;
         }
+        // Nothing but a Unicode scalar value is a character: a surrogate, a
+        // code above U+10FFFF, overlong forms and a lone continuation are
+        // code page 437 bytes, arriving in one read or byte by byte.
+        for (std::string bytes : {"\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xaf", "\xe0\x80\xaf", "\x80"}) {
+            Send(sv[1], "<" + bytes + ">");
+            EXPECT_EQ(Drain(*line), "<" + bytes + ">") << name << ": " << ::testing::PrintToString(bytes) << " in one read";
+            std::string got;
+            for (char b : "<" + bytes + ">") {
+                Send(sv[1], std::string(1, b));
+                got += Drain(*line);
+            }
+            EXPECT_EQ(got, "<" + bytes + ">") << name << ": " << ::testing::PrintToString(bytes) << " byte by byte";
+        }
         // A hang-up in the middle of a character: nothing of it arrives.
         Send(sv[1], "q\xe2\x95");
         close(sv[1]);
