@@ -1,13 +1,12 @@
 #include "door/doorini.h"
 
+#include <cstdio>
 #include <deque>
 
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
 
 namespace {
-
-constexpr size_t IniMaxBytes = 1 << 16;
 
 struct DoorIniState {
     // The values the options point into, for the whole run.
@@ -63,12 +62,22 @@ bool ReadDoorIni(const std::string& path, std::vector<IniSetting>* settings, std
     settings->clear();
     std::string text;
     const char* operation = "";
-    int err = DosReadWhole(path, IniMaxBytes, &text, &operation);
+    int err = DosReadWhole(path, IniMaxBytes + 1, &text, &operation);
     if (err == DosFileNotFound || err == DosPathNotFound) return true;  // a folder that is not there is told of by its own user
     if (err) {
         *error = path + ": cannot be read (" + DosErrorDescription(err) + ")";
         return false;
     }
+    if (text.size() > IniMaxBytes) {
+        // Read in part, it would set what its first part says and drop the rest unseen.
+        *error = path + ": is longer than " + std::to_string(IniMaxBytes) + " bytes, the most it may be";
+        return false;
+    }
+    return ParseDoorIni(path, text, settings, error);
+}
+
+bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSetting>* settings, std::string* error) {
+    settings->clear();
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     int number = 0;
     for (size_t at = 0; at < text.size();) {
@@ -92,6 +101,13 @@ bool ReadDoorIni(const std::string& path, std::vector<IniSetting>* settings, std
         setting.Line = number;
         setting.Name = Trimmed(line.substr(0, equals));
         setting.Value = Trimmed(line.substr(equals + 1));
+        for (char c : setting.Value) {
+            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) continue;
+            char code[8];
+            std::snprintf(code, sizeof code, "%02X", static_cast<unsigned char>(c));
+            *error = At(path, number) + "the value of '" + setting.Name + "' holds a control character (0x" + code + ")";
+            return false;
+        }
         if (!FindDoorOption(setting.Name.c_str(), &setting.Option)) {
             *error = At(path, number) + "no option '" + setting.Name +
                      "' (the file takes idle, encoding, input, clear, log, keep, publish, feed-id and language)";
@@ -100,6 +116,13 @@ bool ReadDoorIni(const std::string& path, std::vector<IniSetting>* settings, std
         if (!IniTakes(setting.Option)) {
             *error = At(path, number) + "'" + setting.Name +
                      "' is not set here: it differs per node or per run, and goes on the command line";
+            return false;
+        }
+        // Of a name given twice only one would count, and which is a guess.
+        for (const IniSetting& earlier : *settings) {
+            if (earlier.Option != setting.Option || setting.Option == DoorOption::Publish) continue;
+            *error = At(path, number) + "'" + setting.Name + "' is set a second time (first on line " +
+                     std::to_string(earlier.Line) + ")";
             return false;
         }
         settings->push_back(setting);

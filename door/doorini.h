@@ -25,10 +25,18 @@ struct IniSetting {
 // The modes, --home, --line and --console differ per node or per run.
 bool IniTakes(DoorOption option);
 
+// The most the file may hold: one larger is refused whole rather than read
+// in part.
+constexpr size_t IniMaxBytes = 64 * 1024;
+
 // The file's settings in order; a file that is not there is none. False, with
-// *error ("PATH line N: ..."), for a file that cannot be read or is not
-// UTF-8, a line that is no setting, or a name the file does not take.
+// *error ("PATH line N: ..."), for a file that cannot be read, is longer
+// than IniMaxBytes or is not UTF-8, a line that is no setting, a name the
+// file does not take, a name other than publish given twice, or a value
+// that holds a control character (a NUL among them).
 bool ReadDoorIni(const std::string& path, std::vector<IniSetting>* settings, std::string* error);
+// The same for the file's text, as read from path.
+bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSetting>* settings, std::string* error);
 
 // The settings put into options wherever the command line gave none (paths
 // made absolute in folder); false, with *error naming the file and the line,

@@ -43,6 +43,10 @@ TEST(DoorIni, LinesAreNameAndValue) {
         {"a mode", "show = yes\n", {}, "line 1: 'show' is not set here"},
         {"the caller's line", "line = stdio\n", {}, "line 1: 'line' is not set here"},
         {"not UTF-8", "log = /srv/\xE9t\xE9.log\n", {}, "line 1: is not UTF-8"},
+        {"a name twice", "keep = 5\nidle = 3\nkeep = 6\n", {}, "line 3: 'keep' is set a second time (first on line 1)"},
+        {"a NUL in a value", std::string("keep = 5\0junk\n", 14), {}, "line 1: the value of 'keep' holds a control character (0x00)"},
+        {"an ESC in a value", "feed-id = tag:x\x1b]0;t\x07\n", {}, "line 1: the value of 'feed-id' holds a control character (0x1B)"},
+        {"a tab inside a value", "log = a\tb.log\n", {}, "line 1: the value of 'log' holds a control character (0x09)"},
     };
     for (const auto& c : cases) {
         Read r = ReadText(folder, c.Text);
@@ -59,6 +63,12 @@ TEST(DoorIni, LinesAreNameAndValue) {
     std::string error;
     EXPECT_TRUE(ReadDoorIni(folder.Path() + "/NONE.INI", &none, &error)) << "a file that is not there sets nothing";
     EXPECT_TRUE(none.empty());
+    // At the limit the file is read; past it, refused whole, not cut.
+    std::string padding(IniMaxBytes - 8, '#');
+    EXPECT_TRUE(ReadText(folder, padding + "\nkeep=5\n").Ok);
+    Read large = ReadText(folder, padding + "\nkeep=55\n");
+    EXPECT_FALSE(large.Ok);
+    EXPECT_NE(large.Error.find("TARNWICK.INI: is longer than 65536 bytes"), std::string::npos) << large.Error;
 }
 
 // The file's values under the command line's: a value given there wins, one

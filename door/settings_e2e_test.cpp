@@ -90,6 +90,29 @@ TEST_F(SettingsE2E, ABadLineInTheOptionsFileEndsTheRun) {
     EXPECT_NE(Command({"--list"}).Err.find("line 1: 'home' is not set here"), std::string::npos);
 }
 
+// The file is read whole or not at all, and a line that could mean two
+// things (a name twice, a value cut at a NUL) is a bad line: a call and
+// --check both name it.
+TEST_F(SettingsE2E, AnOptionsFileThatCannotBeReadAsWrittenEndsTheRun) {
+    const struct {
+        std::string Text, Reason;
+    } rows[] = {
+        {std::string(70 * 1024, '#') + "\nkeep = lots\n", ": is longer than 65536 bytes, the most it may be"},
+        {"keep = 5\npublish = text:a.txt\nkeep = 9\n", " line 3: 'keep' is set a second time (first on line 1)"},
+        {std::string("idle = 5\0junk\n", 14), " line 1: the value of 'idle' holds a control character (0x00)"},
+    };
+    for (const auto& row : rows) {
+        Home.Write("TARNWICK.INI", row.Text);
+        std::string reason = Home.File("TARNWICK.INI") + row.Reason;
+        auto run = Call();
+        EXPECT_EQ(run->WaitExit(), 1) << reason;
+        EXPECT_NE(run->Stderr.find(reason), std::string::npos) << run->Stderr;
+        RunOutput check = Command({"--check"});
+        EXPECT_EQ(check.Exit, 1) << reason;
+        EXPECT_NE(check.Out.find("FAIL " + reason), std::string::npos) << check.Out;
+    }
+}
+
 // TARNWICK_OPTIONS is split as a shell splits words, quotes and all, and
 // nothing in it is run or expanded.
 TEST_F(SettingsE2E, TarnwickOptionsKeepAValueWithABlankWhole) {
