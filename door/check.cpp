@@ -44,7 +44,9 @@ void Say(CheckLevel level, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    std::printf("%s %s\n", words[int(level)], text);
+    // Paths, names and values of the sysop's and of files: none of their
+    // bytes may act on the terminal the report is read on.
+    std::printf("%s %s\n", words[int(level)], TerminalSafe(text).c_str());
 }
 
 const char* DosErrorText(int err) {
@@ -151,8 +153,11 @@ void CheckMessagePath(const ConfigRecord& record) {
 }
 
 void CheckRecall() {
-    std::string path, bytes;
-    ResolveDosPath(RecallFileName, &path);
+    std::string path, bytes, why;
+    if (ResolveRecallPath(&path, &why)) {
+        Say(CheckLevel::Fail, "%s; every save ends with run-time error 005", why.c_str());
+        return;
+    }
     if (!DosIsFile(path)) {
         Say(CheckLevel::Ok, "%s: none yet (the first save makes it)", RecallFileName);
         return;
@@ -298,9 +303,23 @@ void CheckLog(const std::string& logOption) {
         Say(CheckLevel::Ok, "call log: none (--log none)");
         return;
     }
+    std::string refused = CallLogRefusedLink(CallLogPath(logOption));
+    if (!refused.empty()) {
+        Say(CheckLevel::Warn, "%s; calls go on, unlogged", refused.c_str());
+        return;
+    }
     if (const char* why = AppendProblem(path)) {
         Say(CheckLevel::Warn, "call log %s: %s; calls go on, unlogged", path.c_str(), why);
         return;
+    }
+    // As a call would write its line: under the log's lock, an append of
+    // nothing. A log that is not there yet is not made by a check.
+    if (DosIsFile(path)) {
+        if (int err = DosAppendLine(path, {}, CallLogLinks(CallLogPath(logOption)))) {
+            Say(CheckLevel::Warn, "call log %s: a line cannot be written now (%s); calls go on, unlogged", path.c_str(),
+                DosErrorDescription(err).c_str());
+            return;
+        }
     }
     std::string bytes;
     int lines = 0;

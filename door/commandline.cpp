@@ -8,6 +8,7 @@
 
 #include "door/doorini.h"
 #include "door/doorsettings.h"
+#include "platform/cp437.h"
 #include "platform/dosfile.h"
 #include "platform/exitcodes.h"
 #include "platform/halt.h"
@@ -37,7 +38,7 @@ namespace {
     DoorOptions readable;
     SalvageDoorOptions(argc, argv, &readable);
     bool callers = StderrIsCallersLine(readable.Line);
-    if (!callers) std::fprintf(stderr, "tarnwick: %s\nTry 'tarnwick --help'.\n", error);
+    if (!callers) std::fprintf(stderr, "tarnwick: %s\nTry 'tarnwick --help'.\n", TerminalSafe(error).c_str());
     std::string home = readable.Home ? readable.Home : ".", config;
     if (ResolveDosPath(home + "/" + ConfigFileName, &config) || !DosIsFile(config)) std::exit(ExitBadCommandLine);
     SetRunTimeErrorToStderr(false);

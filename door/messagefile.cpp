@@ -61,7 +61,9 @@ struct PairPaths {
 };
 
 DosFolderLocks LockPair(PairPaths* paths) {
-    int err = ResolveDosPath(RecallFileName, &paths->Recall);
+    std::string why;
+    int err = ResolveRecallPath(&paths->Recall, &why);
+    if (!why.empty()) SysopWarning(why);
     if (err) RunTimeError(err, "writing", RecallFileName);
     err = ResolveDosPath(Door().MessageFilePath.View(), &paths->Message);
     if (err) RunTimeError(err, "writing", Door().MessageFilePath.View());
@@ -102,6 +104,7 @@ void ReplaceMessagePair(MessageChange change, std::string_view id, const RecallR
     // one call.
     DosReplacement recall{paths.Recall, record, record ? sizeof *record : 0};
     recall.Remove = record == nullptr;
+    recall.Links = DosLinks::FollowOwned;
     DosReplacement file{paths.Message, message.data(), message.size()};
     std::string refused;
     int err = DosReplacePair(paths.Pending, recall, file, &refused);

@@ -66,9 +66,23 @@ void ApplyRecallRecord(const RecallRecord& record, EditorState* message) {
     for (int i = resume + 1; i <= MessageLinesTyped; ++i) MessageLine(*message, i).Clear();
 }
 
+int ResolveRecallPath(std::string* path, std::string* why) {
+    std::string named, target;
+    if (int err = ResolveDosPath(RecallFileName, &named)) return err;
+    unsigned owner = 0;
+    if (DosFollowOwnLinks(named, &target, &owner) != DosOk) {
+        *why = std::string(RecallFileName) + " is a link made by user " + std::to_string(owner) +
+               ", neither the door's user nor root, and is not followed: remove it (rm " + DosAbsolutePath(named) +
+               "), or make the link as the door's user";
+        return DosAccessDenied;
+    }
+    *path = named;
+    return DosOk;
+}
+
 bool ReadRecallFile(RecallRecord* out) {
-    std::string path;
-    if (ResolveDosPath(RecallFileName, &path)) return false;
+    std::string path, why;
+    if (ResolveRecallPath(&path, &why)) return false;
     int fd = -1;
     if (DosOpenRead(path, &fd)) return false;
     int err = DosReadExact(fd, out, sizeof *out);

@@ -8,6 +8,7 @@
 #include "records/archive.h"
 #include "records/calllog.h"
 #include "door/messagefile.h"
+#include "door/recall.h"
 #include "records/records.h"
 #include "door/doorsettings.h"
 #include "platform/cp437.h"
@@ -55,8 +56,11 @@ std::string CutTo(const std::string& utf8, int width) {
 int List() {
     // Under the door's folder lock, as the writers of the archive are: no
     // save or prune is half done while it is read.
-    std::string recall;
-    ResolveDosPath(RecallFileName, &recall);
+    std::string recall, why;
+    if (int err = ResolveRecallPath(&recall, &why)) {
+        SysopWarning(why);
+        RunTimeError(err, "locking the folder of", RecallFileName);
+    }
     DosFolderLock lock;
     if (int err = DosLockFolderOf(recall, &lock)) RunTimeError(err, "locking the folder of", RecallFileName);
     std::string current = CurrentMessageId(CurrentFile());

@@ -88,20 +88,31 @@ std::string Cp437ToTerminalUtf8(std::string_view cp437) {
 
 namespace {
 
+// The character that a UTF-8 text holds at i: its length, or 0 where the
+// bytes there form none (a lead cut short, a stray continuation, an
+// overlong form, a surrogate, a code beyond U+10FFFF).
+int DecodeOneUtf8(std::string_view text, size_t i, char32_t* out) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (!length || i + size_t(length) > text.size()) return 0;
+    char32_t c = length == 1 ? b : b & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        unsigned char next = static_cast<unsigned char>(text[i + size_t(k)]);
+        if ((next & 0xC0) != 0x80) return 0;
+        c = c << 6 | (next & 0x3F);
+    }
+    static const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
+    *out = c;
+    return length;
+}
+
 // The code points of a UTF-8 text; false when it is not UTF-8.
 bool DecodeUtf8(std::string_view text, std::u32string* out) {
     for (size_t i = 0; i < text.size();) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (!length || i + size_t(length) > text.size()) return false;
-        char32_t c = length == 1 ? b : b & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + size_t(k)]);
-            if ((next & 0xC0) != 0x80) return false;
-            c = c << 6 | (next & 0x3F);
-        }
-        static const char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < least[length]) return false;  // an overlong form
+        char32_t c = 0;
+        int length = DecodeOneUtf8(text, i, &c);
+        if (!length) return false;
         out->push_back(c);
         i += size_t(length);
     }
@@ -109,6 +120,29 @@ bool DecodeUtf8(std::string_view text, std::u32string* out) {
 }
 
 }  // namespace
+
+std::string TerminalSafe(std::string_view text) {
+    std::string out;
+    char buf[4];
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        int length = DecodeOneUtf8(text, i, &c);
+        if (length == 0) {
+            // No UTF-8 here: a code page 437 byte, shown as its glyph.
+            out.append(buf, size_t(EncodeUtf8(Cp437ToUnicode[static_cast<unsigned char>(text[i])], buf)));
+            ++i;
+            continue;
+        }
+        if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F) || c > 0x9F)
+            out.append(text.substr(i, size_t(length)));
+        else if (c < 0x80)
+            out.append(buf, size_t(EncodeUtf8(Cp437ToUnicode[c], buf)));  // a C0 control or DEL: its PC glyph
+        else
+            out.append(buf, size_t(EncodeUtf8(0xFFFD, buf)));  // a C1 control (0x9B is a CSI to many terminals)
+        i += size_t(length);
+    }
+    return out;
+}
 
 bool IsUtf8(std::string_view text) {
     std::u32string codes;

@@ -30,6 +30,12 @@ int TerminalUtf8Of(unsigned char byte, char* out);
 // A whole text so.
 std::string Cp437ToTerminalUtf8(std::string_view cp437);
 
+// A text from the sysop's or a file's hands, to be shown on a terminal:
+// UTF-8 where it is UTF-8, every other byte as its code page 437 glyph, and
+// no control but LF and TAB: C0 controls and DEL as their PC glyphs, C1
+// controls as U+FFFD. What reaches a terminal through it cannot act there.
+std::string TerminalSafe(std::string_view text);
+
 // Whether text is UTF-8 (plain ASCII is).
 bool IsUtf8(std::string_view text);
 // A text given in UTF-8 (a command line's, a terminal's) as code page 437

@@ -230,6 +230,39 @@ int DosFollowLinks(const std::string& path, std::string* target) {
     return DosOk;
 }
 
+int DosFollowOwnLinks(const std::string& path, std::string* target, unsigned* owner) {
+    std::string now = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link;
+        if (lstat(now.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+        if (link.st_uid != geteuid() && link.st_uid != 0) {
+            if (owner) *owner = unsigned(link.st_uid);
+            *target = now;
+            return DosAccessDenied;
+        }
+        char next[4096];
+        ssize_t n = readlink(now.c_str(), next, sizeof next - 1);
+        if (n <= 0) break;
+        next[n] = '\0';
+        now = next[0] == '/' ? std::string(next) : FolderOf(now) + "/" + next;
+    }
+    *target = now;
+    return DosOk;
+}
+
+DosWriters DosWritersOf(const std::string& path) {
+    DosWriters w;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return w;
+    w.Exists = true;
+    bool shared = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+    w.Everyone = (st.st_mode & S_IWOTH) && !shared;
+    w.Group = (st.st_mode & S_IWGRP) != 0;
+    w.OtherOwner = st.st_uid != geteuid() && st.st_uid != 0;
+    w.Owner = unsigned(st.st_uid);
+    return w;
+}
+
 std::string DosFolderOf(const std::string& path) { return FolderOf(path); }
 std::string DosBaseOf(const std::string& path) { return BaseOf(path); }
 bool DosIsFolder(const std::string& path) { return IsFolder(path); }

@@ -58,6 +58,28 @@ std::string DosLinkTarget(const std::string& path);
 // sticky folder that others may write is followed only when it belongs to
 // this program's user or to the folder's owner. Else 5 (access denied).
 int DosFollowLinks(const std::string& path, std::string* target);
+// The same for the program's own files in folders that others may write
+// (its quote store, records, log and archive): a link is followed only when
+// it belongs to this program's user or to root, the kernel's rule for
+// sticky folders applied everywhere, so that the sysop's own link (a quote
+// store shared by nodes, an archive on another disk) serves and another
+// user's cannot make the program write, read or remove a file of its
+// choosing. Else 5, with *owner the refused link's owner.
+int DosFollowOwnLinks(const std::string& path, std::string* target, unsigned* owner = nullptr);
+
+// Who besides the program's user may change a file or folder that steers
+// the program (TARNWICK.CFG, TARNWICK.INI, a language file, the door's
+// folder), as sshd's StrictModes asks of its own: links followed. A folder
+// that every user may write but that is sticky lets nobody replace another's
+// files, and is not writable by everyone in this sense.
+struct DosWriters {
+    bool Exists = false;
+    bool Everyone = false;    // writable by every user
+    bool Group = false;       // writable by its group
+    bool OtherOwner = false;  // owned by a user who is neither this program's nor root
+    unsigned Owner = 0;
+};
+DosWriters DosWritersOf(const std::string& path);
 
 // The folder and the last component of a path ("." and the path itself
 // when it has no "/"), whether a path is a folder or a regular file, and a

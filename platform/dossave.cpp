@@ -83,7 +83,7 @@ struct Prepared {
 // write-protected, in a folder that is there. *old and *exists say what
 // stands there now (a link itself, where links are not followed).
 int CheckTarget(const std::string& path, DosLinks links, struct stat* old, bool* exists) {
-    *exists = (links == DosLinks::Follow ? stat(path.c_str(), old) : lstat(path.c_str(), old)) == 0;
+    *exists = (links == DosLinks::Replace ? lstat(path.c_str(), old) : stat(path.c_str(), old)) == 0;
     if (*exists && S_ISDIR(old->st_mode)) return DosAccessDenied;
     if (*exists && S_ISREG(old->st_mode) && DosIsWriteProtected(path)) return DosAccessDenied;
     return DosIsFolder(DosFolderOf(path)) ? DosOk : DosPathNotFound;
@@ -93,9 +93,10 @@ int CheckTarget(const std::string& path, DosLinks links, struct stat* old, bool*
 // at the end of them, as long as the kernel's rule for links in shared
 // folders lets each be followed.
 int TargetOf(const std::string& path, DosLinks links, std::string* target) {
-    if (links == DosLinks::Replace) {
-        *target = path;
-        return DosOk;
+    switch (links) {
+        case DosLinks::Replace: *target = path; return DosOk;
+        case DosLinks::FollowOwned: return DosFollowOwnLinks(path, target);
+        case DosLinks::Follow: break;
     }
     return DosFollowLinks(path, target);
 }
@@ -155,12 +156,12 @@ void Discard(const Prepared& p) {
 // for a removal, only the target checked (a write-protected file is not
 // removed, as it is not replaced).
 int PrepareOne(const DosReplacement& r, Prepared* out) {
-    if (!r.Remove) return Prepare(r.Path, DosLinks::Follow, r.Data, r.Size, out);
+    if (!r.Remove) return Prepare(r.Path, r.Links, r.Data, r.Size, out);
     std::string path;
-    if (int err = TargetOf(r.Path, DosLinks::Follow, &path)) return err;
+    if (int err = TargetOf(r.Path, r.Links, &path)) return err;
     struct stat old;
     bool exists = false;
-    if (int err = CheckTarget(path, DosLinks::Follow, &old, &exists)) return err;
+    if (int err = CheckTarget(path, r.Links, &old, &exists)) return err;
     *out = Prepared{"", path};
     return DosOk;
 }
@@ -180,7 +181,9 @@ int ReadRecord(const std::string& pending, std::string* out) {
 
 // The record's renames when they may be made: the record whole and naming
 // only the pair's own files, and each temporary file still there a regular
-// file (a link renamed onto the message file would make it name anything).
+// file of one link, as a save makes it (a symbolic link renamed onto the
+// message file would make it name anything; a hard link would make it
+// another file of the sysop's, TARNWICK.CFG say).
 bool Obeyable(const std::string& record, const std::string (&targets)[2], PendingRename (&renames)[2],
               std::string* why) {
     if (record.size() > PendingRecordMaxBytes) {
@@ -194,6 +197,10 @@ bool Obeyable(const std::string& record, const std::string (&targets)[2], Pendin
             *why = "one of its new files is no regular file";
             return false;
         }
+        if (!r.Temp.empty() && lstat(r.Temp.c_str(), &st) == 0 && st.st_nlink != 1) {
+            *why = "one of its new files is another file's name too (a hard link)";
+            return false;
+        }
     }
     return true;
 }
@@ -201,7 +208,7 @@ bool Obeyable(const std::string& record, const std::string (&targets)[2], Pendin
 }  // namespace
 
 void DosPairTargets(const std::string& first, const std::string& second, std::string (&out)[2]) {
-    out[0] = DosLinkTarget(first);
+    DosFollowOwnLinks(first, &out[0]);
     out[1] = DosLinkTarget(second);
 }
 
@@ -238,8 +245,16 @@ int DosReplaceFile(const std::string& linkOrPath, const void* data, size_t size,
     return err ? err : Commit(p);
 }
 
-int DosAppendLine(const std::string& path, std::string_view line) {
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+int DosAppendLine(const std::string& linkOrPath, std::string_view line, DosLinks links) {
+    std::string path = linkOrPath;
+    int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
+    if (links == DosLinks::FollowOwned) {
+        if (int err = DosFollowOwnLinks(linkOrPath, &path)) return err;
+        flags |= O_NOFOLLOW;  // and no link put there since
+    } else if (links == DosLinks::Replace) {
+        flags |= O_NOFOLLOW;
+    }
+    int fd = open(path.c_str(), flags, 0666);
     if (fd < 0) return DosErrorFromErrno(errno, path, true);
     // O_APPEND alone is not atomic on NFS: the line goes in under a lock of
     // the file itself, and without the lock it does not go in at all.

@@ -13,10 +13,12 @@
 #include "platform/doslock.h"
 
 // Whether a save follows a symbolic link at the path it is given (the
-// sysop's files: the message file, a published form) or replaces whatever
+// sysop's files: the message file, a published form), follows it only where
+// the program's user or root made it (the program's own files that the
+// sysop may link: the quote store; platform/dosfile.h), or replaces whatever
 // stands there, a link included (the records the program keeps for itself
 // in folders that others may write).
-enum class DosLinks : unsigned char { Follow, Replace };
+enum class DosLinks : unsigned char { Follow, FollowOwned, Replace };
 
 // Replaces the whole file at path, or creates it: the data goes to a new file
 // in the same folder, is flushed to disk and renamed over the old one, which
@@ -44,6 +46,7 @@ struct DosReplacement {
     size_t Size = 0;
     bool Remove = false;
     bool Failed = false;
+    DosLinks Links = DosLinks::Follow;
 };
 
 // Replaces both files as one: both new files are written beside their
@@ -58,12 +61,16 @@ struct DosReplacement {
 int DosReplacePair(const std::string& pending, DosReplacement& first, DosReplacement& second,
                    std::string* refused = nullptr);
 // The paths a pair's record may name for two files: where a save of each
-// renames its new file (links followed).
+// renames its new file. The first is the program's own (its links followed
+// as DosLinks::FollowOwned has it; a refused link stands for itself), the
+// second the sysop's (links followed). Only the first is ever removed.
 void DosPairTargets(const std::string& first, const std::string& second, std::string (&out)[2]);
 // Completes the pair that a killed writer left (nothing when pending does
 // not exist), under the same locks. A record that is not whole, or names
 // anything but the pair's own files and their temporary files, is not
-// obeyed at all: it is renamed to pending + ".bad", and *refused says why
+// obeyed at all (nor is one whose new file is not a regular file of one
+// link, or that would remove the second file): it is renamed to
+// pending + ".bad", and *refused says why
 // (empty when nothing was refused). The two files may then be from two
 // saves.
 constexpr const char* DosRefusedSuffix = ".bad";
@@ -80,7 +87,10 @@ void DosSaveReset();
 // file opened for appending, under a lock of that file (platform/doslock.h),
 // so that the lines of programs writing at once, on one machine or several,
 // never run into each other. A lock that cannot be had (5) writes nothing.
-int DosAppendLine(const std::string& path, std::string_view line);
+// links as for a save; with FollowOwned a link that is not followed is 5
+// and nothing is written (an empty line tries all of that and writes
+// nothing in any case).
+int DosAppendLine(const std::string& path, std::string_view line, DosLinks links = DosLinks::Follow);
 
 // A folder made whole: the files go into a new hidden folder beside path,
 // flushed, which is then renamed to path, so that path is either missing or

@@ -77,6 +77,12 @@ bool ParsePendingRecord(std::string_view bytes, const std::string (&targets)[Pen
             *why = "it would rename a file that no save makes: " + Shown(r.Temp);
             return false;
         }
+        // A removal takes the quote store away and empties the message
+        // file; nothing ever removes the message file.
+        if (r.Temp.empty() && r.Target == targets[1]) {
+            *why = "it would remove " + Shown(r.Target) + ", which no save or removal does";
+            return false;
+        }
     }
     return true;
 }

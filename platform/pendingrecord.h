@@ -8,7 +8,8 @@
 //
 // Its form: a first line that names it, then each rename as its temporary
 // file and its target, each ended by a NUL (a path may hold any other
-// byte); an empty temporary file is a removal of the target.
+// byte); an empty temporary file is a removal of the target, which only
+// the first of the two targets (the quote store) may be.
 #pragma once
 
 #include <cstddef>

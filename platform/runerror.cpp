@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/cp437.h"
 #include "platform/halt.h"
 
 namespace {
@@ -30,12 +31,17 @@ void FormatRunTimeError(int code, std::string_view operation, std::string_view f
 
 void EndWithNotice(int code, const char* text) {
     bool shownThere = State.Screen && State.Screen(text);
-    if (State.ToStderr && !shownThere) std::fprintf(stderr, "%s\n", text);
+    if (State.ToStderr && !shownThere) std::fprintf(stderr, "%s\n", TerminalSafe(text).c_str());
     Halt(code);
 }
 
+// What reaches standard error holds values of the sysop's and of files
+// (paths, a feed id, a line of TARNWICK.INI): none of their bytes may act
+// on the terminal there.
 void TellSysop(std::string_view text) {
-    if (State.ToStderr) std::fprintf(stderr, "tarnwick: %.*s\n", int(text.size()), text.data());
+    if (!State.ToStderr) return;
+    std::string safe = TerminalSafe(text);
+    std::fprintf(stderr, "tarnwick: %s\n", safe.c_str());
 }
 
 void TellSysopf(const char* format, ...) {

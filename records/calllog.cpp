@@ -160,9 +160,26 @@ std::string CallLogPath(const std::string& option) {
     return option == "none" ? std::string() : option;
 }
 
+DosLinks CallLogLinks(const std::string& path) {
+    return path == CallLogPath({}) ? DosLinks::FollowOwned : DosLinks::Follow;
+}
+
+std::string CallLogRefusedLink(const std::string& path) {
+    std::string target;
+    unsigned owner = 0;
+    if (CallLogLinks(path) != DosLinks::FollowOwned || DosFollowOwnLinks(path, &target, &owner) == DosOk) return {};
+    return "the call log " + DosAbsolutePath(path) + " is a link made by user " + std::to_string(owner) +
+           ", neither the door's user nor root, and is not followed (remove it, or make the link as the door's user)";
+}
+
 void AppendCallLog(const std::string& path, const CallLogEntry& entry) {
     if (path.empty()) return;
-    int err = DosAppendLine(path, FormatCallLogLine(entry));
+    std::string refused = CallLogRefusedLink(path);
+    if (!refused.empty()) {
+        TellSysop(refused + ": this run is not logged");
+        return;
+    }
+    int err = DosAppendLine(path, FormatCallLogLine(entry), CallLogLinks(path));
     if (err) TellSysop("cannot write the call log " + LogText(path) + ": " + DosErrorDescription(err));
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/dossave.h"
 #include "records/savedmessage.h"
 
 enum class CallOutcome : uint8_t {
@@ -55,6 +56,12 @@ std::string CallLogPath(const std::string& option);
 
 // Appends a line; one line on standard error when it cannot be written.
 void AppendCallLog(const std::string& path, const CallLogEntry& entry);
+// How the log at path is opened: the door's own TARNWICK.LOG follows only
+// the links of the door's user or root (platform/dosfile.h), a log the
+// sysop named every link. A link that is not followed is said by
+// CallLogRefusedLink (empty when there is none): then nothing is written.
+DosLinks CallLogLinks(const std::string& path);
+std::string CallLogRefusedLink(const std::string& path);
 
 // The call's own line, written as the door ends: from here on the door
 // notes what happens, and the line goes to path (nothing when empty).
