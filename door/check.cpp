@@ -16,6 +16,7 @@
 #include "door/opening.h"
 #include "records/publish.h"
 #include "door/recall.h"
+#include "door/steering.h"
 #include "records/records.h"
 #include "kit/display.h"
 #include "platform/cp437.h"
@@ -380,6 +381,18 @@ void CheckPublished(const std::vector<PublishTarget>& targets) {
 
 // TARNWICK.INI, each of its lines as a call reads it; the options it sets
 // (under the command line's) are those the checks after it look at.
+// The files that steer the door, and its folder: none writable by every
+// user (every run ends), and better none by a group or another owner.
+void CheckSteering(const DoorOptions& options) {
+    std::string folder = options.Home ? options.Home : ".";
+    std::string refusal = SteeringRefusal(folder);
+    if (!refusal.empty()) Say(CheckLevel::Fail, "%s; every run ends with exit 1", refusal.c_str());
+    std::string config, ini = DoorIniPath(folder);
+    ResolveDosPath(folder + "/" + ConfigFileName, &config);
+    for (const std::string& path : {folder, config, ini})
+        for (const std::string& warning : SteeringWarnings(path)) Say(CheckLevel::Warn, "%s", warning.c_str());
+}
+
 void CheckIni(DoorOptions* options) {
     std::string folder = options->Home ? options->Home : ".";
     std::string path = DoorIniPath(folder), error;
@@ -415,6 +428,11 @@ void CheckLanguage(const DoorOptions& options) {
         return;
     }
     std::string path = DosAbsolutePath(options.Language), error;
+    if (!SteeringFileTrusted(path, &error)) {
+        Say(CheckLevel::Warn, "%s; it is not read, and callers see the door's own texts", error.c_str());
+        return;
+    }
+    for (const std::string& warning : SteeringWarnings(path)) Say(CheckLevel::Warn, "%s", warning.c_str());
     std::vector<LanguageEntry> entries;
     std::vector<LanguageProblem> problems;
     if (!ReadLanguageFile(path, &entries, &problems, &error)) {
@@ -439,6 +457,7 @@ void CheckReset() { State = CheckState{}; }
 int RunCheck(const DoorOptions& given) {
     State = CheckState{};
     DoorOptions options = given;
+    CheckSteering(options);
     CheckIni(&options);
     CheckLanguage(options);
     // The drop file is found from where the command was given, as a call's is.

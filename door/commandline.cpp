@@ -8,6 +8,7 @@
 
 #include "door/doorini.h"
 #include "door/doorsettings.h"
+#include "door/steering.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
 #include "platform/exitcodes.h"
@@ -90,8 +91,10 @@ void ReadCommandLine(int* argc, char*** argv, DoorOptions* options) {
 // TARNWICK.INI of the door's folder under the command line's options; a
 // file that cannot be used ends the run as a bad command line does.
 void WithDoorIni(DoorOptions* options) {
-    std::string error;
-    if (LoadDoorIni(options->Home ? options->Home : ".", options, &error)) return;
+    // No file that anyone may write steers the run, nor TARNWICK.INI its log.
+    std::string folder = options->Home ? options->Home : ".";
+    std::string error = SteeringRefusal(folder);
+    if (error.empty() && LoadDoorIni(folder, options, &error)) return;
     // The logon step and --texts keep no records.
     if (options->Mode == DoorMode::Show || options->Mode == DoorMode::Texts) {
         TellSysop(error);

@@ -1,5 +1,8 @@
 #include "door/languagefile.h"
 
+#include "door/steering.h"
+#include "records/records.h"
+
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -123,6 +126,11 @@ bool ReadLanguageFile(const std::string& path, std::vector<LanguageEntry>* entri
 }
 
 bool LoadLanguageFile(const std::string& path, std::string* error) {
+    std::string why;
+    if (!SteeringFileTrusted(path, &why)) {
+        SysopWarning(why + ": it is not read, and callers see the door's own texts");
+        return true;
+    }
     std::vector<LanguageEntry> entries;
     std::vector<LanguageProblem> problems;
     if (!ReadLanguageFile(path, &entries, &problems, error)) return false;

@@ -230,6 +230,8 @@ TEST_F(DosSaveTest, ARecordThatNamesAnythingElseIsSetAside) {
         {"three renames", record({"", "QUOTE", "", "other/MSG", "", "victim"})},
         {"no header", std::string("\0QUOTE\0\0other/MSG\0", 19)},
         {"a link as the new file", record({"./.QUOTE.L1nk00", "QUOTE", "", "other/MSG"})},
+        {"the second file removed", record({"", "QUOTE", "", "other/MSG"})},
+        {"a hard link as the new file", record({"./.QUOTE.H4rd00", "QUOTE", "other/.MSG.a1B2c3", "other/MSG"})},
     };
     for (const auto& c : cases) {
         Write("QUOTE", "quote");
@@ -238,6 +240,9 @@ TEST_F(DosSaveTest, ARecordThatNamesAnythingElseIsSetAside) {
         Write("elsewhere", "also a stranger's");
         fs::remove("./.QUOTE.L1nk00");
         fs::create_symlink("victim", "./.QUOTE.L1nk00");
+        fs::remove("./.QUOTE.H4rd00");
+        fs::create_hard_link("victim", "./.QUOTE.H4rd00");
+        Write("other/.MSG.a1B2c3", "a new message");
         Write("PENDING", c.Record);
         std::string targets[2], refused;
         DosPairTargets("QUOTE", "other/MSG", targets);
