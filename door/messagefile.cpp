@@ -100,6 +100,15 @@ void ReplaceMessagePair(MessageChange change, std::string_view id, const RecallR
     if (PendingRecordsExist()) CompletePendingRecords();
     if (int err = StartPendingRecords(change, id))
         SysopWarning(std::string("cannot write ") + PendingRecordsName + ": " + DosErrorDescription(err));
+    // A removal's mark is made first: a message taken down that the archive
+    // could not mark would stay in the feed. Where it cannot be made,
+    // nothing changes.
+    bool marks = change == MessageChange::Removed && !id.empty();
+    if (int err = marks ? MarkTakenDown(id, true) : DosOk) {
+        EndPendingRecords();
+        DosUnlock(locks);
+        RunTimeError(err, "marking the message taken down in", std::string(ArchiveFolderName) + "/" + std::string(id));
+    }
     // RECALL.DAT and the message file as one: after any kill both are from
     // one call.
     DosReplacement recall{paths.Recall, record, record ? sizeof *record : 0};
@@ -109,9 +118,12 @@ void ReplaceMessagePair(MessageChange change, std::string_view id, const RecallR
     std::string refused;
     int err = DosReplacePair(paths.Pending, recall, file, &refused);
     WarnOfRefusedRecord(refused);
+    // A pair that failed before its first rename left the message current: unmarked again.
+    if (err && marks && !DosPendingExists(paths.Pending)) MarkTakenDown(id, false);
     if (!err && whileLocked) whileLocked(context);
-    // A pair that the next run completes leaves its records to that run too.
-    if (!DosPendingExists(paths.Pending)) EndPendingRecords();
+    // A pair that the next run completes leaves its records to that run too,
+    // and so do records that could not all be written for want of space.
+    if (!DosPendingExists(paths.Pending) && !RecordsLeftUndone()) EndPendingRecords();
     DosUnlock(locks);
     if (err) RunTimeError(err, "writing", file.Failed ? Door().MessageFilePath.View() : RecallFileName);
 }

@@ -85,6 +85,10 @@ int DosErrorFromErrno(int err, const std::string& path, bool writing) {
     }
 }
 
+bool DosErrorIsPassing(int err) {
+    return err == DosWriteIncomplete || err == DosDeviceWriteFault || err == DosDeviceReadFault;
+}
+
 int ResolveDosPath(std::string_view configured, std::string* out) {
     std::string rest(configured);
     for (char& c : rest)

@@ -28,6 +28,11 @@ enum DosError : int {
 const char* DosErrorName(int err);
 std::string DosErrorDescription(int err);
 
+// Whether a failure may pass by itself (no space, a quota, an I/O error), so
+// that the same write is worth making again later, unlike a refusal (access
+// denied, no such folder) that stays until someone acts.
+bool DosErrorIsPassing(int err);
+
 // errno of a failed call on path → DOS number. ENOENT becomes 3 when a folder
 // on the way is missing, 2 when only the file itself is.
 int DosErrorFromErrno(int err, const std::string& path, bool writing = false);

@@ -68,7 +68,8 @@ MessageFacts FactsOf(const SavedMessage& message, const std::string& boardName) 
     return facts;
 }
 
-std::vector<std::string> PublishMessage(const SavedMessage& message, const PublishSettings& settings) {
+std::vector<std::string> PublishMessage(const SavedMessage& message, const PublishSettings& settings,
+                                        bool* passing) {
     std::vector<std::string> problems;
     MessageFacts facts = FactsOf(message, settings.BoardName);
     // The feed reads the whole archive: made once, however many targets take it.
@@ -93,6 +94,7 @@ std::vector<std::string> PublishMessage(const SavedMessage& message, const Publi
         else
             err = DosReplaceFile(t.Path, form.Bytes.data(), form.Bytes.size());
         if (err) problems.push_back(Problem(t, DosErrorDescription(err)));
+        if (passing && DosErrorIsPassing(err)) *passing = true;
     }
     return problems;
 }

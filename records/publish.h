@@ -46,6 +46,9 @@ struct PublishSettings {
 };
 
 // Writes every target from the message (the feed from the archive as it now
-// is). Returns what could not be written, one reason each.
-std::vector<std::string> PublishMessage(const SavedMessage& message, const PublishSettings& settings);
+// is). Returns what could not be written, one reason each; *passing (where
+// given) is set when a target failed for a reason that may pass (platform/
+// dosfile.h, DosErrorIsPassing), so that writing it again later is worth it.
+std::vector<std::string> PublishMessage(const SavedMessage& message, const PublishSettings& settings,
+                                        bool* passing = nullptr);
 void PublishReset();

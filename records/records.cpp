@@ -15,6 +15,9 @@ namespace {
 
 struct RecordsState {
     RecordsSettings Settings;
+    // A step of this change's records failed for a reason that may pass
+    // (no space): the record of the change stays, for the next run.
+    bool LeftUndone = false;
 };
 RecordsState State;
 
@@ -22,11 +25,13 @@ std::string Failed(const char* what, int err) { return std::string(what) + ": " 
 
 void Publish(const SavedMessage& message) {
     PublishSettings settings{State.Settings.BoardName, State.Settings.FeedId};
-    for (const std::string& problem : PublishMessage(message, settings)) SysopWarning(problem);
+    for (const std::string& problem : PublishMessage(message, settings, &State.LeftUndone)) SysopWarning(problem);
 }
 
 void MakeCurrent(std::string_view id) {
-    if (int err = SetCurrentMessage(id)) SysopWarning(Failed("cannot write archive/CURRENT", err));
+    int err = SetCurrentMessage(id);
+    if (err) SysopWarning(Failed("cannot write archive/CURRENT", err));
+    if (DosErrorIsPassing(err)) State.LeftUndone = true;
 }
 
 }  // namespace
@@ -107,6 +112,7 @@ std::string NewestArchivedAs(std::string_view file) {
 bool PendingRecordsExist() { return DosPendingExists(PendingRecordsName); }
 
 int StartPendingRecords(MessageChange change, std::string_view id) {
+    State.LeftUndone = false;  // this change's records write every form anew
     std::string text(PendingHeader);
     text += ChangeNames[int(change)];
     if (!id.empty()) text += " " + std::string(id);
@@ -117,6 +123,7 @@ int StartPendingRecords(MessageChange change, std::string_view id) {
 void EndPendingRecords() { DosRemoveFile(PendingRecordsName); }
 
 void CompletePendingRecords() {
+    State.LeftUndone = false;
     MessageChange change;
     std::string id;
     if (!ReadPendingRecords(&change, &id)) return;
@@ -140,7 +147,9 @@ void CompletePendingRecords() {
     if (current.empty() || !ReadArchivedMessage(current, &message, &record, &why)) message = SavedMessage{};
     message.File = file;
     Publish(message);
-    EndPendingRecords();
+    if (!RecordsLeftUndone()) EndPendingRecords();
 }
+
+bool RecordsLeftUndone() { return State.LeftUndone; }
 
 void RecordsReset() { State = RecordsState{}; }

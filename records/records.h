@@ -49,6 +49,11 @@ void EndPendingRecords();
 // Under the same lock: a change left undone is completed.
 void CompletePendingRecords();
 bool PendingRecordsExist();
+// Whether a step of the records since the last completion failed for a
+// reason that may pass (archive/CURRENT or a form not written for want of
+// space): then the record stays, and the next call, --remove or --restore
+// writes them again. A lasting refusal is told once and not kept.
+bool RecordsLeftUndone();
 
 // A problem that does not end the run.
 void SysopWarning(const std::string& text);
