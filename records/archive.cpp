@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -111,28 +112,10 @@ bool IsLeftover(const std::string& name) {
     return true;
 }
 
-// The ids of pruned messages that are remembered, and when each was saved.
-struct PrunedId {
-    std::string Id;
-    int64_t EpochSeconds = 0;
-};
-
 std::vector<PrunedId> ReadPruned(const OpenArchive& archive) {
-    std::vector<PrunedId> pruned;
     std::string text;
-    if (!archive.Open() || DosReadIn(archive.Fd, PrunedName, PrunedMaxBytes, &text)) return pruned;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) break;
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        size_t blank = line.find(' ');
-        long long epoch = 0;
-        if (blank == std::string::npos || std::sscanf(line.c_str() + blank + 1, "%lld", &epoch) != 1) continue;
-        PrunedId id{line.substr(0, blank), epoch};
-        if (PlausibleMessageId(id.Id)) pruned.push_back(id);
-    }
-    return pruned;
+    if (!archive.Open() || DosReadIn(archive.Fd, PrunedName, PrunedMaxBytes, &text)) return {};
+    return ParsePruned(text);
 }
 
 int WritePruned(const std::vector<PrunedId>& pruned) {
@@ -153,6 +136,25 @@ int RemoveEntry(int archive, const std::string& id) {
 }
 
 }  // namespace
+
+std::vector<PrunedId> ParsePruned(std::string_view text) {
+    std::vector<PrunedId> pruned;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) break;  // a last line cut short is no line
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        size_t blank = line.find(' ');
+        if (blank == std::string_view::npos) continue;
+        std::string_view number = line.substr(blank + 1);
+        long long epoch = 0;
+        auto [rest, error] = std::from_chars(number.data(), number.data() + number.size(), epoch);
+        if (error != std::errc() || rest != number.data() + number.size()) continue;
+        PrunedId id{std::string(line.substr(0, blank)), epoch};
+        if (PlausibleMessageId(id.Id)) pruned.push_back(id);
+    }
+    return pruned;
+}
 
 void SetArchiveRemovalHook(void (*hook)()) { State.RemovalHook = hook; }
 void ArchiveReset() { State = ArchiveState{}; }

@@ -102,6 +102,16 @@ int MarkTakenDown(std::string_view id, bool takenDown);
 // Whether text can be an id (no path in it).
 bool PlausibleMessageId(std::string_view text);
 
+// archive/PRUNED: the ids of pruned messages that are remembered (so that
+// none is given again), and when each was saved; one line "ID SECONDS"
+// each. The folder is anyone's who can write there: a line that is not
+// whole, or whose id could not be one, is left out.
+struct PrunedId {
+    std::string Id;
+    int64_t EpochSeconds = 0;
+};
+std::vector<PrunedId> ParsePruned(std::string_view text);
+
 // Tests stop a removal after its entry is out of sight (it may end the process).
 void SetArchiveRemovalHook(void (*hook)());
 void ArchiveReset();

@@ -79,23 +79,30 @@ constexpr std::string_view PendingHeader = "tarnwick pending records 1\n";
 constexpr const char* const ChangeNames[] = {"saved", "removed", "restored"};
 constexpr size_t MessageMax = 1 << 20;
 
-// The record read back: false for none, or for one the door did not write
-// (it is then taken for a save, the change that asks least of it).
+// The record read back: false for none.
 bool ReadPendingRecords(MessageChange* change, std::string* id) {
     std::string text;
     if (DosReadNoFollow(PendingRecordsName, 256, &text)) return false;
+    ParsePendingRecords(text, change, id);
+    return true;
+}
+
+}  // namespace
+
+void ParsePendingRecords(std::string_view text, MessageChange* change, std::string* id) {
     *change = MessageChange::Saved;
     id->clear();
-    if (text.compare(0, PendingHeader.size(), PendingHeader) != 0) return true;
-    std::string line = text.substr(PendingHeader.size());
+    if (text.substr(0, PendingHeader.size()) != PendingHeader) return;
+    std::string line(text.substr(PendingHeader.size()));
     if (!line.empty() && line.back() == '\n') line.pop_back();
     std::string word = line.substr(0, line.find(' '));
     for (int i = 0; i < 3; ++i)
         if (word == ChangeNames[i]) *change = MessageChange(i);
     if (*change != MessageChange::Saved && line.size() > word.size()) *id = line.substr(word.size() + 1);
     if (!PlausibleMessageId(*id)) id->clear();
-    return true;
 }
+
+namespace {
 
 // The newest archived message whose bytes are the file's: the one a save
 // that was cut short had made current, if it got that far.

@@ -46,6 +46,10 @@ constexpr const char* PendingRecordsName = "PUBLISH.PND";
 // taken away after its records are done (a DOS error number, or 0).
 int StartPendingRecords(MessageChange change, std::string_view id);
 void EndPendingRecords();
+// The record's text read: which change, and the id it names where it could
+// be one (else empty). A record the door did not write is taken for a save,
+// the change that asks least of its completion.
+void ParsePendingRecords(std::string_view text, MessageChange* change, std::string* id);
 // Under the same lock: a change left undone is completed.
 void CompletePendingRecords();
 bool PendingRecordsExist();

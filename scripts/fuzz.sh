@@ -11,7 +11,7 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
 cmake --build build-fuzz -j"$(nproc)"
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(doorsys config recall display ansi colourcodes telnet utf8 editor render archive pending
-    options linespec drives current png language)
+    options linespec drives current png language ini optionwords publishpending pruned)
 work=$(mktemp -d /tmp/tarnwick-fuzz-XXXXXX)
 bin="$PWD/build-fuzz"
 pids=()
