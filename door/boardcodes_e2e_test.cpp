@@ -16,18 +16,21 @@ class BoardCodesE2E : public DoorHome {};
 
 void ExpectNoCodeIn(const std::string& form, const std::string& what) {
     std::vector<std::string> codes = BoardCodesIn(form);
-    EXPECT_TRUE(codes.empty()) << what << ": " << codes.size() << " codes, the first " << codes.front();
+    EXPECT_TRUE(codes.empty()) << what << ": " << codes.size() << " codes, the first "
+                               << codes.front();
     for (const std::string& line : TextLines(form))
-        EXPECT_TRUE(line.empty() || line == "\r" || line[0] == '\x1b') << what << ": a line opens with " << ::testing::PrintToString(line);
+        EXPECT_TRUE(line.empty() || line == "\r" || line[0] == '\x1b')
+            << what << ": a line opens with " << ::testing::PrintToString(line);
 }
 
 TEST_F(BoardCodesE2E, ACallersCodesStayLiteralInTheAnsiAndUtf8Forms) {
     const std::string text = "%UN %IP ~#TF/etc/passwd| ~#MCG| $C20x ^X01 `0F |04 @USER@";
     ASSERT_FALSE(BoardCodesIn(text).empty());
-    auto run = Call("Jane Caller",
-                    {"--publish", "ansi:" + Home.File("msg.ans"), "--publish", "utf8:" + Home.File("msg.utf8ans")});
+    auto run = Call("Jane Caller", {"--publish", "ansi:" + Home.File("msg.ans"), "--publish",
+                                    "utf8:" + Home.File("msg.utf8ans")});
     CallerIntoEditor(*run);
-    CallerTypes(*run, text, "|04 @USER");  // the last "@" waits to see whether a colour code follows
+    CallerTypes(*run, text,
+                "|04 @USER");  // the last "@" waits to see whether a colour code follows
     CallerSaves(*run, "n");
     ASSERT_EQ(run->WaitExit(), 0) << run->Stderr;
     std::string ansi = Home.Read("msg.ans"), utf8 = Home.Read("msg.utf8ans");

@@ -336,6 +336,11 @@ void CheckArchive(const ConfigRecord& record, int keep) {
         Say(CheckLevel::Ok, "archive/: keeps nothing (--keep 0)");
         return;
     }
+    std::string refused = ArchiveRefusedLink();
+    if (!refused.empty()) {
+        Say(CheckLevel::Warn, "%s; saves keep no copy (remove it, or make the link as the door's user)", refused.c_str());
+        return;
+    }
     if (DosIsFile(ArchiveFolderName)) {
         Say(CheckLevel::Warn, "archive/: a file of that name is there, no folder; saves keep no copy (move it away)");
         return;

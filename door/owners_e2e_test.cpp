@@ -3,10 +3,9 @@
 // sysop's own is, a pending record may not bring in a file that a hard link
 // names or take the message file away, and a file that steers the door may
 // not be writable by every user. End to end on the real door.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -23,7 +22,7 @@ namespace {
 constexpr uid_t Stranger = 54321;
 
 class OwnersE2E : public DoorHome {
-protected:
+   protected:
     // A link at name in the door's folder to target, made by user owner.
     void LinkAs(const std::string& name, const std::string& target, uid_t owner) {
         fs::remove(Home.File(name));
@@ -56,7 +55,8 @@ TEST_F(OwnersE2E, AnotherUsersLinkAtTheQuoteStoreIsNotFollowed) {
     ASSERT_TRUE(save->WaitForCaller("Anonymous? (Y/N):"));
     save->Caller("n");
     EXPECT_EQ(save->WaitExit(), 5) << save->Stderr;
-    EXPECT_NE(save->Stderr.find("RECALL.DAT is a link made by user 54321"), std::string::npos) << save->Stderr;
+    EXPECT_NE(save->Stderr.find("RECALL.DAT is a link made by user 54321"), std::string::npos)
+        << save->Stderr;
     EXPECT_EQ(elsewhere.Read("profile"), "the sysop's own file");
     EXPECT_EQ(Home.Read(Message), message);
 
@@ -72,7 +72,8 @@ TEST_F(OwnersE2E, AnotherUsersLinkAtTheQuoteStoreIsNotFollowed) {
     EXPECT_EQ(elsewhere.Read("profile"), "the sysop's own file");
     RunOutput check = Command({"--check"});
     EXPECT_EQ(check.Exit, 1);
-    EXPECT_NE(check.Out.find("FAIL RECALL.DAT is a link made by user 54321"), std::string::npos) << check.Out;
+    EXPECT_NE(check.Out.find("FAIL RECALL.DAT is a link made by user 54321"), std::string::npos)
+        << check.Out;
 
     // The sysop's own link (a quote store shared by nodes) serves.
     fs::remove(Home.File("SAVE.PND"));
@@ -96,7 +97,8 @@ TEST_F(OwnersE2E, AnotherUsersLinkAtTheLogIsNotWrittenThrough) {
     EXPECT_EQ(elsewhere.Read(".profile"), "# the sysop's shell\n");
     EXPECT_NE(run->Stderr.find("is a link made by user 54321"), std::string::npos) << run->Stderr;
     RunOutput check = Command({"--check"});
-    EXPECT_NE(check.Out.find("warn the call log " + Home.File("TARNWICK.LOG") + " is a link made by user 54321"),
+    EXPECT_NE(check.Out.find("warn the call log " + Home.File("TARNWICK.LOG") +
+                             " is a link made by user 54321"),
               std::string::npos)
         << check.Out;
     EXPECT_EQ(elsewhere.Read(".profile"), "# the sysop's shell\n");
@@ -146,9 +148,12 @@ TEST_F(OwnersE2E, AFileAnyoneMayWriteStopsEveryRun) {
         std::string Path, Reason;
     };
     const Row rows[] = {
-        {Home.File("TARNWICK.INI"), "TARNWICK.INI " + Home.File("TARNWICK.INI") + " is writable by every user"},
-        {Home.File("TARNWICK.CFG"), "TARNWICK.CFG " + Home.File("TARNWICK.CFG") + " is writable by every user"},
-        {Home.Path(), "the door's folder " + Home.Path() + " is writable by every user and not sticky"},
+        {Home.File("TARNWICK.INI"),
+         "TARNWICK.INI " + Home.File("TARNWICK.INI") + " is writable by every user"},
+        {Home.File("TARNWICK.CFG"),
+         "TARNWICK.CFG " + Home.File("TARNWICK.CFG") + " is writable by every user"},
+        {Home.Path(),
+         "the door's folder " + Home.Path() + " is writable by every user and not sticky"},
     };
     for (const Row& row : rows) {
         struct stat st;
@@ -174,7 +179,8 @@ TEST_F(OwnersE2E, AFileAnyoneMayWriteStopsEveryRun) {
     // Writable by the group: a warning, and the door runs.
     chmod(Home.File("TARNWICK.INI").c_str(), 0664);
     RunOutput check = Command({"--check"});
-    EXPECT_NE(check.Out.find("warn " + Home.File("TARNWICK.INI") + " is writable by its group"), std::string::npos)
+    EXPECT_NE(check.Out.find("warn " + Home.File("TARNWICK.INI") + " is writable by its group"),
+              std::string::npos)
         << check.Out;
     EXPECT_EQ(Command({"--list"}).Exit, 0);
     // A language file every user may write is not read: the door's own texts.
@@ -191,8 +197,10 @@ TEST_F(OwnersE2E, AFileAnyoneMayWriteStopsEveryRun) {
 TEST_F(OwnersE2E, NoControlOfAValueReachesTheSysopsTerminal) {
     const std::string esc = "\x1b]0;pwned\x07\x1b[2J";
     std::vector<RunOutput> runs = {
-        Command({"--check", "--feed-id", "tag:" + esc, "--publish", "atom:" + Home.File("feed.atom")}),
-        Command({"--list"}, {"TARNWICK_OPTIONS=--log '" + Home.File("no/such" + esc + "/calls.log") + "'"}),
+        Command(
+            {"--check", "--feed-id", "tag:" + esc, "--publish", "atom:" + Home.File("feed.atom")}),
+        Command({"--list"},
+                {"TARNWICK_OPTIONS=--log '" + Home.File("no/such" + esc + "/calls.log") + "'"}),
         Command({"--check", "--log", Home.File("no/such" + esc + "/calls.log")}),
         Command({"--bogus" + esc}),
     };
@@ -200,8 +208,10 @@ TEST_F(OwnersE2E, NoControlOfAValueReachesTheSysopsTerminal) {
     runs.push_back(Command({"--check"}));
     runs.push_back(Command({"--list"}));
     for (const RunOutput& run : runs) {
-        EXPECT_EQ((run.Out + run.Err).find('\x1b'), std::string::npos) << ::testing::PrintToString(run.Out + run.Err);
-        EXPECT_EQ((run.Out + run.Err).find('\x07'), std::string::npos) << ::testing::PrintToString(run.Out + run.Err);
+        EXPECT_EQ((run.Out + run.Err).find('\x1b'), std::string::npos)
+            << ::testing::PrintToString(run.Out + run.Err);
+        EXPECT_EQ((run.Out + run.Err).find('\x07'), std::string::npos)
+            << ::testing::PrintToString(run.Out + run.Err);
     }
 }
 

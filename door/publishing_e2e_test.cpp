@@ -2,10 +2,9 @@
 // that the disk had no room for are written by the next run, a refusal
 // that stays is told once, and a removal whose mark cannot be made changes
 // nothing. End to end on the real door.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -28,13 +27,15 @@ std::vector<std::string> DiskFullIn(const std::string& folder) {
 
 TEST_F(PublishingE2E, FormsThatFoundNoRoomAreWrittenByTheNextRun) {
     fs::create_directories(Home.File("web"));
-    Home.Write("TARNWICK.INI", "publish = text:web/m.txt\npublish = html:web/m.html\npublish = atom:web/m.atom\n");
+    Home.Write("TARNWICK.INI",
+               "publish = text:web/m.txt\npublish = html:web/m.html\npublish = atom:web/m.atom\n");
     auto full = Call("Jane Caller", {}, DiskFullIn(Home.File("web")));
     CallerIntoEditor(*full);
     CallerTypes(*full, "the first message", "the first message");
     CallerSaves(*full, "n");
     EXPECT_EQ(full->WaitExit(), 0) << full->Stderr;
-    EXPECT_NE(full->Stderr.find("write incomplete (DOS error 101)"), std::string::npos) << full->Stderr;
+    EXPECT_NE(full->Stderr.find("write incomplete (DOS error 101)"), std::string::npos)
+        << full->Stderr;
     EXPECT_FALSE(Home.Exists("web/m.txt"));
     EXPECT_TRUE(Home.Exists("PUBLISH.PND")) << "kept for the next run";
 
@@ -73,14 +74,16 @@ TEST_F(PublishingE2E, ARemovalWhoseMarkCannotBeMadeChangesNothing) {
     fs::create_symlink(elsewhere.File("mark"), Home.File("archive/" + id + "/TAKENDOWN"));
     RunOutput removed = Command({"--remove"});
     EXPECT_EQ(removed.Exit, 5) << removed.Out << removed.Err;
-    EXPECT_NE(removed.Err.find("Runtime error 005 at marking the message taken down in archive/" + id),
-              std::string::npos)
+    EXPECT_NE(
+        removed.Err.find("Runtime error 005 at marking the message taken down in archive/" + id),
+        std::string::npos)
         << removed.Err;
     EXPECT_EQ(Home.Read(Message), message);
     EXPECT_EQ(Home.Read("RECALL.DAT"), recall);
     EXPECT_FALSE(elsewhere.Exists("mark"));
     EXPECT_FALSE(Home.Exists("PUBLISH.PND"));
-    EXPECT_NE(Command({"--list"}).Out.find(id + " * "), std::string::npos) << "still the current one";
+    EXPECT_NE(Command({"--list"}).Out.find(id + " * "), std::string::npos)
+        << "still the current one";
 }
 
 }  // namespace

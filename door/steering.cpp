@@ -41,9 +41,13 @@ std::vector<std::string> SteeringWarnings(const std::string& path) {
     DosWriters w = DosWritersOf(path);
     std::string shown = DosAbsolutePath(path);
     if (!w.Exists) return out;
-    if (w.Group) out.push_back(shown + " is writable by its group; only the sysop should steer the door (chmod g-w " + shown + ")");
+    if (w.Group)
+        out.push_back(
+            shown + " is writable by its group; only the sysop should steer the door (chmod g-w " +
+            shown + ")");
     if (w.OtherOwner)
-        out.push_back(shown + " belongs to user " + std::to_string(w.Owner) +
-                      ", neither the door's user nor root, who can change it (chown it to the door's user)");
+        out.push_back(
+            shown + " belongs to user " + std::to_string(w.Owner) +
+            ", neither the door's user nor root, who can change it (chown it to the door's user)");
     return out;
 }

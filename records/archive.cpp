@@ -45,11 +45,20 @@ uint64_t GetLittle(const uint8_t* in, int bytes) {
 std::string Folder() { return std::string(ArchiveFolderName); }
 std::string EntryPath(std::string_view id) { return Folder() + "/" + std::string(id); }
 
-// archive/ opened for a while: its own path may be a link the sysop made,
-// nothing inside it is followed (platform/dosfolder.h).
+// archive/ itself may be a link the sysop made (to another disk); another
+// user's link there is not followed (platform/dosfile.h, DosFollowOwnLinks).
+bool ArchiveLinkRefused() {
+    std::string target;
+    return DosFollowOwnLinks(Folder(), &target) != DosOk;
+}
+
+// archive/ opened for a while: nothing inside it is followed
+// (platform/dosfolder.h).
 struct OpenArchive {
     int Fd = -1;
-    OpenArchive() { DosOpenFolder(Folder(), &Fd); }
+    OpenArchive() {
+        if (!ArchiveLinkRefused()) DosOpenFolder(Folder(), &Fd);
+    }
     ~OpenArchive() { DosCloseFolder(Fd); }
     OpenArchive(const OpenArchive&) = delete;
     OpenArchive& operator=(const OpenArchive&) = delete;
@@ -207,6 +216,7 @@ bool PlausibleMessageId(std::string_view text) {
 
 int ArchiveMessage(std::string_view baseId, std::string_view message, const RecallRecord& record,
                    const ArchiveAbout& about, std::string* id) {
+    if (ArchiveLinkRefused()) return DosAccessDenied;
     if (int err = DosEnsureFolder(Folder())) return err;
     // An id is never given twice: one whose message was pruned stays taken.
     std::vector<PrunedId> pruned = ReadPruned(OpenArchive());
@@ -230,6 +240,14 @@ int ArchiveMessage(std::string_view baseId, std::string_view message, const Reca
         }
     }
     return DosAccessDenied;
+}
+
+std::string ArchiveRefusedLink() {
+    std::string target;
+    unsigned owner = 0;
+    if (DosFollowOwnLinks(Folder(), &target, &owner) == DosOk) return {};
+    return std::string(ArchiveFolderName) + "/ is a link made by user " + std::to_string(owner) +
+           ", neither the door's user nor root, and is not followed";
 }
 
 int ArchiveMessage(SavedMessage* message) {
@@ -357,6 +375,7 @@ int MarkTakenDown(std::string_view id, bool takenDown) {
 }
 
 int SetCurrentMessage(std::string_view id) {
+    if (ArchiveLinkRefused()) return DosAccessDenied;
     if (int err = DosEnsureFolder(Folder())) return err;
     return DosReplaceFile(Folder() + "/" + CurrentName, id.data(), id.size(), DosLinks::Replace);
 }

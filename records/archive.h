@@ -102,6 +102,10 @@ int MarkTakenDown(std::string_view id, bool takenDown);
 // Whether text can be an id (no path in it).
 bool PlausibleMessageId(std::string_view text);
 
+// Why archive/ is not used (empty when it is): a link there that belongs to
+// a user who is neither the door's nor root.
+std::string ArchiveRefusedLink();
+
 // archive/PRUNED: the ids of pruned messages that are remembered (so that
 // none is given again), and when each was saved; one line "ID SECONDS"
 // each. The folder is anyone's who can write there: a line that is not

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dosfile.h"
 #include "records/feed.h"
 #include "testing/fakes.h"
 
@@ -184,6 +185,24 @@ TEST_F(ArchiveTest, TheArchiveMayBeALinkTheSysopMade) {
     EXPECT_EQ(CurrentMessageId("on the other disk"), id);
     ASSERT_EQ(ListArchive().size(), 1u);
     EXPECT_TRUE(Folder.Exists("disk/" + id + "/MESSAGE.BBS"));
+    EXPECT_EQ(ArchiveRefusedLink(), "");
+    // Another user's link there is not followed: nothing is read or written
+    // through it.
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user (lchown) needs root";
+    ASSERT_EQ(lchown((Folder.Path() + "/archive").c_str(), 54321, 54321), 0);
+    EXPECT_NE(ArchiveRefusedLink().find("archive/ is a link made by user 54321"), std::string::npos);
+    EXPECT_TRUE(ListArchive().empty());
+    EXPECT_EQ(CurrentMessageId("on the other disk"), "");
+    EXPECT_EQ(SetCurrentMessage(""), DosAccessDenied);
+    PruneArchive(0, When(9).EpochSeconds);
+    EXPECT_TRUE(Folder.Exists("disk/" + id + "/MESSAGE.BBS")) << "not pruned through the link";
+    std::string other;
+    LocalDateTime t = When(2);
+    EXPECT_EQ(ArchiveMessage(MakeMessageId(t, 1), "another", Quote("q"), MakeArchiveAbout(t, 1, "Jane", 1, false),
+                             &other),
+              DosAccessDenied);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path() + "/disk"), {}), 2)
+        << "no entry made through the link (the first and CURRENT)";
 }
 
 // A removal is whole or nothing: the entry is out of sight before its files

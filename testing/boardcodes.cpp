@@ -2,14 +2,30 @@
 
 namespace {
 
-char At(std::string_view t, size_t i) { return i < t.size() ? t[i] : '\0'; }
-bool Digit(char c) { return c >= '0' && c <= '9'; }
-bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool Alpha(char c) { return Upper(c) || (c >= 'a' && c <= 'z'); }
-bool UpperHex(char c) { return Digit(c) || (c >= 'A' && c <= 'F'); }
-bool Hex(char c) { return UpperHex(c) || (c >= 'a' && c <= 'f'); }
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool Control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+char At(std::string_view t, size_t i) {
+    return i < t.size() ? t[i] : '\0';
+}
+bool Digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool Upper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool Alpha(char c) {
+    return Upper(c) || (c >= 'a' && c <= 'z');
+}
+bool UpperHex(char c) {
+    return Digit(c) || (c >= 'A' && c <= 'F');
+}
+bool Hex(char c) {
+    return UpperHex(c) || (c >= 'a' && c <= 'f');
+}
+bool Blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool Control(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
 
 // putmsg.cpp:451 hands every "@" to show_atcode (atcodes.cpp:117): the code
 // is the text up to the next "@" within 127 bytes, refused when it begins
@@ -38,10 +54,14 @@ bool SynchronetPipe(std::string_view t, size_t at) {
     return (Digit(At(t, at + 1)) && Digit(At(t, at + 2))) || Alpha(At(t, at + 1));
 }
 // core/ansi_escape_parser.js:175: /%([A-Z]{2})([0-9]{1,2})?(\(…\))*/.
-bool EnigmaPercent(std::string_view t, size_t at) { return Upper(At(t, at + 1)) && Upper(At(t, at + 2)); }
+bool EnigmaPercent(std::string_view t, size_t at) {
+    return Upper(At(t, at + 1)) && Upper(At(t, at + 2));
+}
 // SRC/main/typetext.c:342 (parsepipes): "|" and two digits; :453 "@X" and
 // two hex digits.
-bool DaydreamPipe(std::string_view t, size_t at) { return Digit(At(t, at + 1)) && Digit(At(t, at + 2)); }
+bool DaydreamPipe(std::string_view t, size_t at) {
+    return Digit(At(t, at + 1)) && Digit(At(t, at + 2));
+}
 bool DaydreamAt(std::string_view t, size_t at) {
     return At(t, at + 1) == 'X' && Hex(At(t, at + 2)) && Hex(At(t, at + 3));
 }
@@ -58,7 +78,9 @@ bool WwivPipe(std::string_view t, size_t at) {
     return Digit(c) || c == '@' || c == '{' || c == '[' || c == '#';
 }
 // src/bbs.c:549 (s_displayansi_pause): "@" and then "@PAUSE@@".
-bool MagickaAt(std::string_view t, size_t at) { return t.substr(at + 1, 8) == "@PAUSE@@"; }
+bool MagickaAt(std::string_view t, size_t at) {
+    return t.substr(at + 1, 8) == "@PAUSE@@";
+}
 // Renegade's manual (MCI codes): "%" and two characters, letters, digits or
 // "#"; "|" and two digits for colours.
 bool RenegadePercent(std::string_view t, size_t at) {
@@ -75,9 +97,13 @@ bool MysticDollar(std::string_view t, size_t at) {
     return Alpha(At(t, at + 1)) && Digit(At(t, at + 2)) && Digit(At(t, at + 3));
 }
 // Telegard: a backtick and two hex digits.
-bool TelegardBacktick(std::string_view t, size_t at) { return Hex(At(t, at + 1)) && Hex(At(t, at + 2)); }
+bool TelegardBacktick(std::string_view t, size_t at) {
+    return Hex(At(t, at + 1)) && Hex(At(t, at + 2));
+}
 // Iniquity: "^" and a code letter, with two digits for some.
-bool IniquityCaret(std::string_view t, size_t at) { return Alpha(At(t, at + 1)); }
+bool IniquityCaret(std::string_view t, size_t at) {
+    return Alpha(At(t, at + 1));
+}
 
 }  // namespace
 
@@ -107,6 +133,7 @@ std::vector<std::string> BoardCodesIn(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i)
         for (const BoardCodeGrammar& g : BoardCodeGrammars())
             if (text[i] == g.Introducer && g.StartsAt(text, i))
-                found.push_back(std::string(g.Board) + " " + g.Introducer + ": " + std::string(text.substr(i, 12)));
+                found.push_back(std::string(g.Board) + " " + g.Introducer + ": " +
+                                std::string(text.substr(i, 12)));
     return found;
 }

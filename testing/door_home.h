@@ -14,10 +14,10 @@
 
 // The folder, and the runs a test makes in it.
 class DoorHome : public ::testing::Test {
-public:
+   public:
     static constexpr const char* Message = "HELLO3.BBS";
 
-protected:
+   protected:
     void SetUp() override {
         Home.Write("TARNWICK.CFG", MakeConfig("Test BBS", Message));
         Home.Write("MLOGON.ASC", "%CLSHello\r\n");
@@ -28,7 +28,8 @@ protected:
         Nodes.push_back(std::make_unique<TempDir>());
         return CallFromNode(Home.Path(), *Nodes.back(), user, args, env);
     }
-    void Saves(const std::string& user, const std::string& text, std::vector<std::string> args = {}) {
+    void Saves(const std::string& user, const std::string& text,
+               std::vector<std::string> args = {}) {
         auto run = Call(user, args);
         CallerIntoEditor(*run);
         CallerTypes(*run, text, text);
@@ -52,4 +53,3 @@ protected:
     TempDir Home;
     std::vector<std::unique_ptr<TempDir>> Nodes;
 };
-

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = "/door/TARNWICK.INI";
     std::vector<IniSetting> settings;
     std::string error;
-    if (!ParseDoorIni(path, std::string(reinterpret_cast<const char*>(data), size), &settings, &error)) {
+    if (!ParseDoorIni(path, std::string(reinterpret_cast<const char*>(data), size), &settings,
+                      &error)) {
         Require(error.compare(0, path.size(), path) == 0);
         return 0;
     }
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Require(settings[j].Option != s.Option || s.Option == DoorOption::Publish);
     }
     DoorOptions options;
-    if (!ApplyDoorIni(path, settings, "/door", &options, &error)) Require(error.compare(0, path.size(), path) == 0);
+    if (!ApplyDoorIni(path, settings, "/door", &options, &error))
+        Require(error.compare(0, path.size(), path) == 0);
     return 0;
 }

@@ -10,7 +10,8 @@
 #include "testing/fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<PrunedId> pruned = ParsePruned(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::vector<PrunedId> pruned =
+        ParsePruned(std::string_view(reinterpret_cast<const char*>(data), size));
     std::string text;
     for (const PrunedId& p : pruned) {
         Require(PlausibleMessageId(p.Id));

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MessageChange change = MessageChange::Removed;
     std::string id = "left over";
     ParsePendingRecords(std::string_view(reinterpret_cast<const char*>(data), size), &change, &id);
-    Require(change == MessageChange::Saved || change == MessageChange::Removed || change == MessageChange::Restored);
+    Require(change == MessageChange::Saved || change == MessageChange::Removed ||
+            change == MessageChange::Restored);
     Require(id.empty() || PlausibleMessageId(id));
     Require(change != MessageChange::Saved || id.empty());
     return 0;

@@ -21,7 +21,8 @@ bool InFullFolder(int fd) {
     if (n <= 0) return false;
     path[n] = '\0';
     size_t length = strlen(full);
-    return strncmp(path, full, length) == 0 && path[length] == '/' && !strchr(path + length + 1, '/');
+    return strncmp(path, full, length) == 0 && path[length] == '/' &&
+           !strchr(path + length + 1, '/');
 }
 
 }  // namespace
@@ -31,6 +32,7 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
         errno = ENOSPC;
         return -1;
     }
-    static auto real = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+    static auto real =
+        reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
     return real(fd, data, size);
 }
