@@ -308,6 +308,9 @@ TEST_F(TrustE2E, ASaveWithoutAnyLockWritesNothing) {
     EXPECT_EQ(check.Exit, 1);
     EXPECT_NE(check.Out.find("FAIL lock of the door's folder " + Home.Path() + ": cannot be locked"), std::string::npos)
         << check.Out;
+    EXPECT_NE(check.Out.find("warn call log " + Home.File("TARNWICK.LOG") + ": a line cannot be written now"),
+              std::string::npos)
+        << "as a call would find it: " << check.Out;
     EXPECT_NE(Command({"--check"}, FailingLocks("flock")).Out.find("ok   lock of the door's folder"), std::string::npos)
         << "without flock, as on NFS, the lock file's lock serves";
 }
