@@ -10,7 +10,6 @@
 
 struct DoorSettings {
     String255 BbsName;
-    String255 MessageFilePath;
     uint8_t DataBits = 8, StopBits = 1;
     char Parity = 'N';
     uint8_t LockedSpeedFlag = 0, LockedSpeed = 0;

@@ -111,7 +111,7 @@ void UpdateTimeLeft() {
 
 void LoadRecallFile() {
     CompletePendingSave(false);  // another node's save may have been killed since the start
-    static RecallRecord record;
+    RecallRecord record;
     if (!ReadRecallFile(&record)) return;
     ApplyRecallRecord(record, &State);
     RedrawEditor();

@@ -25,6 +25,12 @@ protected:
         DoorTest::SetUp();
         Message = EditorState{};
     }
+    // Where TARNWICK.CFG says the message file is.
+    void MessageFileAt(const std::string& path) {
+        RecordsSettings settings;
+        settings.MessageFilePath = path;
+        SetRecordsSettings(settings);
+    }
     std::string Build(const std::string& author) {
         static char out[MessageFileMaxSize];
         return std::string(out, BuildMessageFile(Message, author, out, sizeof out));
@@ -80,7 +86,7 @@ TEST_F(MessageFileTest, ACallersMacrosAreNotWritten) {
 TEST_F(MessageFileTest, SavingWithoutTypingLeavesAnEmptyFile) {
     ScratchFolder folder;
     folder.Write("HELLO3.BBS", "an older message");
-    Door().MessageFilePath = "hello3.bbs";
+    MessageFileAt("hello3.bbs");
     Msg(1) = SaveMark;
     SaveMessage(Message);
     EXPECT_EQ(folder.Read("HELLO3.BBS"), "");
@@ -110,7 +116,7 @@ TEST_F(MessageFileTest, FailedSavesLeaveTheOldFilesWhole) {
         folder.Write("RECALL.DAT", "old quote");
         if (c.ProtectMessage) chmod((folder.Path() + "/HELLO3.BBS").c_str(), 0444);
         if (c.ProtectRecall) chmod((folder.Path() + "/RECALL.DAT").c_str(), 0444);
-        Door().MessageFilePath = c.Path;
+        MessageFileAt(c.Path);
         Msg(1) = "new";
         Msg(2) = SaveMark;
         Message.CurrentLine = 2;
@@ -136,7 +142,7 @@ TEST_F(MessageFileTest, TheNextRunCompletesASaveKilledBetweenItsRenames) {
     ScratchFolder folder;
     folder.Write("HELLO3.BBS", "old message");
     folder.Write("RECALL.DAT", "old quote");
-    Door().MessageFilePath = "HELLO3.BBS";
+    MessageFileAt("HELLO3.BBS");
     Msg(1) = "the killed call";
     Msg(2) = SaveMark;
     Message.CurrentLine = 2;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dosfile.h"
+#include "records/messagestore.h"
 #include "support/colourstr.h"
 
 namespace {
@@ -64,20 +65,6 @@ void ApplyRecallRecord(const RecallRecord& record, EditorState* message) {
     for (int i = 1; i <= MessageLinesTyped; ++i) MessageLine(*message, i) = record.QuoteLines[i - 1];
     message->CurrentLine = int16_t(resume);
     for (int i = resume + 1; i <= MessageLinesTyped; ++i) MessageLine(*message, i).Clear();
-}
-
-int ResolveRecallPath(std::string* path, std::string* why) {
-    std::string named, target;
-    if (int err = ResolveDosPath(RecallFileName, &named)) return err;
-    unsigned owner = 0;
-    if (DosFollowOwnLinks(named, &target, &owner) != DosOk) {
-        *why = std::string(RecallFileName) + " is a link made by user " + std::to_string(owner) +
-               ", neither the door's user nor root, and is not followed: remove it (rm " + DosAbsolutePath(named) +
-               "), or make the link as the door's user";
-        return DosAccessDenied;
-    }
-    *path = named;
-    return DosOk;
 }
 
 bool ReadRecallFile(RecallRecord* out) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "door/editorstate.h"
@@ -13,12 +12,10 @@
 // The record for a message written by the given author.
 void BuildRecallRecord(const EditorState& message, std::string_view author, RecallRecord* out);
 // RECALL.DAT in the current folder; false when there is no quote (a
-// missing, short or unreadable store, or a link that is not followed).
+// missing, short or unreadable store, or a link that is not followed:
+// records/messagestore.h, ResolveRecallPath).
 bool ReadRecallFile(RecallRecord* out);
-// The file RECALL.DAT names: where it is a link, the link is followed only
-// when the door's user or root made it (platform/dosfile.h,
-// DosFollowOwnLinks). Else 5, and *why says whose link it is and what to do.
-int ResolveRecallPath(std::string* path, std::string* why);
+
 // Takes a record into a message: lines 1 to 99 and the line typing goes on at
 // (ResumeLine, taken into 1..99); the lines after it are emptied. The
 // editor's CTRL-Q (LoadRecallFile, door/editor) then redraws.

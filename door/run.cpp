@@ -89,7 +89,6 @@ void LoadConfiguration(const DoorOptions& options) {
     SetRecordsSettings({std::string(record.BbsName.View()), std::string(record.MessageFilePath.View()), options.Keep,
                         options.FeedId ? options.FeedId : ""});
     Door().BbsName = record.BbsName;
-    Door().MessageFilePath = record.MessageFilePath;
     Door().DataBits = record.DataBits;
     Door().StopBits = record.StopBits;
     Door().Parity = record.Parity;
@@ -123,6 +122,11 @@ void RunDoor() {
 }
 
 namespace {
+
+// Why the kit ends a call itself, for the call's line in the log.
+void NoteKitEnding(KitEndCause cause) {
+    NoteCallEnd(cause == KitEndCause::Idle ? CallOutcome::Idle : CallOutcome::TimeUsedUp);
+}
 
 // On a local call the sysop's terminal is the caller's keyboard: when it goes
 // away, so has the caller. On a remote call the call goes on without a screen.
@@ -171,6 +175,7 @@ void StartCall(const DoorOptions& options) {
     SetFossilStallWatch(WatchWhileOutputWaits);
     Kit().IdleMinutes = uint16_t(options.IdleMinutes);
     SetIdleWarning(ShowIdleWarning);
+    SetCallEnding(NoteKitEnding);
     bool callerOnStdio = Kit().ComPort != 0 && LineSpecUsesStdio(FossilPortSpec(Kit().ComPort));
     // On a remote call the caller's first bytes go before the sysop's
     // terminal is set up; a local call takes its keys from that terminal.

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "door/opening.h"
 #include "records/publish.h"
+#include "records/records.h"
 #include "door/statusbar.h"
 #include "kit/fossil.h"
 #include "kit/kit.h"
@@ -56,7 +57,7 @@ void ShowMessageToCaller() {
     std::string message;
     // An empty file is no message either: a save with nothing typed, or one
     // the sysop took down.
-    if (!ReadWhole(Door().MessageFilePath.View(), &message) || message.empty()) return;
+    if (!ReadWhole(CurrentRecordsSettings().MessageFilePath, &message) || message.empty()) return;
     OpenCallerLine();
     DrawStatusBars();
     Play(message, [] { ClearScreen(); }, [] { PausePrompt(); });

@@ -7,9 +7,7 @@
 
 #include "records/archive.h"
 #include "records/calllog.h"
-#include "door/messagefile.h"
-#include "door/recall.h"
-#include "records/records.h"
+#include "records/messagestore.h"
 #include "door/doorsettings.h"
 #include "platform/cp437.h"
 #include "platform/decimal.h"
@@ -23,15 +21,6 @@
 #include "support/messagetext.h"
 
 namespace {
-
-constexpr size_t MessageMax = 1 << 20;
-
-// The message file as it is now; empty when there is none.
-std::string CurrentFile() {
-    std::string path, file;
-    if (ResolveDosPath(Door().MessageFilePath.View(), &path) || DosReadWhole(path, MessageMax, &file)) return {};
-    return file;
-}
 
 // Where the list is cut: the terminal's width, else $COLUMNS, else nowhere.
 int ListWidth() {
@@ -63,7 +52,7 @@ int List() {
     }
     DosFolderLock lock;
     if (int err = DosLockFolderOf(recall, &lock)) RunTimeError(err, "locking the folder of", RecallFileName);
-    std::string current = CurrentMessageId(CurrentFile());
+    std::string current = CurrentMessageId(MessageFileNow());
     int width = ListWidth();
     std::vector<ArchiveInfo> entries = ListArchive();
     if (entries.empty()) std::printf("The archive holds no message.\n");
@@ -87,18 +76,16 @@ int List() {
     return ExitOrdinary;
 }
 
-void AfterRemoval(void* id) { RecordRemovedMessage(*static_cast<std::string*>(id)); }
-
+// The message current when the store holds the lock is the one taken down.
 int Remove() {
-    std::string file = CurrentFile(), recall;
-    if (file.empty() && (ResolveDosPath(RecallFileName, &recall) || !DosIsFile(recall))) {
+    ChangeResult removed = ChangeMessage(MessageChange::Removed, {});
+    if (removed.Outcome == ChangeOutcome::NothingToTakeDown) {
         // Taken down already (or never left): nothing changes, nothing is logged.
         CancelCallLog();
         std::printf("There is no message to take down.\n");
         return ExitOrdinary;
     }
-    std::string id = CurrentMessageId(file);
-    ReplaceMessagePair(MessageChange::Removed, id, nullptr, {}, AfterRemoval, &id);
+    const std::string& id = removed.Message.Id;
     NoteSysopDone(CallOutcome::Removed, id);
     if (id.empty())
         std::printf("The message is taken down.\n");
@@ -107,17 +94,14 @@ int Remove() {
     return ExitOrdinary;
 }
 
-void AfterRestore(void* context) { RecordRestoredMessage(*static_cast<SavedMessage*>(context)); }
-
 int Restore(const char* id) {
-    static RecallRecord record;
     SavedMessage restoring;
-    std::string why;
-    if (!ReadArchivedMessage(id, &restoring, &record, &why)) {
-        EndWithReason(ExitBadCommandLine, std::string("archive/ holds no message ") + id + ": " + why +
+    restoring.Id = id;
+    ChangeResult restored = ChangeMessage(MessageChange::Restored, restoring);
+    if (restored.Outcome == ChangeOutcome::NoSuchMessage) {
+        EndWithReason(ExitBadCommandLine, std::string("archive/ holds no message ") + id + ": " + restored.Why +
                                               " (tarnwick --list shows them)");
     }
-    ReplaceMessagePair(MessageChange::Restored, id, &record, restoring.File, AfterRestore, &restoring);
     NoteSysopDone(CallOutcome::Restored, id);
     std::printf("%s is the message for the next caller again.\n", id);
     return ExitOrdinary;

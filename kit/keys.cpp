@@ -19,6 +19,7 @@ struct KeysState {
     int64_t IdleSinceMs = -1;  // -1: the count has not started
     bool IdleWarned = false;
     IdleWarningFn ShowIdleWarning = nullptr;
+    CallEndingFn CallEnding = nullptr;
     uint8_t PuntScan = 0;
     int PuntCode = 0;
     uint8_t LastKey = ' ';
@@ -26,6 +27,12 @@ struct KeysState {
     bool CallerCrPending = false;  // the last caller key was CR: a following LF belongs to it
 };
 KeysState State;
+
+// Why the kit itself ends the call, kept and told before it does.
+void NoteEndCause(KitEndCause cause) {
+    Kit().EndCause = cause;
+    if (State.CallEnding) State.CallEnding(cause);
+}
 
 void WatchClockAndCarrier() {
     TimeOfDay now = GetTimeOfDay();
@@ -35,7 +42,7 @@ void WatchClockAndCarrier() {
     }
     // The last minute gone, or none left in the drop file: the call is over.
     if (Kit().MinutesLeft == 0) {
-        Kit().EndCause = KitEndCause::TimeUsedUp;
+        NoteEndCause(KitEndCause::TimeUsedUp);
         Halt(ExitLostCarrier);
     }
     if (!CarrierPresent()) Halt(ExitLostCarrier);
@@ -125,6 +132,8 @@ void KeysReset() { State = KeysState{}; }
 
 void SetIdleWarning(IdleWarningFn show) { State.ShowIdleWarning = show; }
 
+void SetCallEnding(CallEndingFn told) { State.CallEnding = told; }
+
 void SetPuntKey(uint8_t scan, int code) {
     State.PuntScan = scan;
     State.PuntCode = code;
@@ -165,7 +174,7 @@ bool WatchIdle(IdleWait where) {
         char text[100];
         std::snprintf(text, sizeof text, "The caller was idle for %u minute%s: the call has been ended.",
                       unsigned(Kit().IdleMinutes), Kit().IdleMinutes == 1 ? "" : "s");
-        Kit().EndCause = KitEndCause::Idle;
+        NoteEndCause(KitEndCause::Idle);
         EndWithNotice(ExitLostCarrier, text);
     }
     if (State.IdleWarned || idle < IdleWarningMs()) return false;

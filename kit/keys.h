@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "kit/settings.h"
+
 uint8_t WaitKey();
 uint8_t WaitKeyEcho();
 // The editor's typing wait: like WaitKeyEcho, but keys already waiting are
@@ -28,6 +30,10 @@ enum class IdleWait : uint8_t { Prompt, Typing, LineEntry };
 // Shows the warning to the caller; seconds: how long before the call ends.
 using IdleWarningFn = void (*)(IdleWait where, int seconds);
 void SetIdleWarning(IdleWarningFn show);
+// Told why the kit ends the call itself (the caller's time used up, or the
+// caller idle), just before it does: the door hands it to its records.
+using CallEndingFn = void (*)(KitEndCause cause);
+void SetCallEnding(CallEndingFn told);
 // For a wait loop: ends the call when the time is up; true when the warning
 // has just been shown.
 bool WatchIdle(IdleWait where);

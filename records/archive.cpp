@@ -251,11 +251,10 @@ std::string ArchiveRefusedLink() {
 }
 
 int ArchiveMessage(SavedMessage* message) {
-    static const RecallRecord none{};
     ArchiveAbout about =
         MakeArchiveAbout(message->When, message->Node, message->RealName, message->Lines, message->Anonymous);
     return ArchiveMessage(MakeMessageId(message->When, message->Node), message->File,
-                          message->Record ? *message->Record : none, about, &message->Id);
+                          message->Record, about, &message->Id);
 }
 
 std::vector<ArchiveInfo> ListArchive() { return Entries(OpenArchive()); }
@@ -350,11 +349,10 @@ bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord
     return ReadWholeEntry(id, &info, message, record, why);
 }
 
-bool ReadArchivedMessage(std::string_view id, SavedMessage* message, RecallRecord* record, std::string* why) {
+bool ReadArchivedMessage(std::string_view id, SavedMessage* message, std::string* why) {
     ArchiveInfo info;
     *message = SavedMessage{};
-    if (!ReadWholeEntry(id, &info, &message->File, record, why)) return false;
-    message->Record = record;
+    if (!ReadWholeEntry(id, &info, &message->File, &message->Record, why)) return false;
     message->Lines = info.Lines;
     message->Anonymous = info.Anonymous;
     message->RealName = info.RealName;

@@ -88,8 +88,8 @@ int PruneArchive(int keep, int64_t now);
 // bytes alone, for the list.
 bool ReadArchivedFile(std::string_view id, std::string* message);
 bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record, std::string* why);
-// An archived message as a saved one, its quote record in *record.
-bool ReadArchivedMessage(std::string_view id, SavedMessage* message, RecallRecord* record, std::string* why);
+// An archived message as a saved one, its quote record with it.
+bool ReadArchivedMessage(std::string_view id, SavedMessage* message, std::string* why);
 // Which message is current: archive/CURRENT written (empty for none); and
 // read back, an id only while the message file still holds that message's
 // bytes.

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kit/kit.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
@@ -26,6 +25,7 @@ struct CallLogState {
     const char* Line = nullptr;
     std::string SysopUser;  // set for a sysop's command
     CallOutcome Outcome = CallOutcome::Unset;
+    CallOutcome EndCause = CallOutcome::Unset;  // why an exit 10 was no hang-up
     int Lines = -1;
     int Anonymous = -1;
     std::string Id, Warning, Error;
@@ -84,9 +84,7 @@ CallOutcome OutcomeAtHalt(int code) {
     if (!RunTimeErrorReported().empty()) return CallOutcome::Error;
     if (code == ExitPunted) return CallOutcome::Punted;
     if (code == ExitLostCarrier) {
-        if (Kit().EndCause == KitEndCause::TimeUsedUp) return CallOutcome::TimeUsedUp;
-        if (Kit().EndCause == KitEndCause::Idle) return CallOutcome::Idle;
-        return CallOutcome::Carrier;
+        return State.EndCause == CallOutcome::Unset ? CallOutcome::Carrier : State.EndCause;
     }
     if (code == ExitOrdinary) return CallOutcome::Aborted;  // left the editor without a message
     return CallOutcome::Error;
@@ -196,6 +194,7 @@ void NoteCallUser(int node, std::string_view realName) {
 
 void NoteCallLine(const char* kind) { State.Line = kind; }
 void NoteCallOutcome(CallOutcome outcome) { State.Outcome = outcome; }
+void NoteCallEnd(CallOutcome cause) { State.EndCause = cause; }
 
 void NoteSysopUser(std::string_view user) { State.SysopUser = LogText(user); }
 

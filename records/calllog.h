@@ -72,6 +72,9 @@ void StartCallLog(const std::string& path);
 void NoteCallUser(int node, std::string_view realName);
 void NoteCallLine(const char* kind);
 void NoteCallOutcome(CallOutcome outcome);
+// Why the call ends with exit code 10 where the caller did not hang up:
+// TimeUsedUp or Idle (else it is Carrier).
+void NoteCallEnd(CallOutcome cause);
 // A sysop's command instead of a call: who runs it (the login name), and
 // once it is done, what it did to which message.
 void NoteSysopUser(std::string_view user);

@@ -43,7 +43,11 @@ void SysopWarning(const std::string& text) {
     NoteCallWarning(text);
 }
 
-void RecordSavedMessage(SavedMessage* message) {
+const RecordsSettings& CurrentRecordsSettings() { return State.Settings; }
+
+namespace {
+
+void RecordSaved(SavedMessage* message) {
     message->Id.clear();
     if (State.Settings.Keep > 0) {
         if (int err = ArchiveMessage(message)) {
@@ -60,17 +64,27 @@ void RecordSavedMessage(SavedMessage* message) {
     Publish(*message);
 }
 
-void RecordRemovedMessage(std::string_view id) {
+void RecordRemoved(std::string_view id) {
     if (!id.empty())
         if (int err = MarkTakenDown(id, true)) SysopWarning(Failed("cannot mark the message taken down in archive/", err));
     MakeCurrent("");
     Publish(SavedMessage{});
 }
 
-void RecordRestoredMessage(const SavedMessage& message) {
+void RecordRestored(const SavedMessage& message) {
     if (int err = MarkTakenDown(message.Id, false)) SysopWarning(Failed("cannot clear archive/'s mark", err));
     MakeCurrent(message.Id);
     Publish(message);
+}
+
+}  // namespace
+
+void RecordChange(MessageChange change, SavedMessage* message) {
+    switch (change) {
+        case MessageChange::Saved: RecordSaved(message); break;
+        case MessageChange::Removed: RecordRemoved(message->Id); break;
+        case MessageChange::Restored: RecordRestored(*message); break;
+    }
 }
 
 namespace {
@@ -149,9 +163,8 @@ void CompletePendingRecords() {
     if (DosIsFolder(ArchiveFolderName)) MakeCurrent(current);
     // The message as the archive knows it where it is the current one.
     SavedMessage message;
-    static RecallRecord record;
     std::string why;
-    if (current.empty() || !ReadArchivedMessage(current, &message, &record, &why)) message = SavedMessage{};
+    if (current.empty() || !ReadArchivedMessage(current, &message, &why)) message = SavedMessage{};
     message.File = file;
     Publish(message);
     if (!RecordsLeftUndone()) EndPendingRecords();

@@ -24,23 +24,24 @@ struct RecordsSettings {
 };
 void SetRecordsSettings(const RecordsSettings& settings);
 
-// After a save: the message archived under a new id (which it then holds),
-// made current, the archive pruned and the forms published.
-void RecordSavedMessage(SavedMessage* message);
-// After --remove: the message that was current (id, where it is archived)
-// marked as taken down, nothing current, the forms as for no message.
-void RecordRemovedMessage(std::string_view id);
-// After --restore: the archived message current again, no longer taken
-// down, and published.
-void RecordRestoredMessage(const SavedMessage& message);
+// The settings as given (the store reads the message file's path here,
+// the one place it is kept).
+const RecordsSettings& CurrentRecordsSettings();
 
+enum class MessageChange : uint8_t { Saved, Removed, Restored };
+// What the records keep of a change, once the pair is replaced
+// (records/messagestore.h calls it, under the same locks): a save's
+// message archived under a new id (which it then holds), made current, the
+// archive pruned; a removal's message (by its id, where it is archived)
+// marked as taken down, nothing current; a restore's archived message
+// current again and no longer taken down. Then every form is published.
+void RecordChange(MessageChange change, SavedMessage* message);
 // What a change to the message leaves undone when the program is killed
 // between the pair's renames and the end of its records: a record of it,
 // PUBLISH.PND in the door's folder, is written before the renames and goes
 // when the records are done. The next run that has the --publish targets (a
 // call, --remove, --restore) brings archive/CURRENT and every form up to
 // date from the message file as it then is; --show leaves it.
-enum class MessageChange : uint8_t { Saved, Removed, Restored };
 constexpr const char* PendingRecordsName = "PUBLISH.PND";
 // Under the door's folder lock: the record written before a change, and
 // taken away after its records are done (a DOS error number, or 0).

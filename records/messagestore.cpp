@@ -1,0 +1,182 @@
+#include "records/messagestore.h"
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/dosfile.h"
+#include "platform/dossave.h"
+#include "platform/runerror.h"
+#include "records/archive.h"
+#include "records/calllog.h"
+#include "support/recallrecord.h"
+
+namespace {
+
+constexpr size_t MessageMax = 1 << 20;
+
+// The paths of the pair and its pending record, and the locks of the folders
+// that really hold them, so that nodes saving at once leave whole files from
+// one of them. A failure ends the program with the run-time error report.
+struct PairPaths {
+    std::string Recall, Message, Pending;
+};
+
+const std::string& ConfiguredMessageFile() {
+    return CurrentRecordsSettings().MessageFilePath;
+}
+
+DosFolderLocks LockPair(PairPaths* paths) {
+    std::string why;
+    int err = ResolveRecallPath(&paths->Recall, &why);
+    if (!why.empty()) SysopWarning(why);
+    if (err) RunTimeError(err, "writing", RecallFileName);
+    err = ResolveDosPath(ConfiguredMessageFile(), &paths->Message);
+    if (err) RunTimeError(err, "writing", ConfiguredMessageFile());
+    ResolveDosPath(PendingSaveName, &paths->Pending);
+    DosFolderLocks locks;
+    err = DosLockFoldersOf(paths->Recall, paths->Message, &locks);
+    if (err) RunTimeError(err, "locking the folder of", RecallFileName);
+    return locks;
+}
+
+// A record of a pair that named what no save of this door writes: nothing
+// of it was done, and the sysop is to look.
+void WarnOfRefusedRecord(const std::string& why) {
+    if (why.empty()) return;
+    SysopWarning(std::string(PendingSaveName) + " was not obeyed (" + why + "); it is kept as " +
+                 PendingSaveName + DosRefusedSuffix + ", and " + RecallFileName +
+                 " and the message file may now be from two saves");
+}
+
+// What a killed run left, under the locks: the pair's renames, then, with
+// withRecords, the records of its change. 0, or the DOS error of the pair.
+int CompleteUnderLock(const PairPaths& paths, bool withRecords) {
+    std::string targets[2], refused;
+    DosPairTargets(paths.Recall, paths.Message, targets);
+    int err = DosCompletePending(paths.Pending, targets, &refused);
+    WarnOfRefusedRecord(refused);
+    if (!err && withRecords && PendingRecordsExist()) CompletePendingRecords();
+    return err;
+}
+
+// What the change is, decided under the lock: the time of a save, the
+// message a removal takes down, the archived message a restore brings back.
+// False (and *result says why) where there is nothing to change.
+bool Decide(MessageChange change, const PairPaths& paths, ChangeResult* result) {
+    SavedMessage& m = result->Message;
+    switch (change) {
+        case MessageChange::Saved:
+            m.When = ClockLocalNow();
+            m.Time = FormatLogTime(m.When);
+            m.Id.clear();
+            return true;
+        case MessageChange::Removed: {
+            std::string file = MessageFileNow();
+            if (file.empty() && !DosIsFile(paths.Recall)) {
+                result->Outcome = ChangeOutcome::NothingToTakeDown;
+                return false;
+            }
+            m = SavedMessage{};
+            m.Id = CurrentMessageId(file);
+            return true;
+        }
+        case MessageChange::Restored: {
+            std::string id = m.Id;
+            if (ReadArchivedMessage(id, &m, &result->Why)) return true;
+            result->Outcome = ChangeOutcome::NoSuchMessage;
+            return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int ResolveRecallPath(std::string* path, std::string* why) {
+    std::string named, target;
+    if (int err = ResolveDosPath(RecallFileName, &named)) return err;
+    unsigned owner = 0;
+    if (DosFollowOwnLinks(named, &target, &owner) != DosOk) {
+        *why = std::string(RecallFileName) + " is a link made by user " + std::to_string(owner) +
+               ", neither the door's user nor root, and is not followed: remove it (rm " +
+               DosAbsolutePath(named) + "), or make the link as the door's user";
+        return DosAccessDenied;
+    }
+    *path = named;
+    return DosOk;
+}
+
+std::string MessageFileNow() {
+    std::string path, file;
+    if (ResolveDosPath(ConfiguredMessageFile(), &path) || DosReadWhole(path, MessageMax, &file))
+        return {};
+    return file;
+}
+
+ChangeResult ChangeMessage(MessageChange change, const SavedMessage& message) {
+    ChangeResult result;
+    result.Message = message;
+    SavedMessage& m = result.Message;
+    PairPaths paths;
+    DosFolderLocks locks = LockPair(&paths);
+    // What a killed run left is brought up to date first, so that the
+    // message current now is the one this change meets.
+    int err = CompleteUnderLock(paths, true);
+    if (!err && !Decide(change, paths, &result)) {
+        DosUnlock(locks);
+        return result;
+    }
+    if (!err) {
+        // This change's record before anything is renamed.
+        if (int recorded = StartPendingRecords(change, m.Id))
+            SysopWarning(std::string("cannot write ") + PendingRecordsName + ": " +
+                         DosErrorDescription(recorded));
+        // A removal's mark is made first: a message taken down that the
+        // archive could not mark would stay in the feed. Where it cannot be
+        // made, nothing changes.
+        bool marks = change == MessageChange::Removed && !m.Id.empty();
+        if (int marked = marks ? MarkTakenDown(m.Id, true) : DosOk) {
+            EndPendingRecords();
+            DosUnlock(locks);
+            RunTimeError(marked, "marking the message taken down in",
+                         std::string(ArchiveFolderName) + "/" + m.Id);
+        }
+        // RECALL.DAT and the message file as one: after any kill both are
+        // from one change.
+        DosReplacement recall{paths.Recall, &m.Record, sizeof m.Record};
+        recall.Remove = change == MessageChange::Removed;
+        recall.Links = DosLinks::FollowOwned;
+        DosReplacement file{paths.Message, m.File.data(), m.File.size()};
+        std::string refused;
+        err = DosReplacePair(paths.Pending, recall, file, &refused);
+        WarnOfRefusedRecord(refused);
+        // A pair that failed before its first rename left the message
+        // current: unmarked again.
+        if (err && marks && !DosPendingExists(paths.Pending)) MarkTakenDown(m.Id, false);
+        if (!err) RecordChange(change, &m);
+        // A pair that the next run completes leaves its records to that run
+        // too, and so do records that could not all be written for want of
+        // space.
+        if (!DosPendingExists(paths.Pending) && !RecordsLeftUndone()) EndPendingRecords();
+        DosUnlock(locks);
+        if (err)
+            RunTimeError(err, "writing",
+                         file.Failed ? ConfiguredMessageFile() : std::string(RecallFileName));
+        return result;
+    }
+    DosUnlock(locks);
+    RunTimeError(err, "writing",
+                 RecallFileName);  // the pair a killed save left could not be completed
+}
+
+void CompletePendingSave(bool withRecords) {
+    std::string pending;
+    if (ResolveDosPath(PendingSaveName, &pending)) return;
+    bool records = withRecords && PendingRecordsExist();
+    if (!DosPendingExists(pending) && !records) return;
+    PairPaths paths;
+    DosFolderLocks locks = LockPair(&paths);
+    int err = CompleteUnderLock(paths, withRecords);
+    DosUnlock(locks);
+    if (err) RunTimeError(err, "completing the save in", PendingSaveName);
+}
