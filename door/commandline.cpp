@@ -8,6 +8,7 @@
 
 #include "door/doorini.h"
 #include "door/doorsettings.h"
+#include "door/modes.h"
 #include "door/steering.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
@@ -96,7 +97,7 @@ void WithDoorIni(DoorOptions* options) {
     std::string error = SteeringRefusal(folder);
     if (error.empty() && LoadDoorIni(folder, options, &error)) return;
     // The logon step and --texts keep no records.
-    if (options->Mode == DoorMode::Show || options->Mode == DoorMode::Texts) {
+    if (!ModeHas(*options, ModeLogsABadStart)) {
         TellSysop(error);
         Halt(ExitBadCommandLine);
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "door/modes.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
 
@@ -20,6 +21,16 @@ std::string Trimmed(const std::string& text) {
 }
 
 std::string At(const std::string& path, int line) { return path + " line " + std::to_string(line) + ": "; }
+
+// Whether name is the option of a mode (door/modes.h): a mode is never the
+// file's to set.
+bool ChoosesAMode(const std::string& name) {
+    int count = 0;
+    const DoorModeRow* modes = DoorModeRows(&count);
+    for (int m = 0; m < count; ++m)
+        if (modes[m].Name && name == modes[m].Name) return true;
+    return false;
+}
 
 // A path of the file's: the door's folder's where it is relative.
 std::string InFolder(const std::string& folder, const std::string& path) {
@@ -106,6 +117,11 @@ bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSett
             char code[8];
             std::snprintf(code, sizeof code, "%02X", static_cast<unsigned char>(c));
             *error = At(path, number) + "the value of '" + setting.Name + "' holds a control character (0x" + code + ")";
+            return false;
+        }
+        if (ChoosesAMode(setting.Name)) {
+            *error = At(path, number) + "'" + setting.Name +
+                     "' is not set here: it differs per node or per run, and goes on the command line";
             return false;
         }
         if (!FindDoorOption(setting.Name.c_str(), &setting.Option)) {

@@ -32,7 +32,7 @@ int Show(const DoorOptions& options) {
 }
 
 int Render(const DoorOptions& options) {
-    return RenderMessageFile(options.Render, options.RenderFormat, options.Home);
+    return RenderMessageFile(options.ModeValue, options.RenderFormat, options.Home);
 }
 
 int Check(const DoorOptions& options) { return RunCheck(options); }
@@ -49,7 +49,7 @@ int Remove(const DoorOptions& options) {
 
 int Restore(const DoorOptions& options) {
     StartSysopCommand(options);
-    return RestoreArchivedMessage(options.Restore);
+    return RestoreArchivedMessage(options.ModeValue);
 }
 
 // The caller's texts as a language file, the --language file's among them:
@@ -64,20 +64,63 @@ int Texts(const DoorOptions& options) {
     return ExitOrdinary;
 }
 
-// ReadsIni: the run takes TARNWICK.INI's options (--check reads the file
-// itself, to report on each line; --render is of a file alone).
-struct ModeEntry {
-    DoorMode Mode;
-    bool ReadsIni;
-    int (*Run)(const DoorOptions& options);
-};
-const ModeEntry Modes[] = {
-    {DoorMode::Call, true, Call},     {DoorMode::Show, true, Show},     {DoorMode::Render, false, Render},
-    {DoorMode::Check, false, Check},  {DoorMode::List, true, List},     {DoorMode::Remove, true, Remove},
-    {DoorMode::Restore, true, Restore}, {DoorMode::Texts, true, Texts},
+constexpr uint32_t Bit(DoorOption option) { return OptionBit(option); }
+// What a call takes: every option but --format, and a drop file.
+constexpr uint32_t CallTakes = (AllOptions & ~Bit(DoorOption::Format)) | DropFileBit;
+constexpr uint32_t SysopTakes = AllOptions & ~Bit(DoorOption::Line) & ~Bit(DoorOption::Format);
+constexpr const char* SysopRefusal = "--list, --remove and --restore take --home, --log and --publish, no call";
+constexpr const char* SysopGroup = "--list, --remove and --restore are one at a time";
+constexpr DoorOption NoOption = DoorOption::Count;
+constexpr uint8_t SysopTraits = ModeReadsIni | ModeLogsItsEnd | ModeLogsABadStart;
+
+// In the order of --help.
+const DoorModeRow Modes[] = {
+    {nullptr, nullptr, nullptr, 7, CallTakes, "", nullptr, NoOption, nullptr,
+     "Usage: tarnwick [OPTIONS] [DROPFILE]", "",
+     ModeReadsIni | ModeKeepsRecords | ModeLogsItsEnd | ModeLogsABadStart, Call},
+    {"show", nullptr, nullptr, 6, CallTakes, "--show is a call's logon step, and takes what a call takes", nullptr,
+     NoOption, nullptr, "       tarnwick --show [OPTIONS] [DROPFILE]",
+     "  --show                  show the saved message to the caller (a logon step),\n"
+     "                          then end with 0; --log, --keep, --publish are ignored\n",
+     ModeReadsIni, Show},
+    {"render", "FILE", nullptr, 5, AllOptions, "--render takes a message file, --format and --encoding, nothing else",
+     nullptr, NoOption, nullptr, "       tarnwick --render FILE [--format FORMAT] [--encoding cp437|utf8]",
+     "  --render FILE           write the message file FILE to standard output in\n"
+     "                          --format ({file-forms};\n"
+     "                          default ansi; utf8 with --encoding utf8)\n",
+     0, Render},
+    {"check", nullptr, nullptr, 4, CallTakes, "--check takes --home, --line and a drop file, nothing else", nullptr,
+     NoOption, nullptr, "       tarnwick --check [--home DIR] [--line SPEC] [DROPFILE]",
+     "  --check                 look the door's folder (and the drop file) over: one\n"
+     "                          line per check, ok, warn or FAIL; exit 1 on a FAIL\n",
+     0, Check},
+    {"list", nullptr, nullptr, 0, SysopTakes & ~Bit(DoorOption::Publish), SysopRefusal, SysopGroup,
+     DoorOption::Publish, "--list publishes nothing",
+     "       tarnwick --list | --remove | --restore ID [--home DIR] [--publish ...]",
+     "  --list                  the archived messages, newest first; * the current\n",
+     ModeReadsIni | ModeLogsABadStart, List},
+    {"remove", nullptr, nullptr, 1, SysopTakes, SysopRefusal, SysopGroup, NoOption, nullptr, "",
+     "  --remove                take the current message down (the archive keeps it)\n", SysopTraits, Remove},
+    {"restore", "ID", "--restore needs an id from --list, not '%s'", 2, SysopTakes, SysopRefusal, SysopGroup,
+     NoOption, nullptr, "", "  --restore ID            make the archived message ID current again\n", SysopTraits,
+     Restore},
+    {"texts", nullptr, nullptr, 3, Bit(DoorOption::Language) | Bit(DoorOption::Home),
+     "--texts takes --language and --home, nothing else", nullptr, NoOption, nullptr,
+     "       tarnwick --texts [--language FILE] [--home DIR]",
+     "  --texts                 the caller's texts as a language file, with those\n"
+     "                          of --language: a translation's start\n",
+     ModeReadsIni, Texts},
 };
 
 }  // namespace
+
+const DoorModeRow* DoorModeRows(int* count) {
+    *count = int(sizeof Modes / sizeof Modes[0]);
+    return Modes;
+}
+
+const DoorModeRow& ModeOf(const DoorOptions& options) { return Modes[options.Mode]; }
+
 
 void DoorMain(int argc, char** argv) {
     DoorStartUp();
@@ -87,10 +130,7 @@ void DoorMain(int argc, char** argv) {
     // caller's where it is the file of --line, or a socket that is standard
     // input or output.
     SetRunTimeErrorToStderr(!StderrIsCallersLine(options.Line));
-    for (const ModeEntry& mode : Modes) {
-        if (mode.Mode != options.Mode) continue;
-        if (mode.ReadsIni) WithDoorIni(&options);
-        Halt(mode.Run(options));
-    }
-    Halt(ExitBadCommandLine);  // a mode without its row: never
+    const DoorModeRow& mode = ModeOf(options);
+    if (mode.Traits & ModeReadsIni) WithDoorIni(&options);
+    Halt(mode.Run(options));
 }

@@ -1,6 +1,7 @@
 #include "door/options.h"
 
 #include "platform/decimal.h"
+#include "door/modes.h"
 #include "records/publish.h"
 #include "support/longoptions.h"
 
@@ -12,72 +13,37 @@ namespace {
 
 // In the order of DoorOption.
 const LongOption Options[] = {
-    {"encoding", true}, {"input", true},   {"clear", true},   {"idle", true},    {"language", true},
-    {"home", true},     {"line", true},    {"console", true}, {"show", false},   {"render", true},
-    {"format", true},   {"check", false},  {"log", true},     {"keep", true},    {"publish", true},
-    {"feed-id", true},  {"list", false},   {"remove", false}, {"restore", true}, {"texts", false},
-    {"help", false},    {"version", false},
+    {"encoding", true}, {"input", true}, {"clear", true}, {"idle", true},     {"language", true},
+    {"home", true},     {"line", true},  {"console", true}, {"format", true}, {"log", true},
+    {"keep", true},     {"publish", true}, {"feed-id", true}, {"help", false}, {"version", false},
 };
 static_assert(sizeof Options / sizeof Options[0] == size_t(DoorOption::Count));
 
-// Which options each mode takes: a bit for each option, and one for the
-// drop file, the command line's one argument.
-constexpr uint32_t Bit(DoorOption option) { return 1u << unsigned(option); }
-constexpr uint32_t DropFileBit = 1u << 31;
-constexpr uint32_t AllOptions = (1u << unsigned(DoorOption::Count)) - 1;
-constexpr uint32_t ModeOptions = Bit(DoorOption::Show) | Bit(DoorOption::Render) | Bit(DoorOption::Check) |
-                                 Bit(DoorOption::List) | Bit(DoorOption::Remove) | Bit(DoorOption::Restore) |
-                                 Bit(DoorOption::Texts);
-constexpr uint32_t SysopCommands = Bit(DoorOption::List) | Bit(DoorOption::Remove) | Bit(DoorOption::Restore);
+constexpr int OptionCount = int(DoorOption::Count);
+constexpr int MaxModes = MaxDoorModes;
 
-// A mode, the option that chooses it, what it takes besides, and what it
-// says of anything else. Where two options that choose a mode are given, the
-// mode first in this table is the run's.
-struct ModeRule {
-    DoorMode Mode;
-    DoorOption Chooses;  // Count: nothing (a call)
-    uint32_t Takes;
-    const char* Refusal;
-};
-const ModeRule ModeRules[] = {
-    {DoorMode::List, DoorOption::List,
-     AllOptions & ~ModeOptions & ~Bit(DoorOption::Line) & ~Bit(DoorOption::Format) & ~Bit(DoorOption::Publish),
-     "--list, --remove and --restore take --home, --log and --publish, no call"},
-    {DoorMode::Remove, DoorOption::Remove, AllOptions & ~ModeOptions & ~Bit(DoorOption::Line) & ~Bit(DoorOption::Format),
-     "--list, --remove and --restore take --home, --log and --publish, no call"},
-    {DoorMode::Restore, DoorOption::Restore,
-     AllOptions & ~ModeOptions & ~Bit(DoorOption::Line) & ~Bit(DoorOption::Format),
-     "--list, --remove and --restore take --home, --log and --publish, no call"},
-    {DoorMode::Texts, DoorOption::Texts, Bit(DoorOption::Language) | Bit(DoorOption::Home),
-     "--texts takes --language and --home, nothing else"},
-    {DoorMode::Check, DoorOption::Check, (AllOptions & ~ModeOptions & ~Bit(DoorOption::Format)) | DropFileBit,
-     "--check takes --home, --line and a drop file, nothing else"},
-    {DoorMode::Render, DoorOption::Render, AllOptions & ~ModeOptions,
-     "--render takes a message file, --format and --encoding, nothing else"},
-    {DoorMode::Show, DoorOption::Show, (AllOptions & ~ModeOptions & ~Bit(DoorOption::Format)) | DropFileBit,
-     "--show is a call's logon step, and takes what a call takes"},
-    {DoorMode::Call, DoorOption::Count, (AllOptions & ~ModeOptions & ~Bit(DoorOption::Format)) | DropFileBit, ""},
-};
-
-// What a mode says of one option it does not take, where that is more to
-// the point than what it says of all.
-struct Refusal {
-    uint32_t Modes;  // bit 1 << DoorMode
-    uint32_t Options;
+// What an option says where the run's mode does not take it, whatever the
+// mode: more to the point than what the mode says of all.
+struct OptionRefusal {
+    DoorOption Option;
     const char* Text;
 };
-constexpr uint32_t Mode(DoorMode mode) { return 1u << unsigned(mode); }
-constexpr uint32_t SysopModes = Mode(DoorMode::List) | Mode(DoorMode::Remove) | Mode(DoorMode::Restore);
-const Refusal Refusals[] = {
-    {SysopModes, SysopCommands, "--list, --remove and --restore are one at a time"},
-    {Mode(DoorMode::List), Bit(DoorOption::Publish), "--list publishes nothing"},
-    {~Mode(DoorMode::Render), Bit(DoorOption::Format), "--format goes with --render"},
+const OptionRefusal OptionRefusals[] = {
+    {DoorOption::Format, "--format goes with --render"},
 };
 
-const char* RefusalOf(const ModeRule& rule, uint32_t option) {
-    for (const Refusal& r : Refusals)
-        if ((r.Modes & Mode(rule.Mode)) && (r.Options & option)) return r.Text;
-    return rule.Refusal;
+// What the chosen mode says of one word it does not take: another mode's
+// option (bit OptionCount + its row), an option, or the drop file.
+const char* RefusalOf(const DoorModeRow* rows, const DoorModeRow& mode, int bit) {
+    if (bit >= OptionCount && bit < OptionCount + MaxModes) {
+        const DoorModeRow& other = rows[bit - OptionCount];
+        if (mode.Group && other.Group == mode.Group) return mode.Group;
+        return mode.Refusal;
+    }
+    if (bit < OptionCount && DoorOption(bit) == mode.Refused) return mode.RefusedText;
+    for (const OptionRefusal& r : OptionRefusals)
+        if (bit < OptionCount && DoorOption(bit) == r.Option) return r.Text;
+    return mode.Refusal;
 }
 
 constexpr long MaxIdleMinutes = 1440;  // a day
@@ -153,7 +119,6 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
             options->Line = value;
             break;
         case DoorOption::Console: options->Console = value; break;
-        case DoorOption::Render: options->Render = value; break;
         case DoorOption::Format:
             if (!ParseMessageFormat(value, &options->RenderFormat) || !FormOfTheFile(options->RenderFormat))
                 return fail(("--format is " + MessageFormatNames(true) + ", not '%s'").c_str(), value);
@@ -176,15 +141,6 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
             if (options->PublishedCount == MaxPublished) return fail("%s", "--publish is given at most 8 times");
             options->Published[options->PublishedCount++] = value;
             break;
-        case DoorOption::Restore:
-            if (!*value) return fail("--restore needs an id from --list, not '%s'", value);
-            options->Restore = value;
-            break;
-        case DoorOption::Show:
-        case DoorOption::Check:
-        case DoorOption::List:
-        case DoorOption::Remove:
-        case DoorOption::Texts:
         case DoorOption::Help:
         case DoorOption::Version:
         case DoorOption::Count: break;  // a flag: that it was given is all
@@ -220,6 +176,15 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
         std::snprintf(error, size_t(errorSize), format, what);
         return OptionsResult::Error;
     };
+    // The words known: every option, then the option of each mode that has one.
+    int modeCount = 0;
+    const DoorModeRow* modes = DoorModeRows(&modeCount);
+    LongOption words[OptionCount + MaxModes];
+    int wordModes[OptionCount + MaxModes];
+    int known = 0;
+    for (const LongOption& o : Options) wordModes[known] = -1, words[known++] = o;
+    for (int m = 0; m < modeCount && known < OptionCount + MaxModes; ++m)
+        if (modes[m].Name) wordModes[known] = m, words[known++] = {modes[m].Name, modes[m].ValueName != nullptr};
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -230,7 +195,7 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
         } else {
             // "-L" is no drop file: a word that begins with a dash is an option.
             if (arg[0] == '-' && arg[1] != '\0' && arg[1] != '-') return fail("unknown option '%s'", arg);
-            word = ReadCommandWord(argc, argv, &i, Options, int(sizeof Options / sizeof Options[0]), error, errorSize);
+            word = ReadCommandWord(argc, argv, &i, words, known, error, errorSize);
         }
         if (word.Step == WordStep::Error) return OptionsResult::Error;
         if (word.Step == WordStep::EndOfOptions) {
@@ -243,25 +208,35 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
             options->DropFile = arg;
             continue;
         }
+        if (int m = wordModes[word.Which]; m >= 0) {
+            // A mode's option: its value, where it takes one, is the mode's.
+            const DoorModeRow& mode = modes[m];
+            if (mode.ValueName && mode.EmptyValue && !*word.Value) return fail(mode.EmptyValue, word.Value);
+            options->ModesGiven |= 1u << unsigned(m);
+            if (mode.ValueName) options->ModeValues[m] = word.Value;
+            continue;
+        }
         DoorOption which = DoorOption(word.Which);
         if (which == DoorOption::Help) return OptionsResult::Help;
         if (which == DoorOption::Version) return OptionsResult::Version;
         if (!SetDoorOption(which, word.Value, options, error, errorSize)) return OptionsResult::Error;
     }
-    // The run's mode, and what it does not take.
-    uint32_t given = options->Given | (options->DropFile ? DropFileBit : 0);
-    const ModeRule* rule = &ModeRules[sizeof ModeRules / sizeof ModeRules[0] - 1];
-    for (const ModeRule& r : ModeRules) {
-        if (r.Chooses == DoorOption::Count || !options->Gave(r.Chooses)) continue;
-        rule = &r;
-        break;
+    // The run's mode: of the modes' options given, the one of the lowest
+    // precedence; else a call. Then what it does not take.
+    for (int m = 0; m < modeCount; ++m) {
+        if (!(options->ModesGiven & (1u << unsigned(m)))) continue;
+        if (options->Mode == 0 || modes[m].Precedence < modes[options->Mode].Precedence) options->Mode = m;
     }
-    options->Mode = rule->Mode;
-    uint32_t others = given & ~(rule->Chooses == DoorOption::Count ? 0u : Bit(rule->Chooses));
-    for (uint32_t bit = 1; bit; bit <<= 1)
-        if ((others & bit) && !(rule->Takes & bit)) return fail("%s", RefusalOf(*rule, bit));
-    if (options->Mode == DoorMode::Render && !options->Gave(DoorOption::Format) &&
-        options->Encoding == LineEncoding::Utf8)
+    const DoorModeRow& mode = modes[options->Mode];
+    options->ModeValue = options->ModeValues[options->Mode];
+    uint64_t others = uint64_t(options->Given) | (uint64_t(options->ModesGiven & ~(1u << unsigned(options->Mode)))
+                                                  << OptionCount);
+    uint64_t takes = uint64_t(mode.Takes & ~DropFileBit);
+    for (int bit = 0; bit < OptionCount + MaxModes; ++bit)
+        if ((others >> bit & 1) && !(takes >> bit & 1)) return fail("%s", RefusalOf(modes, mode, bit));
+    if (options->DropFile && !(mode.Takes & DropFileBit)) return fail("%s", mode.Refusal);
+    // --render's form follows --encoding where no --format is given.
+    if (!options->Gave(DoorOption::Format) && options->Encoding == LineEncoding::Utf8)
         options->RenderFormat = MessageFormat::Utf8;
     return OptionsResult::Run;
 }

@@ -12,8 +12,11 @@
 
 // How many --publish a command line may give.
 constexpr int MaxPublished = 8;
+// How many rows the table of modes (door/modes.h) may have.
+constexpr int MaxDoorModes = 16;
 
-// Every option, in the order of the table of their names.
+// Every option but those that choose a mode (the table of modes,
+// door/modes.h, holds those), in the order of the table of their names.
 enum class DoorOption : uint8_t {
     Encoding,
     Input,
@@ -23,29 +26,26 @@ enum class DoorOption : uint8_t {
     Home,
     Line,
     Console,
-    Show,
-    Render,
     Format,
-    Check,
     Log,
     Keep,
     Publish,
     FeedId,
-    List,
-    Remove,
-    Restore,
-    Texts,
     Help,
     Version,
     Count
 };
 
-// What a run of the program does: a call, or one of the modes an option
-// chooses. Each is a row of the table of modes (door/modes.cpp).
-enum class DoorMode : uint8_t { Call, Show, Render, Check, List, Remove, Restore, Texts };
+// An option as a bit of a set (DoorOptions::Given, a mode's Takes); the
+// drop file, the command line's one argument, is the bit DropFileBit.
+constexpr uint32_t OptionBit(DoorOption option) { return 1u << unsigned(option); }
+constexpr uint32_t DropFileBit = 1u << 31;
+constexpr uint32_t AllOptions = (1u << unsigned(DoorOption::Count)) - 1;
+
+struct DoorModeRow;
 
 struct DoorOptions {
-    DoorMode Mode = DoorMode::Call;
+    int Mode = 0;  // the row of the table of modes (door/modes.h); 0: a call
     LineEncoding Encoding = LineEncoding::Cp437;
     LineEncoding Input = LineEncoding::Cp437;  // what the caller types (utf8 also with --encoding utf8)
     bool AnsiClear = false;                     // --clear ansi (also with --encoding utf8)
@@ -55,7 +55,7 @@ struct DoorOptions {
     const char* Home = nullptr;      // the door's folder: TARNWICK.CFG, MLOGON.ASC, RECALL.DAT
     const char* Line = nullptr;      // the caller's line, in the forms of TARNWICK_COM<n>
     const char* Console = nullptr;   // the sysop's screen, in the forms of TARNWICK_CONSOLE
-    const char* Render = nullptr;    // --render: the message file to write out
+    const char* ModeValue = nullptr;  // the value of the option that chose the mode (--render FILE, --restore ID)
     MessageFormat RenderFormat = MessageFormat::Ansi;  // --format, or utf8 from --encoding utf8
     const char* Log = nullptr;  // the call log: a path, "none", or nullptr for TARNWICK.LOG at home
     int Keep = DefaultKept;     // how many saved messages the archive keeps
@@ -63,10 +63,12 @@ struct DoorOptions {
     const char* Published[MaxPublished] = {};
     int PublishedCount = 0;
     const char* FeedId = nullptr;  // the atom feed's tag: URI
-    const char* Restore = nullptr;  // --restore: the archived message's id
-    // Which options the words gave, bit 1 << DoorOption.
+    // Which options the words gave (OptionBit), and which modes' options
+    // (a bit for each row of the table of modes).
     uint32_t Given = 0;
-    bool Gave(DoorOption option) const { return Given & (1u << unsigned(option)); }
+    uint32_t ModesGiven = 0;
+    const char* ModeValues[MaxDoorModes] = {};  // each mode's option's value, where given
+    bool Gave(DoorOption option) const { return Given & OptionBit(option); }
 };
 
 enum class OptionsResult : uint8_t { Run, Help, Version, Error };

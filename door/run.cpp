@@ -24,6 +24,7 @@
 #include "door/show.h"
 #include "door/idlewarning.h"
 #include "door/messagefile.h"
+#include "door/modes.h"
 #include "door/options.h"
 #include "door/opening.h"
 #include "door/statusbar.h"
@@ -150,7 +151,7 @@ void DoorStartUp() {
 }
 
 void StartCall(const DoorOptions& options) {
-    bool records = options.Mode == DoorMode::Call;
+    bool records = ModeHas(options, ModeKeepsRecords);
     // The files the sysop named, as paths that keep their meaning in the
     // door's folder.
     std::string logOption = CallLogOption(options.Log);
@@ -209,7 +210,7 @@ void StartSysopCommand(const DoorOptions& options) {
     std::string logOption = CallLogOption(options.Log);
     std::vector<PublishTarget> published = PublishTargetsOf(options.Published, options.PublishedCount);
     EnterHome(options.Home);
-    if (options.Mode != DoorMode::List) StartCallLog(CallLogPath(logOption));
+    if (ModeHas(options, ModeLogsItsEnd)) StartCallLog(CallLogPath(logOption));
     LoadConfiguration(options);
     SetPublishTargets(published);
 }

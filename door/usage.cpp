@@ -1,16 +1,22 @@
+#include "door/modes.h"
 #include "door/options.h"
 
 #include "support/render.h"
 
 std::string DoorUsage() {
     std::string forms = MessageFormatNames(false), fileForms = MessageFormatNames(true);
-    return "Usage: tarnwick [OPTIONS] [DROPFILE]\n"
-           "       tarnwick --show [OPTIONS] [DROPFILE]\n"
-           "       tarnwick --render FILE [--format FORMAT] [--encoding cp437|utf8]\n"
-           "       tarnwick --check [--home DIR] [--line SPEC] [DROPFILE]\n"
-           "       tarnwick --list | --remove | --restore ID [--home DIR] [--publish ...]\n"
-           "       tarnwick --texts [--language FILE] [--home DIR]\n"
-
+    // Each mode's synopsis line and its lines among the options, from its row.
+    std::string synopsis, modeLines;
+    int count = 0;
+    const DoorModeRow* modes = DoorModeRows(&count);
+    for (int m = 0; m < count; ++m) {
+        if (*modes[m].Synopsis) synopsis += std::string(modes[m].Synopsis) + "\n";
+        std::string help = modes[m].Help;
+        const std::string marker = "{file-forms}";
+        if (size_t at = help.find(marker); at != std::string::npos) help.replace(at, marker.size(), fileForms);
+        modeLines += help;
+    }
+    return synopsis +
            "A message for the next caller: shows MLOGON.ASC, asks the caller to leave a\n"
            "message and saves it where the BBS shows it to the next caller.\n"
            "\n"
@@ -45,22 +51,8 @@ std::string DoorUsage() {
            "                          " +
            forms +
            "\n"
-           "  --feed-id TAG           the id of the atom feed (a tag: URI)\n"
-           "  --show                  show the saved message to the caller (a logon step),\n"
-           "                          then end with 0; --log, --keep, --publish are ignored\n"
-           "  --check                 look the door's folder (and the drop file) over: one\n"
-           "                          line per check, ok, warn or FAIL; exit 1 on a FAIL\n"
-           "  --render FILE           write the message file FILE to standard output in\n"
-           "                          --format (" +
-           fileForms +
-           ";\n"
-           "                          default ansi; utf8 with --encoding utf8)\n"
-           "  --list                  the archived messages, newest first; * the current\n"
-           "  --remove                take the current message down (the archive keeps it)\n"
-           "  --restore ID            make the archived message ID current again\n"
-           "  --texts                 the caller's texts as a language file, with those\n"
-           "                          of --language: a translation's start\n"
-
+           "  --feed-id TAG           the id of the atom feed (a tag: URI)\n" +
+           modeLines +
            "  --help                  this text\n"
            "  --version               the program's version\n"
            "\n"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "door/modes.h"
 #include "door/options.h"
 #include "setup/setupoptions.h"
 #include "testing/fuzz/fuzz.h"
@@ -36,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(door.PublishedCount >= 0 && door.PublishedCount <= MaxPublished);
         Require(door.Keep >= 0 && door.Keep <= MaxKept);
         Require(door.IdleMinutes >= 0 && door.IdleMinutes <= 1440);
-        Require(!door.Gave(DoorOption::Format) || door.Mode == DoorMode::Render);
-        Require((door.Mode == DoorMode::Render) == (door.Render != nullptr));
-        Require((door.Mode == DoorMode::Restore) == (door.Restore != nullptr));
-        Require(door.Mode == DoorMode::Call || door.Mode == DoorMode::Show || door.Mode == DoorMode::Check ||
-                !door.DropFile);
+        // What the run's mode does not take was refused.
+        const DoorModeRow& mode = ModeOf(door);
+        Require((door.Given & ~mode.Takes) == 0);
+        Require((mode.ValueName != nullptr) == (door.ModeValue != nullptr));
+        Require(!door.DropFile || (mode.Takes & DropFileBit));
     }
     DoorOptions salvaged;
     SalvageDoorOptions(argc, argv.data(), &salvaged);
