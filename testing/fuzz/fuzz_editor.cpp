@@ -13,6 +13,7 @@
 #include "door/run.h"
 #include "door/doorsettings.h"
 #include "kit/kit.h"
+#include "records/records.h"
 #include "support/doorsys.h"
 #include "testing/fakes.h"
 
@@ -24,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         moved = true;
     }
     InstallDoorCall();
-    Door().MessageFilePath = "HELLO3.BBS";
+    RecordsSettings settings;
+    settings.MessageFilePath = "HELLO3.BBS";
+    SetRecordsSettings(settings);
     // Each event: a byte that says who and how many, then that many keys.
     for (size_t i = 0; i < size;) {
         uint8_t head = data[i++];
