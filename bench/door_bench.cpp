@@ -94,9 +94,11 @@ void StartUp(bool withConsole) {
         baseline.CallerOnStdio = true;  // its one byte goes to the caller's pty
         trivial.push_back(FirstByteMs(dir, baseline));
     }
-    std::printf("start-up to first byte at the caller, %s: median %.2f ms (trivial program: %.2f ms, ratio %.2f)\n",
-                withConsole ? "sysop's screen on a pty" : "no local screen", Percentile(door, 0.5),
-                Percentile(trivial, 0.5), Percentile(door, 0.5) / Percentile(trivial, 0.5));
+    std::printf(
+        "start-up to first byte at the caller, %s: median %.2f ms (trivial program: %.2f ms, ratio "
+        "%.2f)\n",
+        withConsole ? "sysop's screen on a pty" : "no local screen", Percentile(door, 0.5),
+        Percentile(trivial, 0.5), Percentile(door, 0.5) / Percentile(trivial, 0.5));
     std::printf("peak memory (VmHWM) at the pause, %s: %ld KiB\n",
                 withConsole ? "sysop's screen on a pty" : "no local screen", peakKb);
 }
@@ -116,9 +118,10 @@ void Idle() {
     double cpu1 = CpuMs(run.Pid());
     long switches1 = std::atol(Status(run.Pid(), "voluntary_ctxt_switches").c_str());
     int minuteChanges = int((time(nullptr) / 60) - (wall0 / 60));
-    std::printf("idle at the question for 10 s: CPU %.1f ms (target under 1 ms; clock tick %ld ms), "
-                "wake-ups %ld (minute changes in that time: %d)\n",
-                cpu1 - cpu0, 1000 / sysconf(_SC_CLK_TCK), switches1 - switches0, minuteChanges);
+    std::printf(
+        "idle at the question for 10 s: CPU %.1f ms (target under 1 ms; clock tick %ld ms), "
+        "wake-ups %ld (minute changes in that time: %d)\n",
+        cpu1 - cpu0, 1000 / sysconf(_SC_CLK_TCK), switches1 - switches0, minuteChanges);
 }
 
 // A bare pseudo-terminal round trip: a process that echoes every byte.
@@ -176,10 +179,11 @@ void Echo() {
     }
     std::vector<double> bare;
     double bareP99 = BareRoundTripP99(&bare);
-    std::printf("key to echo at the caller (local screen on a pty): median %.3f ms, p99 %.3f ms "
-                "(bare pty round trip: median %.3f ms, p99 %.3f ms; ratio of p99 %.2f)\n",
-                Percentile(door, 0.5), Percentile(door, 0.99), Percentile(bare, 0.5), bareP99,
-                Percentile(door, 0.99) / bareP99);
+    std::printf(
+        "key to echo at the caller (local screen on a pty): median %.3f ms, p99 %.3f ms "
+        "(bare pty round trip: median %.3f ms, p99 %.3f ms; ratio of p99 %.2f)\n",
+        Percentile(door, 0.5), Percentile(door, 0.99), Percentile(bare, 0.5), bareP99,
+        Percentile(door, 0.99) / bareP99);
 }
 
 // One scripted caller of the load run.
@@ -210,7 +214,8 @@ void Load(int count) {
         ScriptedCaller& c = callers[size_t(i)];
         c.Dir = std::make_unique<TempDir>();
         Prepare(*c.Dir, messagePath);
-        c.Text = "@0E@Node " + std::to_string(i) + " says hello@0F@\r@0C@and a second line\rthird line ends";
+        c.Text = "@0E@Node " + std::to_string(i) +
+                 " says hello@0F@\r@0C@and a second line\rthird line ends";
         RunOptions options;
         options.SysopConsole = false;
         c.Run = std::make_unique<DoorRun>(c.Dir->Path(), options);
@@ -231,8 +236,10 @@ void Load(int count) {
                 const char* Wait;
                 const char* Key;
                 int Next;
-            } answers[] = {{0, "Press a key", "k", 1}, {1, "next caller? :", "y", 2},
-                           {4, "Command?", "s", 5}, {5, "(Y/N):", "n", 6}};
+            } answers[] = {{0, "Press a key", "k", 1},
+                           {1, "next caller? :", "y", 2},
+                           {4, "Command?", "s", 5},
+                           {5, "(Y/N):", "n", 6}};
             for (const auto& a : answers) {
                 if (c.Step == a.Step && got.find(a.Wait) != std::string::npos) {
                     run.Caller(a.Key);
@@ -297,21 +304,25 @@ void Load(int count) {
     for (ScriptedCaller& c : callers) ok += c.Exit == 0;
     if (std::getenv("TARNWICK_BENCH_DEBUG"))
         for (ScriptedCaller& c : callers)
-            std::fprintf(stderr, "step %d exit %d stderr [%s] bytes %zu\n", c.Step, c.Exit, c.Run->Stderr.c_str(),
-                         c.Run->CallerBytes.size());
+            std::fprintf(stderr, "step %d exit %d stderr [%s] bytes %zu\n", c.Step, c.Exit,
+                         c.Run->Stderr.c_str(), c.Run->CallerBytes.size());
     std::string message = shared.Read("HELLO3.BBS");
     bool whole = false;
     for (int i = 0; i < count && !whole; ++i) {
-        std::string mine = "@0F@@0E@Node " + std::to_string(i) + " says hello@0F@\r\n@0F@@0C@and a second line\r\n";
-        whole = message.find(mine) != std::string::npos && message.rfind("@PAUSE@\r\n") == message.size() - 9;
+        std::string mine = "@0F@@0E@Node " + std::to_string(i) +
+                           " says hello@0F@\r\n@0F@@0C@and a second line\r\n";
+        whole = message.find(mine) != std::string::npos &&
+                message.rfind("@PAUSE@\r\n") == message.size() - 9;
     }
     bool recallWhole = true;
-    for (ScriptedCaller& c : callers) recallWhole = recallWhole && c.Dir->Read("RECALL.DAT").size() == 25602;
-    std::printf("%d doors at once: %d ended with 0 in %.1f s; message file whole and from one run: %s; "
-                "every quote store whole: %s\n",
-                count, ok, double(NowUs() - start) / 1e6, whole ? "yes" : "NO", recallWhole ? "yes" : "NO");
-    std::printf("key to echo under that load: median %.2f ms, p99 %.2f ms (%zu keys)\n", Percentile(latency, 0.5),
-                Percentile(latency, 0.99), latency.size());
+    for (ScriptedCaller& c : callers)
+        recallWhole = recallWhole && c.Dir->Read("RECALL.DAT").size() == 25602;
+    std::printf(
+        "%d doors at once: %d ended with 0 in %.1f s; message file whole and from one run: %s; "
+        "every quote store whole: %s\n",
+        count, ok, double(NowUs() - start) / 1e6, whole ? "yes" : "NO", recallWhole ? "yes" : "NO");
+    std::printf("key to echo under that load: median %.2f ms, p99 %.2f ms (%zu keys)\n",
+                Percentile(latency, 0.5), Percentile(latency, 0.99), latency.size());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // pseudo-terminal and on a loopback socket (local screen model included),
 // against writing the same bytes straight to that line in large writes; and
 // the local ANSI interpreter against libvterm with its screen.
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vterm.h>
+#include <algorithm>
 
 #include <atomic>
 #include <cstdio>
@@ -45,7 +45,8 @@ const std::string* Art(benchmark::State& state) {
 
 std::string ColourText() {
     std::string line;
-    while (line.size() < ArtSize) line += "@0E@Hello @09@there, @0F@next caller @0C@\xDB\xDB\xDB @07@and so on.\r\n";
+    while (line.size() < ArtSize)
+        line += "@0E@Hello @09@there, @0F@next caller @0C@\xDB\xDB\xDB @07@and so on.\r\n";
     return line;
 }
 
@@ -144,18 +145,31 @@ void Print(benchmark::State& state, Line (*make)()) {
     StartKit(line.Spec);
     std::string text = ColourText();
     for (auto _ : state) {
-        for (size_t at = 0; at < text.size(); at += 255) PrintString(std::string_view(text).substr(at, 255));
+        for (size_t at = 0; at < text.size(); at += 255)
+            PrintString(std::string_view(text).substr(at, 255));
         FossilDriverFlush();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-void BM_RawWritePty(benchmark::State& s) { RawWrites(s, PtyLine); }
-void BM_DisplayFilePty(benchmark::State& s) { Display(s, PtyLine); }
-void BM_PrintStringPty(benchmark::State& s) { Print(s, PtyLine); }
-void BM_RawWriteSocket(benchmark::State& s) { RawWrites(s, SocketLine); }
-void BM_DisplayFileSocket(benchmark::State& s) { Display(s, SocketLine); }
-void BM_PrintStringSocket(benchmark::State& s) { Print(s, SocketLine); }
+void BM_RawWritePty(benchmark::State& s) {
+    RawWrites(s, PtyLine);
+}
+void BM_DisplayFilePty(benchmark::State& s) {
+    Display(s, PtyLine);
+}
+void BM_PrintStringPty(benchmark::State& s) {
+    Print(s, PtyLine);
+}
+void BM_RawWriteSocket(benchmark::State& s) {
+    RawWrites(s, SocketLine);
+}
+void BM_DisplayFileSocket(benchmark::State& s) {
+    Display(s, SocketLine);
+}
+void BM_PrintStringSocket(benchmark::State& s) {
+    Print(s, SocketLine);
+}
 
 void BM_AnsiInterpret(benchmark::State& state) {
     KitResetAll();
@@ -176,7 +190,8 @@ void BM_AnsiWriteRun(benchmark::State& state) {
     const std::string& art = *artp;
     const auto* bytes = reinterpret_cast<const uint8_t*>(art.data());
     for (auto _ : state) {
-        for (size_t i = 0; i < art.size(); i += 4096) AnsiWriteRun(bytes + i, std::min<size_t>(4096, art.size() - i));
+        for (size_t i = 0; i < art.size(); i += 4096)
+            AnsiWriteRun(bytes + i, std::min<size_t>(4096, art.size() - i));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(art.size()));
 }

@@ -36,7 +36,8 @@ int64_t NowUs() {
 }
 
 std::string PlainText() {
-    std::string line = "The quick brown fox jumps over the lazy dog, and the next caller reads it.\r\n";
+    std::string line =
+        "The quick brown fox jumps over the lazy dog, and the next caller reads it.\r\n";
     std::string text;
     while (text.size() < FileSize) text += line;
     text.resize(FileSize);
@@ -155,7 +156,9 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-double MBps(double us) { return double(FileSize) / us; }
+double MBps(double us) {
+    return double(FileSize) / us;
+}
 
 }  // namespace
 
@@ -165,9 +168,11 @@ int main(int argc, char** argv) {
     struct Content {
         const char* Name;
         std::string Bytes;
-    } contents[] = {{"ANSI art", RealArt(SourcePath(""), FileSize, &reason)}, {"plain text", PlainText()}};
+    } contents[] = {{"ANSI art", RealArt(SourcePath(""), FileSize, &reason)},
+                    {"plain text", PlainText()}};
     if (!reason.empty()) std::printf("ANSI art %s\n", reason.c_str());
-    std::printf("%-10s %-12s %-10s %12s %12s %8s\n", "line", "content", "screen", "tarnwick", "cat", "ratio");
+    std::printf("%-10s %-12s %-10s %12s %12s %8s\n", "line", "content", "screen", "tarnwick", "cat",
+                "ratio");
     for (auto& content : contents) {
         if (content.Bytes.empty()) continue;
         TempDir dir;
@@ -177,7 +182,8 @@ int main(int argc, char** argv) {
         std::string file = dir.File("MLOGON.ASC");
         for (Endpoint kind : {Endpoint::Pty, Endpoint::Tcp}) {
             std::vector<double> off, on, cat;
-            for (int i = 0; i < runs; ++i) {  // interleaved, so that the machine's noise falls on all three
+            for (int i = 0; i < runs;
+                 ++i) {  // interleaved, so that the machine's noise falls on all three
                 off.push_back(DoorRunUs(dir, kind, false));
                 on.push_back(DoorRunUs(dir, kind, true));
                 cat.push_back(CatRunUs(file, kind));

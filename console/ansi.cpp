@@ -54,7 +54,9 @@ AnsiData State;
 
 constexpr int PcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void ClearParams() { State.Params.Clear(); }
+void ClearParams() {
+    State.Params.Clear();
+}
 
 int ParamOr1(const ParamReader& params, int slot) {
     int v = params.Slots[slot];
@@ -116,12 +118,15 @@ AnsiResult FinalLetter(uint8_t letter, const ParamReader& params) {
         case 'f':  // HVP, the same
             MoveCursor(ParamOr1(params, 1), ParamOr1(params, 0));
             break;
-        case 'J': ClearWindow(); break;  // ED, erase display: the whole window, whatever the parameter
-        case 'K':                        // EL, erase line: to the row's end, whatever the parameter
+        case 'J':
+            ClearWindow();
+            break;  // ED, erase display: the whole window, whatever the parameter
+        case 'K':   // EL, erase line: to the row's end, whatever the parameter
         case 'k': ClearToRowEnd(); break;
         case 'n':  // DSR 6, the cursor position report; any other parameter moves left
             if (ParamOr1(params, 0) == 6) {
-                State.ReportLength = std::snprintf(State.ReportText, MaxReport, "\x1b[%d;%dR", row, column);
+                State.ReportLength =
+                    std::snprintf(State.ReportText, MaxReport, "\x1b[%d;%dR", row, column);
                 result.Bits = AnsiResult::Report;
             } else {
                 MoveCursor(column - ParamOr1(params, 0), row);
@@ -131,7 +136,9 @@ AnsiResult FinalLetter(uint8_t letter, const ParamReader& params) {
             State.SavedColumn = column;
             State.SavedRow = row;
             break;
-        case 'u': MoveCursor(State.SavedColumn, State.SavedRow); break;  // SCORC, restore the cursor
+        case 'u':
+            MoveCursor(State.SavedColumn, State.SavedRow);
+            break;  // SCORC, restore the cursor
         default: break;
     }
     return result;
@@ -154,7 +161,9 @@ void AnsiReset() {
     State.Blink = false;
 }
 
-AnsiStateName AnsiCurrentState() { return ansi_detail::Now; }
+AnsiStateName AnsiCurrentState() {
+    return ansi_detail::Now;
+}
 
 namespace ansi_detail {
 AnsiStateName Now = AnsiText;
@@ -162,7 +171,8 @@ AnsiStateName Now = AnsiText;
 
 static AnsiResult Step(uint8_t ch);
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the characters follow the length byte in memory");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the characters follow the length byte in memory");
 
 std::string_view AnsiResult::View() const {
     if (Length() == Report) return std::string_view(State.ReportText, size_t(State.ReportLength));
@@ -200,7 +210,9 @@ size_t GlyphRun(const uint8_t* data, size_t size) {
     return n;
 }
 
-bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+bool IsDigit(uint8_t ch) {
+    return ch >= '0' && ch <= '9';
+}
 
 // A whole sequence "ESC [ digits and semicolons final" at data, read in the
 // Text state: the same steps as one character at a time, taken in one loop.

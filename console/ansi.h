@@ -35,7 +35,9 @@ struct AnsiResult {
     uint64_t Bits = 0;
 
     static AnsiResult Of(uint8_t ch) { return AnsiResult{1u | uint64_t(ch) << 8}; }
-    static AnsiResult Pair(uint8_t a, uint8_t b) { return AnsiResult{2u | uint64_t(a) << 8 | uint64_t(b) << 16}; }
+    static AnsiResult Pair(uint8_t a, uint8_t b) {
+        return AnsiResult{2u | uint64_t(a) << 8 | uint64_t(b) << 16};
+    }
     uint8_t Length() const { return uint8_t(Bits); }
     uint8_t First() const { return uint8_t(Bits >> 8); }
     std::string_view View() const;

@@ -63,7 +63,8 @@ Snapshot ByCharacters(const std::string& bytes, const Window& w, bool atStart) {
     return Take();
 }
 
-Snapshot ByRuns(const std::string& bytes, const std::vector<size_t>& cuts, const Window& w, bool atStart) {
+Snapshot ByRuns(const std::string& bytes, const std::vector<size_t>& cuts, const Window& w,
+                bool atStart) {
     Fresh(w, atStart);
     size_t from = 0;
     for (size_t cut : cuts) {
@@ -85,19 +86,35 @@ struct Case {
 std::vector<Case> Cases() {
     std::string longText(200, 'w');
     return {
-        {"plain text across the vector width", std::string(15, 'a') + "\r\n" + std::string(16, 'b') + "\x1b[1m" +
-                                                   std::string(17, 'c') + "\a" + std::string(33, 'd'), {}},
-        {"a long row wraps and scrolls", longText + "\n" + longText + longText + longText + longText, {1, 2, 80, 24}},
+        {"plain text across the vector width",
+         std::string(15, 'a') + "\r\n" + std::string(16, 'b') + "\x1b[1m" + std::string(17, 'c') +
+             "\a" + std::string(33, 'd'),
+         {}},
+        {"a long row wraps and scrolls",
+         longText + "\n" + longText + longText + longText + longText,
+         {1, 2, 80, 24}},
         {"a narrow window scrolls cell by cell", longText + "\r\n" + longText, {5, 3, 30, 8}},
-        {"colours, bold and blink", "\x1b[0;1;33;44mA\x1b[5;31mB\x1b[5mC\x1b[mD\x1b[1mE\x1b[37mF", {}},
-        {"moves inside and outside the window", "\x1b[5;5Hx\x1b[99Cy\x1b[3Az\x1b[0Dq\x1b[2Dr\x1b[Bs\x1b[40;1Ht", {}},
-        {"save, restore, report, clears", "ab\x1b[s\x1b[10;10Hc\x1b[u\x1b[6nd\x1b[3n\x1b[Ke\x1b[2Jf", {1, 2, 80, 24}},
+        {"colours, bold and blink",
+         "\x1b[0;1;33;44mA\x1b[5;31mB\x1b[5mC\x1b[mD\x1b[1mE\x1b[37mF",
+         {}},
+        {"moves inside and outside the window",
+         "\x1b[5;5Hx\x1b[99Cy\x1b[3Az\x1b[0Dq\x1b[2Dr\x1b[Bs\x1b[40;1Ht",
+         {}},
+        {"save, restore, report, clears",
+         "ab\x1b[s\x1b[10;10Hc\x1b[u\x1b[6nd\x1b[3n\x1b[Ke\x1b[2Jf",
+         {1, 2, 80, 24}},
         {"empty and skipped parameters", "\x1b[;;5;;31;;;44;1;7mX\x1b[;H\x1b[;;;;;;;;;;;;9mY", {}},
         {"huge and many-digit parameters",
-         "\x1b[99999999;77777mX\x1b[" + std::string(300, '0') + "5mY\x1b[" + std::string(254, '0') + "12CZ", {}},
+         "\x1b[99999999;77777mX\x1b[" + std::string(300, '0') + "5mY\x1b[" + std::string(254, '0') +
+             "12CZ",
+         {}},
         {"ESC in odd places", "\x1b\x1b[1mA\x1b[3\x1b[32mB\x1bxC\x1b[12\x1b\x1b[mD\x1b", {}},
-        {"letters outside the repertoire and non-digits", "\x1b[?25lA\x1b[1;2;3tB\x1b[=5hC\x1b[ 5D\x1b[5\rE", {}},
-        {"controls and glyphs below 32 and DEL", std::string("a\x01\x02\x7f\x1f\x19") + "\b\b\r\n\x0c\x1a" + "z", {}},
+        {"letters outside the repertoire and non-digits",
+         "\x1b[?25lA\x1b[1;2;3tB\x1b[=5hC\x1b[ 5D\x1b[5\rE",
+         {}},
+        {"controls and glyphs below 32 and DEL",
+         std::string("a\x01\x02\x7f\x1f\x19") + "\b\b\r\n\x0c\x1a" + "z",
+         {}},
         {"a sequence left open at the end", "text\x1b[1;3", {}},
         {"an ESC left open at the end", "text\x1b", {}},
         {"the first sequence at program start", "\x1b[1;31mA\x1b[2;3HB", {}, true},
@@ -109,7 +126,8 @@ TEST(AnsiRun, TheSameAsOneCharacterAtATimeWhereverItIsCut) {
         Snapshot want = ByCharacters(c.Bytes, c.Where, c.AtProgramStart);
         EXPECT_EQ(ByRuns(c.Bytes, {}, c.Where, c.AtProgramStart), want) << c.Name << ", whole";
         for (size_t cut = 1; cut < c.Bytes.size(); ++cut) {
-            EXPECT_EQ(ByRuns(c.Bytes, {cut}, c.Where, c.AtProgramStart), want) << c.Name << ", cut at " << cut;
+            EXPECT_EQ(ByRuns(c.Bytes, {cut}, c.Where, c.AtProgramStart), want)
+                << c.Name << ", cut at " << cut;
             std::vector<size_t> everyByte;
             for (size_t i = cut; i < c.Bytes.size(); i += cut) everyByte.push_back(i);
             EXPECT_EQ(ByRuns(c.Bytes, everyByte, c.Where, c.AtProgramStart), want)

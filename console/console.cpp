@@ -10,7 +10,8 @@
 #include "platform/terminal.h"
 #include "platform/wait.h"
 
-static_assert(sizeof(ScreenCell) == sizeof(TerminalCell), "the terminal shows screen cells as they are");
+static_assert(sizeof(ScreenCell) == sizeof(TerminalCell),
+              "the terminal shows screen cells as they are");
 
 namespace {
 
@@ -43,7 +44,9 @@ void PushKey(PcKey key) {
     Push(key.Code);
 }
 
-void Beep() { TerminalBell(); }
+void Beep() {
+    TerminalBell();
+}
 
 void DrawNow() {
     if (!State.HasScreen) return;
@@ -63,7 +66,9 @@ bool ReportOnScreen(const char* text) {
     return stderrToo;
 }
 
-void StopAtHalt() { ConsoleStop(); }
+void StopAtHalt() {
+    ConsoleStop();
+}
 
 // A sysop attaches: the screen as it is now, then live. A second is turned away.
 void AttachWaitingSysop() {
@@ -184,11 +189,17 @@ void ConsoleStop(const char* parting) {
     State.HasScreen = false;
 }
 
-bool ConsoleHasScreen() { return State.HasScreen; }
+bool ConsoleHasScreen() {
+    return State.HasScreen;
+}
 
-bool ConsoleCanTakeKeys() { return State.HasScreen || State.Listening || State.Later.Where != ConsoleTarget::None; }
+bool ConsoleCanTakeKeys() {
+    return State.HasScreen || State.Listening || State.Later.Where != ConsoleTarget::None;
+}
 
-void SetKeyboardGone(KeyboardGoneFn fn) { State.KeyboardGone = fn; }
+void SetKeyboardGone(KeyboardGoneFn fn) {
+    State.KeyboardGone = fn;
+}
 
 int ConsoleOutputFd() {
     OpenLater();
@@ -256,7 +267,8 @@ PumpThrottle console_detail::Throttle;
 // The terminal is looked at every few milliseconds (platform/throttle.h).
 bool console_detail::KeyWaitingSlow() {
     // A long first display opens a terminal put off, as it draws one.
-    if (State.Later.Where != ConsoleTarget::None && ClockMonotonicMs() - State.LastDrawMs >= RedrawIntervalMs)
+    if (State.Later.Where != ConsoleTarget::None &&
+        ClockMonotonicMs() - State.LastDrawMs >= RedrawIntervalMs)
         OpenLater();
     if (QueuedKeys == 0 && (State.HasScreen || State.Listening)) {
         if (Throttle.Due()) ConsolePump();
@@ -287,10 +299,22 @@ bool ConsoleExtendedQueued(uint8_t scan) {
     return false;
 }
 
-void ConsolePushKey(uint8_t code) { PushKey(PcKey{code, false}); }
-void ConsolePushExtended(uint8_t scan) { PushKey(PcKey{scan, true}); }
+void ConsolePushKey(uint8_t code) {
+    PushKey(PcKey{code, false});
+}
+void ConsolePushExtended(uint8_t scan) {
+    PushKey(PcKey{scan, true});
+}
 
-void StartTone(int hertz) { TerminalTone(hertz); }
-void StopTone() { TerminalTone(0); }
-void WaitMs(int ms) { SleepMs(ms); }
-TimeOfDay GetTimeOfDay() { return ClockNow(); }
+void StartTone(int hertz) {
+    TerminalTone(hertz);
+}
+void StopTone() {
+    TerminalTone(0);
+}
+void WaitMs(int ms) {
+    SleepMs(ms);
+}
+TimeOfDay GetTimeOfDay() {
+    return ClockNow();
+}

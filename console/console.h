@@ -48,7 +48,7 @@ constexpr int KeyQueueSize = 64;
 constexpr int ConsoleStuckLimitMs = 60000;
 
 namespace console_detail {
-extern int QueuedKeys;      // keys in the queue
+extern int QueuedKeys;         // keys in the queue
 extern PumpThrottle Throttle;  // how often the terminal is looked at
 bool KeyWaitingSlow();
 }  // namespace console_detail
@@ -61,7 +61,9 @@ inline bool KeyWaiting() {
     return console_detail::KeyWaitingSlow();
 }
 // A run of characters shown without a check counts as that many checks.
-inline void ConsoleCountChecks(size_t checks) { console_detail::Throttle.CountChecks(checks); }
+inline void ConsoleCountChecks(size_t checks) {
+    console_detail::Throttle.CountChecks(checks);
+}
 // Waits for a key; an extended key gives 0 and then its scan code.
 uint8_t ReadKey();
 // Whether the queue holds the extended key with this scan code.

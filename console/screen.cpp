@@ -27,7 +27,9 @@ struct ScreenState {
 };
 ScreenState State;
 
-ScreenCell& Cell(int column, int row) { return State.Cells[State.Rows.At[row - 1] * ScreenColumns + (column - 1)]; }
+ScreenCell& Cell(int column, int row) {
+    return State.Cells[State.Rows.At[row - 1] * ScreenColumns + (column - 1)];
+}
 
 void PutRowsInOrder() {
     if (State.RowsInOrder) return;
@@ -51,12 +53,14 @@ void ScrollWindowUp() {
     int width = State.Right - State.Left + 1;
     if (width == ScreenColumns) {
         uint8_t top = State.Rows.At[State.Top - 1];
-        std::memmove(&State.Rows.At[State.Top - 1], &State.Rows.At[State.Top], size_t(State.Bottom - State.Top));
+        std::memmove(&State.Rows.At[State.Top - 1], &State.Rows.At[State.Top],
+                     size_t(State.Bottom - State.Top));
         State.Rows.At[State.Bottom - 1] = top;
         State.RowsInOrder = false;
     } else {
         for (int row = State.Top; row < State.Bottom; ++row)
-            std::memmove(&Cell(State.Left, row), &Cell(State.Left, row + 1), size_t(width) * sizeof(ScreenCell));
+            std::memmove(&Cell(State.Left, row), &Cell(State.Left, row + 1),
+                         size_t(width) * sizeof(ScreenCell));
     }
     BlankRow(State.Bottom, State.Left, State.Right);
 }
@@ -78,7 +82,8 @@ void ScreenReset() {
 }
 
 void SetWindow(int left, int top, int right, int bottom) {
-    if (left < 1 || top < 1 || right > ScreenColumns || bottom > ScreenRows || left > right || top > bottom)
+    if (left < 1 || top < 1 || right > ScreenColumns || bottom > ScreenRows || left > right ||
+        top > bottom)
         return;
     State.Left = left;
     State.Top = top;
@@ -97,16 +102,24 @@ void MoveCursor(int column, int row) {
     State.Dirty = true;
 }
 
-int CursorColumn() { return State.Column - State.Left + 1; }
-int CursorRow() { return State.Row - State.Top + 1; }
+int CursorColumn() {
+    return State.Column - State.Left + 1;
+}
+int CursorRow() {
+    return State.Row - State.Top + 1;
+}
 
 void SetForeground(int colour) {
     State.Attribute = uint8_t((State.Attribute & 0x70) | (colour & 15) | (colour > 15 ? 0x80 : 0));
 }
 
-void SetBackground(int colour) { State.Attribute = uint8_t((State.Attribute & 0x8F) | ((colour & 7) << 4)); }
+void SetBackground(int colour) {
+    State.Attribute = uint8_t((State.Attribute & 0x8F) | ((colour & 7) << 4));
+}
 
-uint8_t TextAttribute() { return State.Attribute; }
+uint8_t TextAttribute() {
+    return State.Attribute;
+}
 
 void ClearWindow() {
     for (int row = State.Top; row <= State.Bottom; ++row) BlankRow(row, State.Left, State.Right);
@@ -129,14 +142,9 @@ void WriteConsoleChar(uint8_t ch) {
         case 8:
             if (State.Column > State.Left) --State.Column;
             return;
-        case 10:
-            LineFeed();
-            return;
-        case 13:
-            State.Column = State.Left;
-            return;
-        default:
-            break;
+        case 10: LineFeed(); return;
+        case 13: State.Column = State.Left; return;
+        default: break;
     }
     // Writing the window's last column wraps at once, as the PC screen did.
     if (State.KeepCells) Cell(State.Column, State.Row) = ScreenCell{ch, State.Attribute};
@@ -178,7 +186,8 @@ void WriteConsole(std::string_view text) {
 void ShowScreenImage(const uint8_t* image) {
     if (!State.KeepCells) return;
     PutRowsInOrder();
-    for (int i = 0; i < ScreenCellCount; ++i) State.Cells[i] = ScreenCell{image[2 * i], image[2 * i + 1]};
+    for (int i = 0; i < ScreenCellCount; ++i)
+        State.Cells[i] = ScreenCell{image[2 * i], image[2 * i + 1]};
     State.Dirty = true;
 }
 
@@ -186,14 +195,36 @@ const ScreenCell* ScreenCells() {
     PutRowsInOrder();
     return State.Cells;
 }
-ScreenCell ScreenCellAt(int column, int row) { return Cell(column, row); }
-int WindowLeft() { return State.Left; }
-int WindowTop() { return State.Top; }
-int WindowRight() { return State.Right; }
-int WindowBottom() { return State.Bottom; }
-int CursorScreenColumn() { return State.Column; }
-int CursorScreenRow() { return State.Row; }
-bool ScreenDirty() { return State.Dirty; }
-void ScreenClearDirty() { State.Dirty = false; }
-void KeepScreenCells(bool keep) { State.KeepCells = keep; }
-void SetBeepHook(BeepHook hook) { State.Beep = hook; }
+ScreenCell ScreenCellAt(int column, int row) {
+    return Cell(column, row);
+}
+int WindowLeft() {
+    return State.Left;
+}
+int WindowTop() {
+    return State.Top;
+}
+int WindowRight() {
+    return State.Right;
+}
+int WindowBottom() {
+    return State.Bottom;
+}
+int CursorScreenColumn() {
+    return State.Column;
+}
+int CursorScreenRow() {
+    return State.Row;
+}
+bool ScreenDirty() {
+    return State.Dirty;
+}
+void ScreenClearDirty() {
+    State.Dirty = false;
+}
+void KeepScreenCells(bool keep) {
+    State.KeepCells = keep;
+}
+void SetBeepHook(BeepHook hook) {
+    State.Beep = hook;
+}

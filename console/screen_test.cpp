@@ -17,7 +17,8 @@ std::string RowByCell(int row) {
 
 std::string RowOfImage(int row) {
     std::string text;
-    for (int c = 1; c <= ScreenColumns; ++c) text.push_back(char(ScreenCells()[(row - 1) * ScreenColumns + c - 1].Char));
+    for (int c = 1; c <= ScreenColumns; ++c)
+        text.push_back(char(ScreenCells()[(row - 1) * ScreenColumns + c - 1].Char));
     return text;
 }
 
@@ -26,7 +27,9 @@ std::string Padded(std::string text) {
     return text;
 }
 
-void Write(const std::string& text) { WriteConsole(text); }
+void Write(const std::string& text) {
+    WriteConsole(text);
+}
 
 TEST(ScreenRows, ScrolledRowsReadInScreenOrder) {
     ScreenReset();
@@ -36,7 +39,9 @@ TEST(ScreenRows, ScrolledRowsReadInScreenOrder) {
     SetWindow(1, 2, 80, 24);
     for (int n = 1; n <= 60; ++n) Write((n > 1 ? "\r\nline " : "line ") + std::to_string(n));
     for (int r = 1; r <= ScreenRows; ++r) {
-        std::string want = r == 1 ? "top bar" : r == 25 ? "bottom ba" : "line " + std::to_string(36 + r);
+        std::string want = r == 1    ? "top bar"
+                           : r == 25 ? "bottom ba"
+                                     : "line " + std::to_string(36 + r);
         EXPECT_EQ(RowByCell(r), Padded(want)) << "row " << r;
         EXPECT_EQ(RowOfImage(r), Padded(want)) << "row " << r;
     }

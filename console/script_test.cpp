@@ -13,7 +13,8 @@ TEST_P(ScriptTest, Cases) {
     int cases = 0;
     auto failures = RunScriptFile(GetParam(), &cases);
     EXPECT_GT(cases, 0);
-    for (const auto& f : failures) ADD_FAILURE() << GetParam() << ":" << f.LineNumber << " [" << f.Case << "] " << f.Message;
+    for (const auto& f : failures)
+        ADD_FAILURE() << GetParam() << ":" << f.LineNumber << " [" << f.Case << "] " << f.Message;
 }
 
 std::vector<std::string> ScriptFiles() {
@@ -25,6 +26,8 @@ std::vector<std::string> ScriptFiles() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Console, ScriptTest, ::testing::ValuesIn(ScriptFiles()),
-                         [](const auto& info) { return std::filesystem::path(info.param).stem().string(); });
+                         [](const auto& info) {
+                             return std::filesystem::path(info.param).stem().string();
+                         });
 
 }  // namespace

@@ -18,10 +18,11 @@ namespace {
 
 const std::string Question = "Do you want to leave a message to the next caller? :";
 
-std::string Door32Sys(int type, int handle, const std::string& name = "Jane Caller", int minutes = 45,
-                      const std::string& emulation = "1") {
-    return std::to_string(type) + "\r\n" + std::to_string(handle) + "\r\n38400\r\nTest BBS 1.0\r\n7\r\n" + name +
-           "\r\n" + name + "\r\n30\r\n" + std::to_string(minutes) + "\r\n" + emulation + "\r\n2\r\n";
+std::string Door32Sys(int type, int handle, const std::string& name = "Jane Caller",
+                      int minutes = 45, const std::string& emulation = "1") {
+    return std::to_string(type) + "\r\n" + std::to_string(handle) +
+           "\r\n38400\r\nTest BBS 1.0\r\n7\r\n" + name + "\r\n" + name + "\r\n30\r\n" +
+           std::to_string(minutes) + "\r\n" + emulation + "\r\n2\r\n";
 }
 
 // One door folder and the node folders a BBS makes for its drop files.
@@ -82,14 +83,18 @@ TEST_F(BbsE2E, NodesShareOneQuoteStore) {
     second.CallerLine = false;
     DoorRun run(Node2.Path(), second);
     // A screen update may arrive in pieces: wait for all of it.
-    ASSERT_TRUE(run.WaitFor([&] { return run.SysopScreen.Contains("Press a key") && run.SysopScreen.Contains("USER: Bob Baker"); }))
-        << run.SysopScreen.Text() << run.Stderr;
+    ASSERT_TRUE(run.WaitFor([&] {
+        return run.SysopScreen.Contains("Press a key") &&
+               run.SysopScreen.Contains("USER: Bob Baker");
+    })) << run.SysopScreen.Text()
+        << run.Stderr;
     run.Sysop("k");
     ASSERT_TRUE(run.WaitForSysop(Question));
     run.Sysop("y");
     ASSERT_TRUE(run.WaitForSysop("01:"));
     run.Sysop("\x11");
-    ASSERT_TRUE(run.WaitForSysop("This quote from a message by Alice Able")) << run.SysopScreen.Text();
+    ASSERT_TRUE(run.WaitForSysop("This quote from a message by Alice Able"))
+        << run.SysopScreen.Text();
     EXPECT_TRUE(run.WaitForSysop("AA> from node one")) << run.SysopScreen.Text();
 }
 
@@ -115,11 +120,13 @@ TEST_F(BbsE2E, NodesSavingAtOnceLeaveWholeFiles) {
     EXPECT_EQ(a.WaitExit(), 0);
     EXPECT_EQ(b.WaitExit(), 0);
     std::string message = Home.Read("HELLO3.BBS"), recall = Home.Read("RECALL.DAT");
-    bool alpha = message.find("alpha text") != std::string::npos, bravo = message.find("bravo text") != std::string::npos;
+    bool alpha = message.find("alpha text") != std::string::npos,
+         bravo = message.find("bravo text") != std::string::npos;
     EXPECT_NE(alpha, bravo) << message;
     EXPECT_EQ(message.compare(message.size() - 9, 9, "@PAUSE@\r\n"), 0);
     EXPECT_EQ(recall.size(), 25602u);
-    EXPECT_TRUE(recall.find("alpha text") != std::string::npos || recall.find("bravo text") != std::string::npos);
+    EXPECT_TRUE(recall.find("alpha text") != std::string::npos ||
+                recall.find("bravo text") != std::string::npos);
 }
 
 // DOOR32.SYS comm type 2: the caller's own telnet connection, spoken
@@ -135,8 +142,10 @@ TEST_F(BbsE2E, Door32TelnetSocketIsSpokenPassively) {
     options.CallerFd = sv[1];
     options.CallerLine = false;
     DoorRun run(Node1.Path(), options);
-    ASSERT_TRUE(run.WaitFor([&] { return run.CallerBytes.find("Press a key") != std::string::npos; }))
-        << run.CallerBytes << run.Stderr;
+    ASSERT_TRUE(run.WaitFor([&] {
+        return run.CallerBytes.find("Press a key") != std::string::npos;
+    })) << run.CallerBytes
+        << run.Stderr;
     EXPECT_EQ(run.CallerBytes.find("\xff\xfb"), std::string::npos) << "no WILL of the door's own";
     EXPECT_EQ(run.CallerBytes.find("\xff\xfd"), std::string::npos) << "no DO of the door's own";
     EXPECT_NE(run.CallerBytes.find("Welcome \xff\xff"), std::string::npos) << "0xFF escaped";
@@ -144,8 +153,7 @@ TEST_F(BbsE2E, Door32TelnetSocketIsSpokenPassively) {
     ASSERT_TRUE(run.WaitFor([&] { return run.CallerBytes.find(Question) != std::string::npos; }));
     EXPECT_NE(run.CallerBytes.find("\xff\xfc\x18"), std::string::npos) << "WONT TTYPE";
     run.Caller("y");
-    ASSERT_TRUE(run.WaitForCaller("01:"))
-        << run.CallerScreen.Text() << run.Stderr;
+    ASSERT_TRUE(run.WaitForCaller("01:")) << run.CallerScreen.Text() << run.Stderr;
     run.Caller("typed");
     ASSERT_TRUE(run.WaitFor([&] { return run.CallerBytes.find("typed") != std::string::npos; }));
     run.HangUp();
@@ -213,10 +221,24 @@ TEST_F(BbsE2E, LinesFromTheDropFileAndTheCommandLine) {
         {"comm type -1", {}, Door32Sys(-1, 3), "comm type -1"},
         {"type 2 and no handle line", {}, "2\r\n", "no handle line"},
         {"type 1 and no handle line", {}, "1", "no handle line"},
-        {"type 1 on the BBS's standard error", {}, Door32Sys(1, 2), "handle 2 for the caller, which is not open for reading"},
-        {"type 1 on a pipe's write end", {}, Door32Sys(1, 3), "which is not open for reading", PipeWriteEnd},
-        {"type 2 on a pipe", {}, Door32Sys(2, 3), "handle 3 for the caller, which is no socket", PipeReadEnd},
-        {"type 1 on a closed descriptor", {}, Door32Sys(1, 9), "handle 9 for the caller, which is not open"},
+        {"type 1 on the BBS's standard error",
+         {},
+         Door32Sys(1, 2),
+         "handle 2 for the caller, which is not open for reading"},
+        {"type 1 on a pipe's write end",
+         {},
+         Door32Sys(1, 3),
+         "which is not open for reading",
+         PipeWriteEnd},
+        {"type 2 on a pipe",
+         {},
+         Door32Sys(2, 3),
+         "handle 3 for the caller, which is no socket",
+         PipeReadEnd},
+        {"type 1 on a closed descriptor",
+         {},
+         Door32Sys(1, 9),
+         "handle 9 for the caller, which is not open"},
     };
     for (const auto& b : bad) {
         TempDir node;
@@ -268,8 +290,11 @@ TEST_F(BbsE2E, ADorinfoOnlyFolderStartsACall) {
         DoorRun run(node.Path(), options);
         std::string status = std::string("USER: ") + c.User;
         ASSERT_TRUE(run.WaitFor([&] {
-            return run.SysopScreen.Contains(status) && run.SysopScreen.Contains(std::string("TL = ") + c.Minutes);
-        })) << c.File << "\n" << run.SysopScreen.Text() << run.Stderr;
+            return run.SysopScreen.Contains(status) &&
+                   run.SysopScreen.Contains(std::string("TL = ") + c.Minutes);
+        })) << c.File
+            << "\n"
+            << run.SysopScreen.Text() << run.Stderr;
         EXPECT_TRUE(run.WaitForCaller("Press a key")) << c.File;
         run.HangUp();
         EXPECT_EQ(run.WaitExit(), 10) << c.File;
@@ -282,7 +307,8 @@ TEST_F(BbsE2E, ADorinfoOnlyFolderStartsACall) {
 TEST_F(BbsE2E, ADropFileIsReadByItsLinesWhereItsNameSaysNothing) {
     TempDir node;
     node.Write("door32.sys.node1", Door32Sys(0, -1, "Jane Caller", 45));
-    RunOptions options = Options({"--home", Home.Path(), "--line", "stdio", node.File("door32.sys.node1")});
+    RunOptions options =
+        Options({"--home", Home.Path(), "--line", "stdio", node.File("door32.sys.node1")});
     options.CallerLine = false;
     options.CallerOnStdio = true;
     DoorRun run(node.Path(), options);
@@ -308,7 +334,9 @@ TEST_F(BbsE2E, NoDropFileAndUnknownOptions) {
         options.CallerLine = false;
         DoorRun run(Node1.Path(), options);
         EXPECT_EQ(run.WaitExit(), 2);
-        EXPECT_NE(run.Stderr.find("Runtime error 002 at finding DOOR32.SYS, DOOR.SYS or DORINFOn.DEF in " + Node1.Path() + "."),
+        EXPECT_NE(run.Stderr.find(
+                      "Runtime error 002 at finding DOOR32.SYS, DOOR.SYS or DORINFOn.DEF in " +
+                      Node1.Path() + "."),
                   std::string::npos)
             << run.Stderr;
     }
@@ -327,11 +355,13 @@ TEST_F(BbsE2E, AClosedStandardInputIsNoLine) {
     Node1.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Sam", 30));
     RunOptions options;
     options.CallerLine = false;
-    options.Command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 0<&-", BinaryPath("tarnwick"), "--home", Home.Path(),
-                       Node1.Path()};
+    options.Command = {
+        "/bin/sh",   "-c",        "exec \"$0\" \"$@\" 0<&-", BinaryPath("tarnwick"), "--home",
+        Home.Path(), Node1.Path()};
     DoorRun run(Node1.Path(), options);
     EXPECT_EQ(run.WaitExit(), 1);
-    EXPECT_NE(run.Stderr.find("standard input is not open for reading"), std::string::npos) << run.Stderr;
+    EXPECT_NE(run.Stderr.find("standard input is not open for reading"), std::string::npos)
+        << run.Stderr;
 }
 
 // The next caller sees the message: --show at logon, with colours for a
@@ -357,7 +387,8 @@ TEST_F(BbsE2E, TheNextCallerSeesTheMessage) {
         node.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Sam", 30, "NG"));
         DoorRun run(node.Path(), Options({"--show", "--home", Home.Path(), node.Path()}));
         ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.Stderr;
-        EXPECT_EQ(run.CallerBytes.find("\x1b["), std::string::npos) << "no colour for a caller without graphics";
+        EXPECT_EQ(run.CallerBytes.find("\x1b["), std::string::npos)
+            << "no colour for a caller without graphics";
         EXPECT_NE(run.CallerBytes.find("yellow cyan"), std::string::npos);
         run.Caller("k");
         EXPECT_EQ(run.WaitExit(), 0);
@@ -384,14 +415,17 @@ TEST_F(BbsE2E, TheNextCallerSeesTheMessage) {
 // the next caller's screen: a caller's macros in an older file, and control
 // characters of a file edited by hand, reach nobody.
 TEST_F(BbsE2E, AMessageCannotControlTheNextCallersTerminal) {
-    Home.Write("HELLO3.BBS", std::string("@CLS@\r\n@0F@a@PAUSE@b@CLS@c\x07\x0e\x05\x00\x1b[2J\td\r\n@PAUSE@\r\n", 47));
+    Home.Write(
+        "HELLO3.BBS",
+        std::string("@CLS@\r\n@0F@a@PAUSE@b@CLS@c\x07\x0e\x05\x00\x1b[2J\td\r\n@PAUSE@\r\n", 47));
     Node1.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Sam", 30));
     DoorRun run(Node1.Path(), Options({"--show", "--home", Home.Path(), Node1.Path()}));
     ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.CallerScreen.Text() << run.Stderr;
     EXPECT_EQ(run.CallerScreen.Row(2), "abc[2Jd");
     run.Caller("k");
     EXPECT_EQ(run.WaitExit(), 0);
-    EXPECT_EQ(run.CallerBytes.find("Press a key"), run.CallerBytes.rfind("Press a key")) << "one pause";
+    EXPECT_EQ(run.CallerBytes.find("Press a key"), run.CallerBytes.rfind("Press a key"))
+        << "one pause";
     for (char c : {'\x07', '\x0e', '\x05', '\x00', '\t'})
         EXPECT_EQ(run.CallerBytes.find(c), std::string::npos) << int(c);
     EXPECT_EQ(run.CallerBytes.find('\x0c'), run.CallerBytes.rfind('\x0c')) << "one clear";

@@ -64,7 +64,8 @@ protected:
 
 TEST_F(CallersE2E, AUtf8TerminalSeesTheGlyphsAndTypesLetters) {
     Dir.Write("MLOGON.ASC",
-              "%CLS\xC9\xCD\xCD\xBB \xB0\xB1\xB2\xDB\r\n\xBA caf\x82 \x81" "ber \xAB \xBA\r\n"
+              "%CLS\xC9\xCD\xCD\xBB \xB0\xB1\xB2\xDB\r\n\xBA caf\x82 \x81"
+              "ber \xAB \xBA\r\n"
               "\x1b[1;33m\x01 \x7F\x1b[0m\r\n");
     RunOptions options;
     options.Args = {"--encoding", "utf8"};
@@ -72,13 +73,17 @@ TEST_F(CallersE2E, AUtf8TerminalSeesTheGlyphsAndTypesLetters) {
     DoorRun run(Dir.Path(), options);
     ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.CallerScreen.Text();
     EXPECT_EQ(run.CallerScreen.Row(1), Utf8("\xC9\xCD\xCD\xBB \xB0\xB1\xB2\xDB"));
-    EXPECT_EQ(run.CallerScreen.Row(2), Utf8("\xBA caf\x82 \x81" "ber \xAB \xBA"));
+    EXPECT_EQ(run.CallerScreen.Row(2), Utf8("\xBA caf\x82 \x81"
+                                            "ber \xAB \xBA"));
     EXPECT_EQ(run.CallerScreen.Row(3), "\u263A \u2302") << "the glyphs of control codes";
     EXPECT_EQ(run.CallerScreen.Foreground(1, 3), 6) << "colour sequences stay sequences";
     EXPECT_TRUE(run.CallerScreen.Bold(1, 3));
-    EXPECT_EQ(run.CallerBytes.find("\x0c"), std::string::npos) << "a UTF-8 terminal gets the ANSI clear";
+    EXPECT_EQ(run.CallerBytes.find("\x0c"), std::string::npos)
+        << "a UTF-8 terminal gets the ANSI clear";
     // The sysop's screen is as on any call.
-    EXPECT_TRUE(run.WaitForSysop(Utf8("\xBA caf\x82 \x81" "ber \xAB \xBA")));
+    EXPECT_TRUE(
+        run.WaitForSysop(Utf8("\xBA caf\x82 \x81"
+                              "ber \xAB \xBA")));
 
     run.Caller("k");
     ASSERT_TRUE(run.WaitForCaller(Question));
@@ -131,7 +136,10 @@ TEST_F(CallersE2E, DelIsBackspaceOnEveryLine) {
         }
         DoorRun run(Dir.Path(), options);
         IntoEditor(run);
-        Type(run, "abX\x7f" "c\r", "02:");
+        Type(run,
+             "abX\x7f"
+             "c\r",
+             "02:");
         Type(run, "two\r", "03:");
         // Edit line 2, its number typed with a DEL in it.
         run.Caller("\x1b");
@@ -139,12 +147,15 @@ TEST_F(CallersE2E, DelIsBackspaceOnEveryLine) {
         run.WaitFor([] { return false; }, 50);
         run.Caller("e");
         ASSERT_TRUE(run.WaitForCaller("line #:"));
-        run.Caller("3\x7f" "2\r");
+        run.Caller(
+            "3\x7f"
+            "2\r");
         // The edit field shows the line's text after the prompt (the editor's
         // own row "02: two" stood there before).
         ASSERT_TRUE(run.WaitFor([&] {
             size_t asked = run.CallerBytes.rfind("line #:");
-            return asked != std::string::npos && run.CallerBytes.find("two", asked) != std::string::npos;
+            return asked != std::string::npos &&
+                   run.CallerBytes.find("two", asked) != std::string::npos;
         })) << run.CallerScreen.Text();
         Type(run, "\x7f\x7fwin\r", "02: twin");
         Save(run);
@@ -156,10 +167,17 @@ TEST_F(CallersE2E, ControlCharactersNeverReachTheMessage) {
     DoorRun run(Dir.Path());
     IntoEditor(run);
     // CTRL-L, CTRL-N, CTRL-E, CTRL-Z, then e-acute as a code page 437 byte.
-    Type(run, "a\x0c\x0e\x05\x1a" "b\x82" "c", Utf8("ab\x82" "c"));
+    Type(run,
+         "a\x0c\x0e\x05\x1a"
+         "b\x82"
+         "c",
+         Utf8("ab\x82"
+              "c"));
     Save(run);
     std::string message = Dir.Read("HELLO3.BBS"), recall = Dir.Read("RECALL.DAT");
-    EXPECT_EQ(Body(message), "ab\x82" "c|");
+    EXPECT_EQ(Body(message),
+              "ab\x82"
+              "c|");
     for (char c : {'\x0c', '\x0e', '\x05', '\x1a'}) {
         EXPECT_EQ(message.find(c), std::string::npos) << int(c);
         EXPECT_EQ(recall.find(c), std::string::npos) << int(c);
@@ -172,7 +190,8 @@ TEST_F(CallersE2E, AnIdleCallerIsWarnedThenTheCallEnds) {
     const char* faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
     if (access(faketime, R_OK) != 0) GTEST_SKIP() << "libfaketime is not installed";
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "libfaketime cannot be preloaded under AddressSanitizer; the plain build runs this";
+    GTEST_SKIP()
+        << "libfaketime cannot be preloaded under AddressSanitizer; the plain build runs this";
 #endif
     Dir.Write("HELLO3.BBS", "old");
     RunOptions options;
@@ -189,10 +208,12 @@ TEST_F(CallersE2E, AnIdleCallerIsWarnedThenTheCallEnds) {
     EXPECT_EQ(run.WaitExit(15000), 10);
     EXPECT_EQ(Dir.Read("HELLO3.BBS"), "old") << "nothing saved";
     size_t warnings = 0;
-    for (size_t at = 0; (at = run.CallerBytes.find("Are you still there?", at)) != std::string::npos; ++at)
+    for (size_t at = 0;
+         (at = run.CallerBytes.find("Are you still there?", at)) != std::string::npos; ++at)
         ++warnings;
     EXPECT_EQ(warnings, 2u) << "warned again after the key";
-    EXPECT_NE(run.SysopBytes.find("The caller was idle for 1 minute"), std::string::npos) << "the sysop is told why";
+    EXPECT_NE(run.SysopBytes.find("The caller was idle for 1 minute"), std::string::npos)
+        << "the sysop is told why";
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ void SendChatKey(uint8_t key) {
 
 }  // namespace
 
-void ChatReset() { State = ChatState{}; }
+void ChatReset() {
+    State = ChatState{};
+}
 
 void SysopChat() {
     DrawBanner(ChatBannerLine().View());

@@ -7,17 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "records/archive.h"
-#include "records/calllog.h"
 #include "door/doorini.h"
 #include "door/dropfile.h"
 #include "door/languagefile.h"
 #include "door/messagefile.h"
 #include "door/opening.h"
-#include "records/publish.h"
 #include "door/recall.h"
 #include "door/steering.h"
-#include "records/records.h"
 #include "kit/display.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
@@ -27,6 +23,10 @@
 #include "platform/halt.h"
 #include "platform/line.h"
 #include "platform/process.h"
+#include "records/archive.h"
+#include "records/calllog.h"
+#include "records/publish.h"
+#include "records/records.h"
 #include "setup/configrecord.h"
 #include "support/doorsys.h"
 
@@ -76,14 +76,15 @@ bool CheckConfig(ConfigRecord* record) {
     int writable = err ? err : DosOpenReadWrite(path, &fd);
     if (fd >= 0) DosClose(fd);
     if (err || bytes.size() < size_t(ConfigRecordSize) || writable) {
-        const char* why = err ? DosErrorText(err)
+        const char* why = err                                       ? DosErrorText(err)
                           : bytes.size() < size_t(ConfigRecordSize) ? DosErrorText(DosReadPastEnd)
                                                                     : DosErrorText(writable);
         Say(CheckLevel::Fail, "%s: %s (make it with tarnwick-setup)", ConfigFileName, why);
         return false;
     }
     std::memcpy(record, bytes.data(), ConfigRecordSize);
-    Say(CheckLevel::Ok, "%s: a whole record, which the door can open for reading and writing", ConfigFileName);
+    Say(CheckLevel::Ok, "%s: a whole record, which the door can open for reading and writing",
+        ConfigFileName);
     return true;
 }
 
@@ -105,12 +106,13 @@ void CheckLogon() {
     std::string art;
     int err = ReadForCheck(LogonFileName, &art, 1 << 20);
     if (err) {
-        Say(CheckLevel::Fail, "%s: %s; the door ends with run-time error %03d at its start", LogonFileName,
-            DosErrorText(err), err);
+        Say(CheckLevel::Fail, "%s: %s; the door ends with run-time error %03d at its start",
+            LogonFileName, DosErrorText(err), err);
         return;
     }
     int eaten = 0;
-    for (const DisplayEscape& e : DisplayEscapes(reinterpret_cast<const uint8_t*>(art.data()), art.size())) {
+    for (const DisplayEscape& e :
+         DisplayEscapes(reinterpret_cast<const uint8_t*>(art.data()), art.size())) {
         if (e.Meant()) continue;
         ++eaten;
         int line, column;
@@ -119,7 +121,8 @@ void CheckLogon() {
         for (char& c : chars)
             if (c == '\n') c = ' ';
         Say(CheckLevel::Warn,
-            "%s line %d, column %d: \"%%%s\" is neither %%CLS nor a colour of three digits; the display eats those "
+            "%s line %d, column %d: \"%%%s\" is neither %%CLS nor a colour of three digits; the "
+            "display eats those "
             "%d characters and sets a colour",
             LogonFileName, line, column, chars.c_str(), e.Count);
     }
@@ -131,26 +134,31 @@ void CheckMessagePath(const ConfigRecord& record) {
     std::string_view configured = record.MessageFilePath.View();
     std::string path;
     if (configured.empty()) {
-        Say(CheckLevel::Fail, "message file: no path is configured (tarnwick-setup --message-file PATH)");
+        Say(CheckLevel::Fail,
+            "message file: no path is configured (tarnwick-setup --message-file PATH)");
         return;
     }
     if (ResolveDosPath(configured, &path)) {
-        Say(CheckLevel::Fail, "message file %.*s: its drive letter has no folder (set TARNWICK_DRIVE_%c)",
+        Say(CheckLevel::Fail,
+            "message file %.*s: its drive letter has no folder (set TARNWICK_DRIVE_%c)",
             int(configured.size()), configured.data(), configured[0] & ~0x20);
         return;
     }
     std::string target = DosLinkTarget(path), folder = DosFolderOf(target);
     if (!DosIsFolder(folder)) {
-        Say(CheckLevel::Fail, "message file %s: its folder %s does not exist", path.c_str(), folder.c_str());
+        Say(CheckLevel::Fail, "message file %s: its folder %s does not exist", path.c_str(),
+            folder.c_str());
         return;
     }
     if (!DosCanReplace(target) || (DosIsFile(target) && DosIsWriteProtected(target))) {
-        Say(CheckLevel::Fail, "message file %s: it cannot be written there (the folder or the file is write-protected)",
+        Say(CheckLevel::Fail,
+            "message file %s: it cannot be written there (the folder or the file is "
+            "write-protected)",
             path.c_str());
         return;
     }
-    Say(CheckLevel::Ok, "message file %.*s: %s, in a folder the door can write", int(configured.size()),
-        configured.data(), DosAbsolutePath(path).c_str());
+    Say(CheckLevel::Ok, "message file %.*s: %s, in a folder the door can write",
+        int(configured.size()), configured.data(), DosAbsolutePath(path).c_str());
 }
 
 void CheckRecall() {
@@ -164,13 +172,14 @@ void CheckRecall() {
         return;
     }
     if (DosIsWriteProtected(path)) {
-        Say(CheckLevel::Fail, "%s: write-protected; every save ends with run-time error 005", RecallFileName);
+        Say(CheckLevel::Fail, "%s: write-protected; every save ends with run-time error 005",
+            RecallFileName);
         return;
     }
     int err = ReadForCheck(RecallFileName, &bytes, RecallRecordSize);
     if (err || bytes.size() < size_t(RecallRecordSize)) {
-        Say(CheckLevel::Warn, "%s: %s; CTRL-Q finds no quote until the next save replaces it", RecallFileName,
-            err ? DosErrorText(err) : DosErrorText(DosReadPastEnd));
+        Say(CheckLevel::Warn, "%s: %s; CTRL-Q finds no quote until the next save replaces it",
+            RecallFileName, err ? DosErrorText(err) : DosErrorText(DosReadPastEnd));
         return;
     }
     Say(CheckLevel::Ok, "%s: a whole record", RecallFileName);
@@ -181,15 +190,19 @@ void CheckFolderLock(const char* which, const std::string& path) {
     std::string why;
     std::string folder = DosFolderOf(DosAbsolutePath(DosLinkTarget(path)));
     switch (DosFolderLockState(path, &why)) {
-        case DosLockState::Free: Say(CheckLevel::Ok, "lock of %s %s: free", which, folder.c_str()); break;
+        case DosLockState::Free:
+            Say(CheckLevel::Ok, "lock of %s %s: free", which, folder.c_str());
+            break;
         case DosLockState::Held:
             Say(CheckLevel::Warn,
-                "lock of %s %s: held by another program now (a save in progress, or a door that is stopped); saves "
+                "lock of %s %s: held by another program now (a save in progress, or a door that is "
+                "stopped); saves "
                 "wait for it up to 30 s",
                 which, folder.c_str());
             break;
         case DosLockState::CannotLock:
-            Say(CheckLevel::Fail, "lock of %s %s: cannot be locked (%s); every save ends with run-time error 005",
+            Say(CheckLevel::Fail,
+                "lock of %s %s: cannot be locked (%s); every save ends with run-time error 005",
                 which, folder.c_str(), why.c_str());
             break;
     }
@@ -203,21 +216,24 @@ void CheckPendingSave(const std::string& recall, const std::string& message) {
     switch (DosCheckPending(pending, targets, &why)) {
         case DosPendingState::None: break;
         case DosPendingState::Whole:
-            Say(CheckLevel::Warn, "%s: a save was cut short; the next door to start completes it", PendingSaveName);
+            Say(CheckLevel::Warn, "%s: a save was cut short; the next door to start completes it",
+                PendingSaveName);
             break;
         case DosPendingState::Refused:
-            Say(CheckLevel::Fail, "%s: %s; the next door sets it aside as %s%s and renames nothing", PendingSaveName,
-                why.c_str(), PendingSaveName, DosRefusedSuffix);
+            Say(CheckLevel::Fail, "%s: %s; the next door sets it aside as %s%s and renames nothing",
+                PendingSaveName, why.c_str(), PendingSaveName, DosRefusedSuffix);
             break;
     }
     if (PendingRecordsExist())
         Say(CheckLevel::Warn,
-            "%s: a change's records were cut short; the next call, --remove or --restore brings archive/CURRENT and "
+            "%s: a change's records were cut short; the next call, --remove or --restore brings "
+            "archive/CURRENT and "
             "the published forms up to date",
             PendingRecordsName);
     if (DosPendingExists(pending + DosRefusedSuffix))
         Say(CheckLevel::Fail,
-            "%s%s: a record of a save that was not obeyed; %s and the message file may be from two saves (look at "
+            "%s%s: a record of a save that was not obeyed; %s and the message file may be from two "
+            "saves (look at "
             "them, then remove it)",
             PendingSaveName, DosRefusedSuffix, RecallFileName);
 }
@@ -227,7 +243,8 @@ void CheckLock(const ConfigRecord& record) {
     ResolveDosPath(RecallFileName, &recall);
     CheckFolderLock("the door's folder", recall);
     if (!ResolveDosPath(record.MessageFilePath.View(), &message) &&
-        DosFolderOf(DosAbsolutePath(DosLinkTarget(message))) != DosFolderOf(DosAbsolutePath(DosLinkTarget(recall))))
+        DosFolderOf(DosAbsolutePath(DosLinkTarget(message))) !=
+            DosFolderOf(DosAbsolutePath(DosLinkTarget(recall))))
         CheckFolderLock("the message file's folder", message);
     CheckPendingSave(recall, message);
 }
@@ -237,7 +254,8 @@ void CheckLock(const ConfigRecord& record) {
 void CheckDropFile(const char* arg, const char* lineOption) {
     DropFileChoice drop = FindDropFile(arg);
     if (drop.Missing) {
-        Say(CheckLevel::Fail, "drop file: none in %s (looked for %s)", drop.Name.c_str(), DropFileNamesLookedFor);
+        Say(CheckLevel::Fail, "drop file: none in %s (looked for %s)", drop.Name.c_str(),
+            DropFileNamesLookedFor);
         return;
     }
     static uint8_t data[DoorSysMaxBytes];
@@ -253,22 +271,27 @@ void CheckDropFile(const char* arg, const char* lineOption) {
     std::string as = std::string(drop.ByContent ? "read as " : "") + kind;
     if (err) {
         Say(CheckLevel::Fail, "drop file %s (%s): %s", drop.Path.c_str(), as.c_str(),
-            err == DosInvalidNumber ? "a number line is no number (run-time error 106)" : DosErrorText(err));
+            err == DosInvalidNumber ? "a number line is no number (run-time error 106)"
+                                    : DosErrorText(err));
         return;
     }
     if (int node = DorinfoNodeOf(drop)) info.NodeNumber = uint8_t(node);
-    CallerLine line = DescribeCallerLine(info, drop.Kind == DropFileKind::Door32Sys, lineOption, false);
-    Say(CheckLevel::Ok, "drop file %s: %s, caller %s, node %u, %u minutes, %s", drop.Path.c_str(), as.c_str(),
-        Cp437ToGlyphs(info.UserName.View()).c_str(), unsigned(info.NodeNumber), unsigned(info.MinutesRemaining),
-        info.GraphicsCode == "GR" ? "ANSI colour" : "no graphics");
+    CallerLine line =
+        DescribeCallerLine(info, drop.Kind == DropFileKind::Door32Sys, lineOption, false);
+    Say(CheckLevel::Ok, "drop file %s: %s, caller %s, node %u, %u minutes, %s", drop.Path.c_str(),
+        as.c_str(), Cp437ToGlyphs(info.UserName.View()).c_str(), unsigned(info.NodeNumber),
+        unsigned(info.MinutesRemaining), info.GraphicsCode == "GR" ? "ANSI colour" : "no graphics");
     if (info.UserName.Size() == 0)
-        Say(CheckLevel::Warn, "drop file %s: no caller's name; the message is left by nobody", drop.Path.c_str());
+        Say(CheckLevel::Warn, "drop file %s: no caller's name; the message is left by nobody",
+            drop.Path.c_str());
     if (info.MinutesRemaining == 0)
-        Say(CheckLevel::Warn, "drop file %s: 0 minutes left; every call with it ends at once (exit 10)",
+        Say(CheckLevel::Warn,
+            "drop file %s: 0 minutes left; every call with it ends at once (exit 10)",
             drop.Path.c_str());
     if (info.MinutesRemaining > 1440)
         Say(CheckLevel::Warn,
-            "drop file %s: %u minutes left is more than a day; the board may have written seconds there (WWIV's "
+            "drop file %s: %u minutes left is more than a day; the board may have written seconds "
+            "there (WWIV's "
             "door32.sys does: use its door.sys)",
             drop.Path.c_str(), unsigned(info.MinutesRemaining));
     if (line.Problem[0]) {
@@ -282,7 +305,8 @@ void CheckDropFile(const char* arg, const char* lineOption) {
     if (line.Spec[0]) SetFossilLineSpec(line.Spec);
     char described[300];
     bool usable = DescribeLineSpec(FossilPortSpec(line.Port), described, sizeof described);
-    Say(usable ? CheckLevel::Ok : CheckLevel::Fail, "caller's line (port %u): %s", unsigned(line.Port), described);
+    Say(usable ? CheckLevel::Ok : CheckLevel::Fail, "caller's line (port %u): %s",
+        unsigned(line.Port), described);
 }
 
 // Whether a file could be appended to (or made) at path: its folder is there
@@ -317,8 +341,9 @@ void CheckLog(const std::string& logOption) {
     // nothing. A log that is not there yet is not made by a check.
     if (DosIsFile(path)) {
         if (int err = DosAppendLine(path, {}, CallLogLinks(CallLogPath(logOption)))) {
-            Say(CheckLevel::Warn, "call log %s: a line cannot be written now (%s); calls go on, unlogged", path.c_str(),
-                DosErrorDescription(err).c_str());
+            Say(CheckLevel::Warn,
+                "call log %s: a line cannot be written now (%s); calls go on, unlogged",
+                path.c_str(), DosErrorDescription(err).c_str());
             return;
         }
     }
@@ -327,8 +352,10 @@ void CheckLog(const std::string& logOption) {
     if (DosIsFile(path) && !ReadForCheck(path, &bytes, 1 << 20))
         for (char c : bytes) lines += c == '\n';
     Say(CheckLevel::Ok, "call log %s: %s", path.c_str(),
-        DosIsFile(path) ? (std::to_string(lines) + (bytes.size() >= (1 << 20) ? "+" : "") + " lines, writable").c_str()
-                        : "none yet (the first call makes it)");
+        DosIsFile(path)
+            ? (std::to_string(lines) + (bytes.size() >= (1 << 20) ? "+" : "") + " lines, writable")
+                  .c_str()
+            : "none yet (the first call makes it)");
 }
 
 void CheckArchive(const ConfigRecord& record, int keep) {
@@ -338,23 +365,30 @@ void CheckArchive(const ConfigRecord& record, int keep) {
     }
     std::string refused = ArchiveRefusedLink();
     if (!refused.empty()) {
-        Say(CheckLevel::Warn, "%s; saves keep no copy (remove it, or make the link as the door's user)", refused.c_str());
+        Say(CheckLevel::Warn,
+            "%s; saves keep no copy (remove it, or make the link as the door's user)",
+            refused.c_str());
         return;
     }
     if (DosIsFile(ArchiveFolderName)) {
-        Say(CheckLevel::Warn, "archive/: a file of that name is there, no folder; saves keep no copy (move it away)");
+        Say(CheckLevel::Warn,
+            "archive/: a file of that name is there, no folder; saves keep no copy (move it away)");
         return;
     }
     if (!DosIsFolder(ArchiveFolderName)) {
         if (DosCanReplace(ArchiveFolderName))
-            Say(CheckLevel::Ok, "archive/: none yet (the first save makes it; %d messages kept)", keep);
+            Say(CheckLevel::Ok, "archive/: none yet (the first save makes it; %d messages kept)",
+                keep);
         else
-            Say(CheckLevel::Warn, "archive/: cannot be made here (the folder is write-protected); saves keep no copy");
+            Say(CheckLevel::Warn,
+                "archive/: cannot be made here (the folder is write-protected); saves keep no "
+                "copy");
         return;
     }
     std::vector<ArchiveInfo> entries = ListArchive();
     std::string message, path;
-    if (!ResolveDosPath(record.MessageFilePath.View(), &path)) ReadForCheck(path, &message, 1 << 20);
+    if (!ResolveDosPath(record.MessageFilePath.View(), &path))
+        ReadForCheck(path, &message, 1 << 20);
     std::string current = CurrentMessageId(message);
     if (!DosCanReplace(std::string(ArchiveFolderName) + "/CURRENT")) {
         Say(CheckLevel::Warn, "archive/: write-protected; saves keep no copy");
@@ -369,18 +403,19 @@ void CheckArchive(const ConfigRecord& record, int keep) {
     for (size_t i = 0; i < problems.size() && i < Shown; ++i)
         Say(CheckLevel::Warn, "archive/%s: no message: %s (left alone, never followed)",
             Cp437ToGlyphs(problems[i].Name.substr(0, 100)).c_str(), problems[i].Why.c_str());
-    if (problems.size() > Shown) Say(CheckLevel::Warn, "archive/: %zu more such names", problems.size() - Shown);
+    if (problems.size() > Shown)
+        Say(CheckLevel::Warn, "archive/: %zu more such names", problems.size() - Shown);
 }
 
 void CheckPublished(const std::vector<PublishTarget>& targets) {
     for (const PublishTarget& target : targets) {
         const std::string& path = target.Path;
         if (const char* why = AppendProblem(path))
-            Say(CheckLevel::Warn, "publish %s:%s: %s; saves go on without it", MessageFormatName(target.Format),
-                path.c_str(), why);
+            Say(CheckLevel::Warn, "publish %s:%s: %s; saves go on without it",
+                MessageFormatName(target.Format), path.c_str(), why);
         else
-            Say(CheckLevel::Ok, "publish %s:%s: in a folder the door can write", MessageFormatName(target.Format),
-                path.c_str());
+            Say(CheckLevel::Ok, "publish %s:%s: in a folder the door can write",
+                MessageFormatName(target.Format), path.c_str());
     }
 }
 
@@ -395,7 +430,8 @@ void CheckSteering(const DoorOptions& options) {
     std::string config, ini = DoorIniPath(folder);
     ResolveDosPath(folder + "/" + ConfigFileName, &config);
     for (const std::string& path : {folder, config, ini})
-        for (const std::string& warning : SteeringWarnings(path)) Say(CheckLevel::Warn, "%s", warning.c_str());
+        for (const std::string& warning : SteeringWarnings(path))
+            Say(CheckLevel::Warn, "%s", warning.c_str());
 }
 
 void CheckIni(DoorOptions* options) {
@@ -407,7 +443,8 @@ void CheckIni(DoorOptions* options) {
         return;
     }
     if (settings.empty()) {
-        Say(CheckLevel::Ok, "%s: %s", DoorIniName, DosIsFile(path) ? "sets nothing" : "none (the command line's options alone)");
+        Say(CheckLevel::Ok, "%s: %s", DoorIniName,
+            DosIsFile(path) ? "sets nothing" : "none (the command line's options alone)");
         return;
     }
     bool bad = false;
@@ -421,8 +458,8 @@ void CheckIni(DoorOptions* options) {
     ApplyDoorIni(path, settings, DosAbsolutePath(folder), options, &error);
     std::string names;
     for (const IniSetting& s : settings) names += (names.empty() ? "" : ", ") + s.Name;
-    Say(CheckLevel::Ok, "%s: %zu setting%s (%s), under the command line's", DoorIniName, settings.size(),
-        settings.size() == 1 ? "" : "s", names.c_str());
+    Say(CheckLevel::Ok, "%s: %zu setting%s (%s), under the command line's", DoorIniName,
+        settings.size(), settings.size() == 1 ? "" : "s", names.c_str());
 }
 
 // The language file as a call reads it: each line it cannot use, and those
@@ -434,10 +471,12 @@ void CheckLanguage(const DoorOptions& options) {
     }
     std::string path = DosAbsolutePath(options.Language), error;
     if (!SteeringFileTrusted(path, &error)) {
-        Say(CheckLevel::Warn, "%s; it is not read, and callers see the door's own texts", error.c_str());
+        Say(CheckLevel::Warn, "%s; it is not read, and callers see the door's own texts",
+            error.c_str());
         return;
     }
-    for (const std::string& warning : SteeringWarnings(path)) Say(CheckLevel::Warn, "%s", warning.c_str());
+    for (const std::string& warning : SteeringWarnings(path))
+        Say(CheckLevel::Warn, "%s", warning.c_str());
     std::vector<LanguageEntry> entries;
     std::vector<LanguageProblem> problems;
     if (!ReadLanguageFile(path, &entries, &problems, &error)) {
@@ -447,17 +486,20 @@ void CheckLanguage(const DoorOptions& options) {
     bool fatal = false;
     for (const LanguageProblem& p : problems) {
         fatal = fatal || p.Fatal;
-        Say(p.Fatal ? CheckLevel::Fail : CheckLevel::Warn, "language %s line %d: %s%s", path.c_str(), p.Line,
-            p.Text.c_str(), p.Fatal ? "; every call ends with exit 1" : "");
+        Say(p.Fatal ? CheckLevel::Fail : CheckLevel::Warn, "language %s line %d: %s%s",
+            path.c_str(), p.Line, p.Text.c_str(), p.Fatal ? "; every call ends with exit 1" : "");
     }
     if (fatal) return;
-    Say(CheckLevel::Ok, "language %s: %zu of %d texts%s", path.c_str(), entries.size(), int(TextName::Count),
+    Say(CheckLevel::Ok, "language %s: %zu of %d texts%s", path.c_str(), entries.size(),
+        int(TextName::Count),
         entries.size() < size_t(TextName::Count) ? " (the rest the door's own)" : "");
 }
 
 }  // namespace
 
-void CheckReset() { State = CheckState{}; }
+void CheckReset() {
+    State = CheckState{};
+}
 
 int RunCheck(const DoorOptions& given) {
     State = CheckState{};
@@ -468,9 +510,11 @@ int RunCheck(const DoorOptions& given) {
     // The drop file is found from where the command was given, as a call's is.
     std::string dropArg = options.DropFile ? DosAbsolutePath(options.DropFile) : "";
     std::string logOption = CallLogOption(options.Log);
-    std::vector<PublishTarget> published = PublishTargetsOf(options.Published, options.PublishedCount);
+    std::vector<PublishTarget> published =
+        PublishTargetsOf(options.Published, options.PublishedCount);
     if (int err = options.Home ? EnterFolder(options.Home) : 0) {
-        Say(CheckLevel::Fail, "the door's folder %s cannot be used: %s", options.Home, std::strerror(err));
+        Say(CheckLevel::Fail, "the door's folder %s cannot be used: %s", options.Home,
+            std::strerror(err));
         Halt(ExitBadCommandLine);
     }
     ConfigRecord record;

@@ -40,9 +40,11 @@ namespace {
     DoorOptions readable;
     SalvageDoorOptions(argc, argv, &readable);
     bool callers = StderrIsCallersLine(readable.Line);
-    if (!callers) std::fprintf(stderr, "tarnwick: %s\nTry 'tarnwick --help'.\n", TerminalSafe(error).c_str());
+    if (!callers)
+        std::fprintf(stderr, "tarnwick: %s\nTry 'tarnwick --help'.\n", TerminalSafe(error).c_str());
     std::string home = readable.Home ? readable.Home : ".", config;
-    if (ResolveDosPath(home + "/" + ConfigFileName, &config) || !DosIsFile(config)) std::exit(ExitBadCommandLine);
+    if (ResolveDosPath(home + "/" + ConfigFileName, &config) || !DosIsFile(config))
+        std::exit(ExitBadCommandLine);
     SetRunTimeErrorToStderr(false);
     std::string logOption = CallLogOption(readable.Log);
     EnterHome(readable.Home);
@@ -79,9 +81,7 @@ void ReadCommandLine(int* argc, char*** argv, DoorOptions* options) {
     char error[300];
     switch (ParseDoorOptions(*argc, *argv, options, error, sizeof error)) {
         case OptionsResult::Run: return;
-        case OptionsResult::Help:
-            std::fputs(DoorUsage().c_str(), stdout);
-            std::exit(ExitOrdinary);
+        case OptionsResult::Help: std::fputs(DoorUsage().c_str(), stdout); std::exit(ExitOrdinary);
         case OptionsResult::Version:
             std::printf("tarnwick %s\n", ProgramVersion);
             std::exit(ExitOrdinary);

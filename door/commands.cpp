@@ -3,15 +3,15 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "records/calllog.h"
-#include "door/editlines.h"
-#include "platform/decimal.h"
-#include "door/messagefile.h"
 #include "door/doorsettings.h"
+#include "door/editlines.h"
+#include "door/messagefile.h"
+#include "door/texts.h"
 #include "kit/keys.h"
 #include "kit/lineinput.h"
 #include "kit/output.h"
-#include "door/texts.h"
+#include "platform/decimal.h"
+#include "records/calllog.h"
 #include "support/colourstr.h"
 #include "support/doorsys.h"
 

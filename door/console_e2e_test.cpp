@@ -49,7 +49,9 @@ public:
             Screen.Feed(std::string(buf, size_t(n)));
         }
     }
-    void Type(const std::string& keys) { ASSERT_EQ(write(Fd, keys.data(), keys.size()), ssize_t(keys.size())); }
+    void Type(const std::string& keys) {
+        ASSERT_EQ(write(Fd, keys.data(), keys.size()), ssize_t(keys.size()));
+    }
     int Fd = -1;
     bool Connected = false, Closed = false;
     std::string Bytes;
@@ -90,7 +92,8 @@ TEST_F(ConsoleSocketE2E, AttachSeeDetachAndPunt) {
     {
         Attached sysop(Socket);
         ASSERT_TRUE(sysop.Connected);
-        ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Contains("TL = 60"); })) << sysop.Screen.Text();
+        ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Contains("TL = 60"); }))
+            << sysop.Screen.Text();
         EXPECT_EQ(sysop.Screen.Row(2), "Welcome to the wall") << "the screen as it is";
         EXPECT_TRUE(sysop.Screen.Contains("ALT-C = CHAT  ALT-P = PUNT"));
 
@@ -100,7 +103,8 @@ TEST_F(ConsoleSocketE2E, AttachSeeDetachAndPunt) {
 
         // Live: the caller goes on and the sysop sees it.
         run->Caller("k");
-        ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Contains(Question); })) << sysop.Screen.Text();
+        ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Contains(Question); }))
+            << sysop.Screen.Text();
     }
     // Detached: the call goes on.
     run->Caller("y");
@@ -110,7 +114,8 @@ TEST_F(ConsoleSocketE2E, AttachSeeDetachAndPunt) {
 
     Attached again(Socket);
     ASSERT_TRUE(again.Connected);
-    ASSERT_TRUE(Until(*run, again, [&] { return again.Screen.Contains("01: hello"); })) << again.Screen.Text();
+    ASSERT_TRUE(Until(*run, again, [&] { return again.Screen.Contains("01: hello"); }))
+        << again.Screen.Text();
     again.Type("\x1bp");  // ALT-P
     EXPECT_EQ(run->WaitExit(), 3);
     EXPECT_NE(stat(Socket.c_str(), &st), 0) << "the socket is removed at exit";
@@ -125,28 +130,40 @@ TEST_F(ConsoleSocketE2E, AnAttachedTerminalThatGivesItsSizeGetsBothBars) {
     struct Case {
         const char* Name;
         std::string Answer;
-    } cases[] = {{"rows first", "\x1b[8;24;80t"}, {"columns first, as tmux answers", "\x1b[8;80;24t"}};
+    } cases[] = {{"rows first", "\x1b[8;24;80t"},
+                 {"columns first, as tmux answers", "\x1b[8;80;24t"}};
     for (const auto& c : cases) {
         SetUp();
         auto run = Start();
         ASSERT_TRUE(run->WaitForCaller("Press a key")) << c.Name;
         Attached sysop(Socket);
         ASSERT_TRUE(sysop.Connected) << c.Name;
-        ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Bytes.find("\x1b[18t") != std::string::npos; })) << c.Name;
+        ASSERT_TRUE(Until(*run, sysop, [&] {
+            return sysop.Bytes.find("\x1b[18t") != std::string::npos;
+        })) << c.Name;
         sysop.Screen.Resize(24, 80);
         sysop.Type(c.Answer);
         run->Caller("k");  // the next redraw
         // Resizing the emulator moved its old rows up: wait for the door's own
         // redraw, which puts the notice where the top bar is.
-        ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Row(1).find("This terminal is 80x24") != std::string::npos; }))
-            << c.Name << "\n" << sysop.Screen.Text();
-        ASSERT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Row(24).rfind(" USER: Sam Sysop", 0) == 0; }))
-            << c.Name << "\n" << sysop.Screen.Text();
+        ASSERT_TRUE(Until(*run, sysop,
+                          [&] {
+                              return sysop.Screen.Row(1).find("This terminal is 80x24") !=
+                                     std::string::npos;
+                          }))
+            << c.Name << "\n"
+            << sysop.Screen.Text();
+        ASSERT_TRUE(Until(*run, sysop,
+                          [&] { return sysop.Screen.Row(24).rfind(" USER: Sam Sysop", 0) == 0; }))
+            << c.Name << "\n"
+            << sysop.Screen.Text();
         // The answer was no key: the question is still waiting for Y or N.
         EXPECT_TRUE(run->Running()) << c.Name;
         run->Caller("y");
         ASSERT_TRUE(run->WaitForCaller("01:")) << c.Name;
-        EXPECT_TRUE(Until(*run, sysop, [&] { return sysop.Screen.Row(1).find("Tarnwick v1.08") != std::string::npos; }))
+        EXPECT_TRUE(
+            Until(*run, sysop,
+                  [&] { return sysop.Screen.Row(1).find("Tarnwick v1.08") != std::string::npos; }))
             << c.Name << ": the bar comes back";
         run->Signal(SIGTERM);
         run->WaitExit();
@@ -161,10 +178,14 @@ TEST_F(ConsoleSocketE2E, SomethingElseAtThePathIsNamed) {
         std::function<void(const std::string&)> Make;
         std::string Said;
     } cases[] = {
-        {"a regular file", [](const std::string& p) { ASSERT_EQ(close(creat(p.c_str(), 0600)), 0); }, "a regular file is there"},
-        {"a symbolic link", [](const std::string& p) { ASSERT_EQ(symlink("/nowhere", p.c_str()), 0); },
+        {"a regular file",
+         [](const std::string& p) { ASSERT_EQ(close(creat(p.c_str(), 0600)), 0); },
+         "a regular file is there"},
+        {"a symbolic link",
+         [](const std::string& p) { ASSERT_EQ(symlink("/nowhere", p.c_str()), 0); },
          "a symbolic link is there"},
-        {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, "a folder is there"},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); },
+         "a folder is there"},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -34,10 +34,13 @@ void Node(const TempDir& dir, const std::string& doorSys, const std::string& con
 
 class DoorE2E : public ::testing::Test {
 protected:
-    void Files(const std::string& doorSys, const std::string& config = MakeConfig("Test BBS", "HELLO3.BBS")) {
+    void Files(const std::string& doorSys,
+               const std::string& config = MakeConfig("Test BBS", "HELLO3.BBS")) {
         Node(Dir, doorSys, config);
     }
-    std::unique_ptr<DoorRun> Start(RunOptions options = {}) { return std::make_unique<DoorRun>(Dir.Path(), options); }
+    std::unique_ptr<DoorRun> Start(RunOptions options = {}) {
+        return std::make_unique<DoorRun>(Dir.Path(), options);
+    }
     // From the start to the opening question, as the caller.
     void ToQuestion(DoorRun& run) {
         ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.CallerScreen.Text();
@@ -54,10 +57,14 @@ TEST_F(DoorE2E, LocalCallShowsTheBarsAndEndsAfterThePause) {
     auto run = Start(options);
     VtScreen& sysop = run->SysopScreen;
     // A screen update may arrive in pieces: wait for all of it.
-    ASSERT_TRUE(run->WaitFor([&] { return sysop.Contains("Press a key") && sysop.Contains("TL = 60"); }))
-        << sysop.Text();
-    EXPECT_EQ(sysop.Row(1), Utf8(" Tarnwick v1.08 \xE0lpha on Linux                       ALT-C = CHAT  ALT-P = PUNT"));
-    EXPECT_EQ(sysop.Row(25), " USER: Sam Sysop                      BAUD: LOCAL                      TL = 60");
+    ASSERT_TRUE(run->WaitFor([&] {
+        return sysop.Contains("Press a key") && sysop.Contains("TL = 60");
+    })) << sysop.Text();
+    EXPECT_EQ(
+        sysop.Row(1),
+        Utf8(" Tarnwick v1.08 \xE0lpha on Linux                       ALT-C = CHAT  ALT-P = PUNT"));
+    EXPECT_EQ(sysop.Row(25),
+              " USER: Sam Sysop                      BAUD: LOCAL                      TL = 60");
     for (int col : {1, 10, 40, 79}) {
         EXPECT_EQ(sysop.Foreground(col, 1), 8) << col;
         EXPECT_EQ(sysop.Background(col, 1), 7) << col;
@@ -88,7 +95,8 @@ TEST_F(DoorE2E, RemoteCallSeesTheOpeningScreensOnBothSides) {
     EXPECT_TRUE(caller.Bold(1, 1));
     EXPECT_TRUE(caller.Contains(Utf8("Paused \xC4 Press a key")));
     ASSERT_TRUE(run->WaitForSysop("TL = 45"));
-    EXPECT_EQ(run->SysopScreen.Row(25), " USER: Sam Sysop                      BAUD: 38400                      TL = 45");
+    EXPECT_EQ(run->SysopScreen.Row(25),
+              " USER: Sam Sysop                      BAUD: 38400                      TL = 45");
     EXPECT_EQ(run->SysopScreen.Row(2), "Welcome to the wall") << "the sysop sees the same";
 
     run->Caller("k");
@@ -113,11 +121,13 @@ TEST_F(DoorE2E, RemoteCallSeesTheOpeningScreensOnBothSides) {
 TEST_F(DoorE2E, AKeyStopsALongLogonScreenAtOnce) {
     std::string art;
     for (int i = 0; art.size() < (8u << 20); ++i)
-        art += "\x1b[1;3" + std::to_string(i % 8) + "m\xDB\xB2 line " + std::to_string(i) + " \x1b[0;44m of the wall\r\n";
+        art += "\x1b[1;3" + std::to_string(i % 8) + "m\xDB\xB2 line " + std::to_string(i) +
+               " \x1b[0;44m of the wall\r\n";
     art += "THE LAST LINE";
     for (bool fromSysop : {false, true}) {
         TempDir dir;
-        Node(dir, MakeDoorSys("COM1:", 38400, "Sam Sysop", 45), MakeConfig("Test BBS", "HELLO3.BBS"));
+        Node(dir, MakeDoorSys("COM1:", 38400, "Sam Sysop", 45),
+             MakeConfig("Test BBS", "HELLO3.BBS"));
         dir.Write("MLOGON.ASC", art);
         DoorRun run(dir.Path());
         ASSERT_TRUE(run.WaitFor([&] { return run.CallerBytes.size() > 65536; })) << fromSysop;
@@ -145,7 +155,8 @@ TEST_F(DoorE2E, TheOrdinaryEndRunsComspecWithSlashCCls) {
         {"COMSPEC", "COMSPEC=" + Dir.File("cls.sh"), true},
         {"its name in any case", "ComSpec=" + Dir.File("cls.sh"), true},
         {"a program that cannot start", "COMSPEC=" + Dir.File("missing.sh"), false},
-        {"an argument is not a command line", "COMSPEC=" + Dir.File("cls.sh") + "; touch hacked", false},
+        {"an argument is not a command line", "COMSPEC=" + Dir.File("cls.sh") + "; touch hacked",
+         false},
     };
     for (const auto& c : cases) {
         unlink(Dir.File("ran.txt").c_str());
@@ -172,8 +183,10 @@ TEST_F(DoorE2E, StartUpFailuresGiveTheReportAndTheirCode) {
         int Code;
         const char* Report;
     } cases[] = {
-        {"missing DOOR.SYS", false, MakeConfig("B", "M"), "2400", 2, "Runtime error 002 at opening DOOR.SYS."},
-        {"short TARNWICK.CFG", true, std::string(100, 'x'), "2400", 100, "Runtime error 100 at reading TARNWICK.CFG."},
+        {"missing DOOR.SYS", false, MakeConfig("B", "M"), "2400", 2,
+         "Runtime error 002 at opening DOOR.SYS."},
+        {"short TARNWICK.CFG", true, std::string(100, 'x'), "2400", 100,
+         "Runtime error 100 at reading TARNWICK.CFG."},
         {"missing TARNWICK.CFG", true, "", "2400", 2, "Runtime error 002 at opening TARNWICK.CFG."},
         {"a bad speed line", true, MakeConfig("B", "M"), "fast", 106,
          "Runtime error 106 at reading a number in DOOR.SYS."},
@@ -233,8 +246,9 @@ TEST_F(DoorE2E, TheLineIsSetFromTheConfiguration) {
         EXPECT_EQ(bool(tio.c_cflag & PARODD), c.Odd) << c.Name;
         EXPECT_EQ(bool(tio.c_cflag & CSTOPB), c.TwoStop) << c.Name;
         EXPECT_FALSE(tio.c_lflag & (ICANON | ECHO)) << c.Name;
-        EXPECT_TRUE(run.WaitForSysop(c.DoorSpeed < 10000 ? "BAUD: " + std::to_string(c.DoorSpeed) + " "
-                                                         : "BAUD: " + std::to_string(c.DoorSpeed)))
+        EXPECT_TRUE(run.WaitForSysop(c.DoorSpeed < 10000
+                                         ? "BAUD: " + std::to_string(c.DoorSpeed) + " "
+                                         : "BAUD: " + std::to_string(c.DoorSpeed)))
             << "the status line shows the call's speed";
         run.Caller("kN");
     }
@@ -272,12 +286,13 @@ TEST_F(DoorE2E, TheMinutesRunOut) {
     const char* faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
     if (access(faketime, R_OK) != 0) GTEST_SKIP() << "libfaketime is not installed";
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "libfaketime cannot be preloaded under AddressSanitizer; the plain build runs this";
+    GTEST_SKIP()
+        << "libfaketime cannot be preloaded under AddressSanitizer; the plain build runs this";
 #endif
     Files(MakeDoorSys("COM1:", 2400, "Sam", 1));
     RunOptions options;
-    options.Env = {std::string("LD_PRELOAD=") + faketime, "FAKETIME=@2026-12-22 12:00:58", "DONT_FAKE_MONOTONIC=1",
-                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    options.Env = {std::string("LD_PRELOAD=") + faketime, "FAKETIME=@2026-12-22 12:00:58",
+                   "DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
     auto run = Start(options);
     ASSERT_TRUE(run->WaitForCaller("Press a key"));
     int64_t start = NowMs();
@@ -303,7 +318,8 @@ TEST_F(DoorE2E, ALocalCallWithoutATerminalEndsAtOnce) {
         options.Env = c.Env;
         auto run = Start(options);
         EXPECT_EQ(run->WaitExit(), 1) << c.Name;
-        EXPECT_NE(run->Stderr.find("a local call needs a terminal"), std::string::npos) << c.Name << ": " << run->Stderr;
+        EXPECT_NE(run->Stderr.find("a local call needs a terminal"), std::string::npos)
+            << c.Name << ": " << run->Stderr;
     }
 }
 
@@ -420,18 +436,24 @@ TEST_F(DoorE2E, CallerThroughARealTelnetClient) {
             return done();
         });
     };
-    ASSERT_TRUE(both([&] { return telnet.CallerScreen.Contains("Paused"); })) << telnet.CallerScreen.Text();
+    ASSERT_TRUE(both([&] { return telnet.CallerScreen.Contains("Paused"); }))
+        << telnet.CallerScreen.Text();
     telnet.Caller("k");
-    ASSERT_TRUE(both([&] { return telnet.CallerScreen.Contains(Question); })) << telnet.CallerScreen.Text();
+    ASSERT_TRUE(both([&] { return telnet.CallerScreen.Contains(Question); }))
+        << telnet.CallerScreen.Text();
     telnet.Caller("y");
-    ASSERT_TRUE(both([&] { return telnet.CallerScreen.Contains("01:"); })) << telnet.CallerScreen.Text();
+    ASSERT_TRUE(both([&] { return telnet.CallerScreen.Contains("01:"); }))
+        << telnet.CallerScreen.Text();
     // One Enter from the client (CR LF or CR NUL on the wire) is one new line.
     telnet.Caller("hello\r");
-    ASSERT_TRUE(both([&] { return telnet.CallerScreen.Contains("02:"); })) << telnet.CallerScreen.Text();
-    telnet.WaitFor([&] {
-        run.Pump(0);
-        return false;
-    }, 300);
+    ASSERT_TRUE(both([&] { return telnet.CallerScreen.Contains("02:"); }))
+        << telnet.CallerScreen.Text();
+    telnet.WaitFor(
+        [&] {
+            run.Pump(0);
+            return false;
+        },
+        300);
     EXPECT_FALSE(telnet.CallerScreen.Contains("03:")) << telnet.CallerScreen.Text();
     telnet.Caller("\x1b");
     ASSERT_TRUE(both([&] { return telnet.CallerScreen.Contains("Command?"); }));

@@ -20,7 +20,9 @@ std::string Trimmed(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-std::string At(const std::string& path, int line) { return path + " line " + std::to_string(line) + ": "; }
+std::string At(const std::string& path, int line) {
+    return path + " line " + std::to_string(line) + ": ";
+}
 
 // Whether name is the option of a mode (door/modes.h): a mode is never the
 // file's to set.
@@ -44,7 +46,8 @@ const char* Kept(DoorOption option, const std::string& value, const std::string&
         kept = InFolder(folder, value);
     if (option == DoorOption::Publish) {
         size_t colon = value.find(':');
-        if (colon != std::string::npos) kept = value.substr(0, colon + 1) + InFolder(folder, value.substr(colon + 1));
+        if (colon != std::string::npos)
+            kept = value.substr(0, colon + 1) + InFolder(folder, value.substr(colon + 1));
     }
     State.Kept.push_back(kept);
     return State.Kept.back().c_str();
@@ -67,27 +70,32 @@ bool IniTakes(DoorOption option) {
     }
 }
 
-std::string DoorIniPath(const std::string& folder) { return DosAbsolutePath(folder) + "/" + DoorIniName; }
+std::string DoorIniPath(const std::string& folder) {
+    return DosAbsolutePath(folder) + "/" + DoorIniName;
+}
 
 bool ReadDoorIni(const std::string& path, std::vector<IniSetting>* settings, std::string* error) {
     settings->clear();
     std::string text;
     const char* operation = "";
     int err = DosReadWhole(path, IniMaxBytes + 1, &text, &operation);
-    if (err == DosFileNotFound || err == DosPathNotFound) return true;  // a folder that is not there is told of by its own user
+    if (err == DosFileNotFound || err == DosPathNotFound)
+        return true;  // a folder that is not there is told of by its own user
     if (err) {
         *error = path + ": cannot be read (" + DosErrorDescription(err) + ")";
         return false;
     }
     if (text.size() > IniMaxBytes) {
         // Read in part, it would set what its first part says and drop the rest unseen.
-        *error = path + ": is longer than " + std::to_string(IniMaxBytes) + " bytes, the most it may be";
+        *error =
+            path + ": is longer than " + std::to_string(IniMaxBytes) + " bytes, the most it may be";
         return false;
     }
     return ParseDoorIni(path, text, settings, error);
 }
 
-bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSetting>* settings, std::string* error) {
+bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSetting>* settings,
+                  std::string* error) {
     settings->clear();
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     int number = 0;
@@ -116,29 +124,33 @@ bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSett
             if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) continue;
             char code[8];
             std::snprintf(code, sizeof code, "%02X", static_cast<unsigned char>(c));
-            *error = At(path, number) + "the value of '" + setting.Name + "' holds a control character (0x" + code + ")";
+            *error = At(path, number) + "the value of '" + setting.Name +
+                     "' holds a control character (0x" + code + ")";
             return false;
         }
         if (ChoosesAMode(setting.Name)) {
-            *error = At(path, number) + "'" + setting.Name +
-                     "' is not set here: it differs per node or per run, and goes on the command line";
+            *error =
+                At(path, number) + "'" + setting.Name +
+                "' is not set here: it differs per node or per run, and goes on the command line";
             return false;
         }
         if (!FindDoorOption(setting.Name.c_str(), &setting.Option)) {
             *error = At(path, number) + "no option '" + setting.Name +
-                     "' (the file takes idle, encoding, input, clear, log, keep, publish, feed-id and language)";
+                     "' (the file takes idle, encoding, input, clear, log, keep, publish, feed-id "
+                     "and language)";
             return false;
         }
         if (!IniTakes(setting.Option)) {
-            *error = At(path, number) + "'" + setting.Name +
-                     "' is not set here: it differs per node or per run, and goes on the command line";
+            *error =
+                At(path, number) + "'" + setting.Name +
+                "' is not set here: it differs per node or per run, and goes on the command line";
             return false;
         }
         // Of a name given twice only one would count, and which is a guess.
         for (const IniSetting& earlier : *settings) {
             if (earlier.Option != setting.Option || setting.Option == DoorOption::Publish) continue;
-            *error = At(path, number) + "'" + setting.Name + "' is set a second time (first on line " +
-                     std::to_string(earlier.Line) + ")";
+            *error = At(path, number) + "'" + setting.Name +
+                     "' is set a second time (first on line " + std::to_string(earlier.Line) + ")";
             return false;
         }
         settings->push_back(setting);
@@ -146,8 +158,8 @@ bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSett
     return true;
 }
 
-bool ApplyDoorIni(const std::string& path, const std::vector<IniSetting>& settings, const std::string& folder,
-                  DoorOptions* options, std::string* error) {
+bool ApplyDoorIni(const std::string& path, const std::vector<IniSetting>& settings,
+                  const std::string& folder, DoorOptions* options, std::string* error) {
     DoorOptions file;
     for (const IniSetting& s : settings) {
         char why[300] = "";
@@ -179,4 +191,6 @@ bool LoadDoorIni(const std::string& folder, DoorOptions* options, std::string* e
            ApplyDoorIni(path, settings, DosAbsolutePath(folder), options, error);
 }
 
-void DoorIniReset() { State = DoorIniState{}; }
+void DoorIniReset() {
+    State = DoorIniState{};
+}

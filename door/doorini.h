@@ -36,14 +36,15 @@ constexpr size_t IniMaxBytes = 64 * 1024;
 // that holds a control character (a NUL among them).
 bool ReadDoorIni(const std::string& path, std::vector<IniSetting>* settings, std::string* error);
 // The same for the file's text, as read from path.
-bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSetting>* settings, std::string* error);
+bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSetting>* settings,
+                  std::string* error);
 
 // The settings put into options wherever the command line gave none (paths
 // made absolute in folder); false, with *error naming the file and the line,
 // for a value the option does not take. Every line is checked, also those
 // that the command line replaces.
-bool ApplyDoorIni(const std::string& path, const std::vector<IniSetting>& settings, const std::string& folder,
-                  DoorOptions* options, std::string* error);
+bool ApplyDoorIni(const std::string& path, const std::vector<IniSetting>& settings,
+                  const std::string& folder, DoorOptions* options, std::string* error);
 
 // Both: the file in folder, read and applied. A missing file changes nothing.
 bool LoadDoorIni(const std::string& folder, DoorOptions* options, std::string* error);

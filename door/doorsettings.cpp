@@ -6,6 +6,10 @@ DoorSettings Settings;
 
 }  // namespace
 
-DoorSettings& Door() { return Settings; }
+DoorSettings& Door() {
+    return Settings;
+}
 
-void DoorSettingsReset() { Settings = DoorSettings{}; }
+void DoorSettingsReset() {
+    Settings = DoorSettings{};
+}

@@ -5,20 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "records/calllog.h"
 #include "kit/settings.h"
 #include "platform/dosfile.h"
 #include "platform/exitcodes.h"
 #include "platform/fossil_driver.h"
 #include "platform/halt.h"
 #include "platform/line.h"
+#include "records/calllog.h"
 #include "support/doorsys.h"
 
 namespace {
 
 // DORINFOn.DEF, n a digit or a letter: the n; 0 for any other name.
 char DorinfoNumber(const std::string& base) {
-    if (base.size() != 12 || strncasecmp(base.c_str(), "DORINFO", 7) != 0 || strcasecmp(base.c_str() + 8, ".DEF") != 0)
+    if (base.size() != 12 || strncasecmp(base.c_str(), "DORINFO", 7) != 0 ||
+        strcasecmp(base.c_str() + 8, ".DEF") != 0)
         return 0;
     char n = base[7];
     bool ok = (n >= '0' && n <= '9') || (n >= 'A' && n <= 'Z') || (n >= 'a' && n <= 'z');
@@ -40,8 +41,6 @@ std::string FindDorinfo(const std::string& folder) {
     }
     return best;
 }
-
-
 
 }  // namespace
 
@@ -106,7 +105,8 @@ std::string DropFileReportName(const DropFileChoice& drop) {
     return drop.ByContent ? drop.Name + " (read as " + DropLayoutName(drop.Kind) + ")" : drop.Name;
 }
 
-CallerLine DescribeCallerLine(const DropFileInfo& drop, bool door32, const char* lineOption, bool checkHandle) {
+CallerLine DescribeCallerLine(const DropFileInfo& drop, bool door32, const char* lineOption,
+                              bool checkHandle) {
     CallerLine line;
     char digit = drop.ComPortName.Size() >= 4 ? drop.ComPortName.At(3) : 'x';
     line.Port = digit >= '0' && digit <= '9' ? uint8_t(digit - '0') : 0;
@@ -123,17 +123,23 @@ CallerLine DescribeCallerLine(const DropFileInfo& drop, bool door32, const char*
     }
     if (!door32 || drop.CommType == 0) return line;
     if (drop.CommType != 1 && drop.CommType != 2)
-        return problem("DOOR32.SYS names comm type %ld, which is neither 0, 1 nor 2; give the line with --line",
-                       drop.CommType);
+        return problem(
+            "DOOR32.SYS names comm type %ld, which is neither 0, 1 nor 2; give the line with "
+            "--line",
+            drop.CommType);
     if (!drop.CommHandleGiven)
-        return problem("DOOR32.SYS names comm type %ld but has no handle line; give the line with --line",
-                       drop.CommType);
+        return problem(
+            "DOOR32.SYS names comm type %ld but has no handle line; give the line with --line",
+            drop.CommType);
     if (drop.CommHandle < 0)
-        return problem("DOOR32.SYS names a connection but no handle for it (%ld); give the line with --line",
-                       drop.CommHandle);
-    if (const char* why = checkHandle ? InheritedLineProblem(int(drop.CommHandle), drop.CommType == 2) : nullptr)
-        return problem("DOOR32.SYS names handle %ld for the caller, which %s; give the line with --line",
-                       drop.CommHandle, why);
+        return problem(
+            "DOOR32.SYS names a connection but no handle for it (%ld); give the line with --line",
+            drop.CommHandle);
+    if (const char* why =
+            checkHandle ? InheritedLineProblem(int(drop.CommHandle), drop.CommType == 2) : nullptr)
+        return problem(
+            "DOOR32.SYS names handle %ld for the caller, which %s; give the line with --line",
+            drop.CommHandle, why);
     std::snprintf(line.Spec, sizeof line.Spec, drop.CommType == 1 ? "fd:%d" : "telnet-passive:%d",
                   int(drop.CommHandle));
     return line;

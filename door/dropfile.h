@@ -14,8 +14,8 @@ using DropFileKind = DropLayout;
 struct DropFileChoice {
     std::string Path;  // to read, as given or found
     DropFileKind Kind = DropFileKind::DoorSys;
-    std::string Name;  // for the run-time error report: as given, or DOOR.SYS
-    bool Missing = false;  // a folder that holds none of the names looked for
+    std::string Name;        // for the run-time error report: as given, or DOOR.SYS
+    bool Missing = false;    // a folder that holds none of the names looked for
     bool ByContent = false;  // a name that says no layout: Kind is what its lines look like
 };
 
@@ -43,7 +43,8 @@ struct CallerLine {
     char Spec[200] = "";
     char Problem[200] = "";
 };
-CallerLine DescribeCallerLine(const DropFileInfo& drop, bool door32, const char* lineOption, bool checkHandle = true);
+CallerLine DescribeCallerLine(const DropFileInfo& drop, bool door32, const char* lineOption,
+                              bool checkHandle = true);
 
 // After the drop file is read: the caller's port (Kit().ComPort) and the
 // line that the serial port is to use. lineOption: --line, or nullptr. A

@@ -3,15 +3,17 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "kit/output.h"
 #include "door/texts.h"
+#include "kit/output.h"
 #include "support/colourstr.h"
 
 namespace {
 
 EditorState State;
 
-void Spaces(int n) { PrintString(Repeat(' ', n).View()); }
+void Spaces(int n) {
+    PrintString(Repeat(' ', n).View());
+}
 
 // A text that fills its box: padded with spaces to the box's width.
 void BoxedText(TextName name) {
@@ -22,15 +24,25 @@ void BoxedText(TextName name) {
 
 }  // namespace
 
-EditorState& Editor() { return State; }
+EditorState& Editor() {
+    return State;
+}
 
-String255& MessageLine(int n) { return MessageLine(State, n); }
+String255& MessageLine(int n) {
+    return MessageLine(State, n);
+}
 
-void EditorReset() { State = EditorState{}; }
+void EditorReset() {
+    State = EditorState{};
+}
 
-void KeyHandled() { State.EditState = KeyUsed; }
+void KeyHandled() {
+    State.EditState = KeyUsed;
+}
 
-void LeaveEditor() { State.EditState = Leave; }
+void LeaveEditor() {
+    State.EditState = Leave;
+}
 
 void FinishMessage(const char* mark) {
     // The mark goes on LastLine, or below it when the line being typed holds
@@ -43,7 +55,6 @@ void FinishMessage(const char* mark) {
     MessageLine(State.LastLine) = mark;
     State.MessageFinished = true;
 }
-
 
 void EditorHeader() {
     Colour(9);

@@ -66,7 +66,8 @@ void Backspace() {
 // Pages the sysop: the caller hears the bell twice, the sysop six tones.
 void Bell() {
     OutChar(7);
-    static const int tones[][2] = {{100, 100}, {200, 100}, {500, 100}, {700, 100}, {900, 100}, {1000, 200}};
+    static const int tones[][2] = {{100, 100}, {200, 100}, {500, 100},
+                                   {700, 100}, {900, 100}, {1000, 200}};
     for (const auto& tone : tones) {
         StartTone(tone[0]);
         WaitMs(tone[1]);
@@ -91,7 +92,9 @@ uint8_t ExtendedKey() {
 // The control characters that are editor keys: Bell, Backspace, Enter (CR or
 // LF), CTRL-Q and ESC. Every other one (a form feed, SO, ENQ, SUB...) would act
 // on the next caller's terminal when the BBS shows the message: never stored.
-constexpr uint32_t Bit(int key) { return 1u << key; }
+constexpr uint32_t Bit(int key) {
+    return 1u << key;
+}
 constexpr uint32_t EditorControlKeys = Bit(7) | Bit(8) | Bit(10) | Bit(13) | Bit(17) | Bit(27);
 // CTRL-Q is not echoed: its byte is XON to a terminal and a glyph on a BBS
 // terminal, and with no quote to bring in nothing would cover it.
@@ -133,7 +136,8 @@ void StartEditingPass() {
 
 void EditorStep() {
     uint8_t key = ' ';
-    if (State.EditState != ForceCommand) key = WaitTypingKeyEcho(EditorControlKeys, SilentEditorKeys);
+    if (State.EditState != ForceCommand)
+        key = WaitTypingKeyEcho(EditorControlKeys, SilentEditorKeys);
     if (key == 10) key = 13;
     uint8_t stored = key;
     if (State.EditState != ForceCommand) State.EditState = Typing;
@@ -163,7 +167,8 @@ void EditorStep() {
     if (State.EditState == Typing) MessageLine(State.CurrentLine).Append(char(stored));
     if (State.EditState == Typing) State.WordBuffer.Append(char(key));
     if (key == 13 || (State.EditState == Typing && key == ' ')) State.WordBuffer.Clear();
-    if (State.EditState != Leave && State.CurrentLine == MessageLineCount) State.EditState = ForceCommand;
+    if (State.EditState != Leave && State.CurrentLine == MessageLineCount)
+        State.EditState = ForceCommand;
     if (State.CurrentLine > State.LastLine) State.LastLine = State.CurrentLine;
     UpdateTimeLeft();
 }

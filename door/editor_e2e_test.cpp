@@ -15,9 +15,12 @@ const std::string Question = "Do you want to leave a message to the next caller?
 const std::string Rule = "@0E@" + std::string(79, '\xCD') + "\r\n";
 
 std::string MessageFile(const std::string& author, const std::vector<std::string>& lines) {
-    std::string out = "@CLS@\r\n@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@" + author + " @01@\xC4\xC4\r\n" + Rule;
+    std::string out = "@CLS@\r\n@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@" + author +
+                      " @01@\xC4\xC4\r\n" + Rule;
     for (const auto& l : lines) out += "@0F@" + l + "\r\n";
-    out += Rule + "@09@Vizuruz ad ive Ziru Vurove by Kestrix@03@ \xC4 Tarnwick for Linux@0F@\r\n \r\n \r\n@PAUSE@\r\n";
+    out += Rule +
+           "@09@Vizuruz ad ive Ziru Vurove by Kestrix@03@ \xC4 Tarnwick for Linux@0F@\r\n \r\n "
+           "\r\n@PAUSE@\r\n";
     return out;
 }
 
@@ -26,7 +29,9 @@ std::string QuoteLine(const std::string& record, int n) {
     return record.substr(at + 1, size_t(uint8_t(record[at])));
 }
 
-int ResumeLine(const std::string& record) { return int(int16_t(uint8_t(record[0]) | uint8_t(record[1]) << 8)); }
+int ResumeLine(const std::string& record) {
+    return int(int16_t(uint8_t(record[0]) | uint8_t(record[1]) << 8));
+}
 
 class EditorE2E : public ::testing::Test {
 protected:
@@ -37,9 +42,13 @@ protected:
         dir.Write("TARNWICK.CFG", MakeConfig("Test BBS", path));
         dir.Write("MLOGON.ASC", "%CLSHello\r\n");
     }
-    std::unique_ptr<DoorRun> Start(RunOptions options = {}) { return std::make_unique<DoorRun>(Dir.Path(), options); }
+    std::unique_ptr<DoorRun> Start(RunOptions options = {}) {
+        return std::make_unique<DoorRun>(Dir.Path(), options);
+    }
     static void IntoEditor(DoorRun& run) { CallerIntoEditor(run); }
-    static void Type(DoorRun& run, const std::string& text, const std::string& until) { CallerTypes(run, text, until); }
+    static void Type(DoorRun& run, const std::string& text, const std::string& until) {
+        CallerTypes(run, text, until);
+    }
     static void Command(DoorRun& run, const std::string& key) { CallerCommand(run, key); }
     static void Save(DoorRun& run, const std::string& anonymous) { CallerSaves(run, anonymous); }
     TempDir Dir;
@@ -57,7 +66,8 @@ TEST_F(EditorE2E, AMessageIsTypedAndSaved) {
     Save(*run, "n");
     EXPECT_EQ(run->WaitExit(), 0);
 
-    EXPECT_EQ(Dir.Read("HELLO3.BBS"), MessageFile("Sam Sysop", {letters + " ", "word", "@0C@red @0E@z"}));
+    EXPECT_EQ(Dir.Read("HELLO3.BBS"),
+              MessageFile("Sam Sysop", {letters + " ", "word", "@0C@red @0E@z"}));
     std::string recall = Dir.Read("RECALL.DAT");
     ASSERT_EQ(recall.size(), 25602u);
     EXPECT_EQ(ResumeLine(recall), 6);
@@ -159,12 +169,14 @@ TEST_F(EditorE2E, Line100BringsTheCommandPrompt) {
                 ++n;
             return n;
         };
-        ASSERT_TRUE(run.WaitFor([&] { return prompts() == 2; })) << "Continue brings the prompt back at once";
+        ASSERT_TRUE(run.WaitFor([&] { return prompts() == 2; }))
+            << "Continue brings the prompt back at once";
         Save(run, "n");
         EXPECT_EQ(run.WaitExit(), 0);
         std::string message = dir.Read("HELLO3.BBS");
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 8 + 99) << byWrap;
-        EXPECT_EQ(message.find(std::string(73, 'w')), std::string::npos) << "line 100 is no part of it";
+        EXPECT_EQ(message.find(std::string(73, 'w')), std::string::npos)
+            << "line 100 is no part of it";
     }
 }
 
@@ -211,7 +223,9 @@ TEST_F(EditorE2E, SysopChatInBothColoursEndsOnTheSysopsCtrlA) {
     auto run = Start();
     IntoEditor(*run);
     Type(*run, "before chat", "before chat");
-    run->Sysop("\x1b" "c");  // ALT-C
+    run->Sysop(
+        "\x1b"
+        "c");  // ALT-C
     ASSERT_TRUE(run->WaitForCaller("The SysOp puts you in chat mode..."));
     ASSERT_TRUE(run->WaitForSysop("CTRL-A = ABORT"));
     run->Sysop("hi");
@@ -266,7 +280,8 @@ TEST_F(EditorE2E, APasteArrivesWhole) {
     Save(*run, "n");
     EXPECT_EQ(run->WaitExit(), 0);
     std::string message = Dir.Read("HELLO3.BBS"), joined;
-    for (size_t at = message.find("@0F@"); at != std::string::npos; at = message.find("@0F@", at + 1)) {
+    for (size_t at = message.find("@0F@"); at != std::string::npos;
+         at = message.find("@0F@", at + 1)) {
         size_t end = message.find("\r\n", at);
         joined += message.substr(at + 4, end - at - 4);
     }
@@ -323,7 +338,8 @@ TEST_F(EditorE2E, TwoDoorsSavingAtOnceLeaveWholeFiles) {
     EXPECT_EQ(a.WaitExit(), 0);
     EXPECT_EQ(b.WaitExit(), 0);
     std::string message = shared.Read("HELLO3.BBS");
-    EXPECT_TRUE(message == MessageFile("Alice Able", {textA}) || message == MessageFile("Bob Baker", {textB}))
+    EXPECT_TRUE(message == MessageFile("Alice Able", {textA}) ||
+                message == MessageFile("Bob Baker", {textB}))
         << message;
 }
 

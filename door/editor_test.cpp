@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "platform/keymap.h"
 #include "door/idlewarning.h"
 #include "door/recall.h"
-#include "testing/messages.h"
+#include "platform/keymap.h"
 #include "support/colourstr.h"
 #include "testing/door_fixture.h"
+#include "testing/messages.h"
 
 namespace {
 
@@ -55,16 +55,19 @@ TEST_F(EditorTest, TheMarginKeepsEveryLetter) {
     } cases[] = {
         {"a 73-letter word", b73, {"", b73}},
         {"72 letters and a colour code, then a letter", c72 + "@0E@b", {"", c72 + "@0E@b"}},
-        {"an @ in the last column wraps like a letter", a60 + " " + b11 + "@home is where",
+        {"an @ in the last column wraps like a letter",
+         a60 + " " + b11 + "@home is where",
          {a60 + " ", b11 + "@home is where"}},
-        {"Backspace at the margin wraps nothing, the next letter does", b73 + "\bx",
+        {"Backspace at the margin wraps nothing, the next letter does",
+         b73 + "\bx",
          {"", std::string(72, 'b'), "x"}},
     };
     for (const auto& c : cases) {
         SetUp();
         EXPECT_EQ(Edit({Caller(c.Keys), Caller("\x1b"), Caller("s"), Caller("n")}), 0) << c.Name;
         size_t n = c.Lines.size();
-        for (size_t i = 0; i < n; ++i) EXPECT_EQ(Text(int(i + 1)), c.Lines[i]) << c.Name << ", line " << i + 1;
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(Text(int(i + 1)), c.Lines[i]) << c.Name << ", line " << i + 1;
         EXPECT_EQ(Text(int(n + 1)), SaveMark) << c.Name;
     }
 }
@@ -74,7 +77,8 @@ TEST_F(EditorTest, NoLineHoldsMoreThan73VisibleCharacters) {
     std::string keys;
     for (int i = 0; i < 400; ++i) keys += std::string(words[i * 7 % 8]) + (i % 5 ? "" : " ");
     Edit({Caller(keys)});
-    for (int n = 1; n <= Editor().CurrentLine; ++n) EXPECT_LE(VisibleLength(MessageLine(n).View()), 73) << n << ": " << Text(n);
+    for (int n = 1; n <= Editor().CurrentLine; ++n)
+        EXPECT_LE(VisibleLength(MessageLine(n).View()), 73) << n << ": " << Text(n);
     std::string joined;
     for (int n = 1; n <= Editor().CurrentLine; ++n) joined += Text(n);
     EXPECT_EQ(joined, keys) << "every key kept, in order";
@@ -85,7 +89,8 @@ TEST_F(EditorTest, NoLineHoldsMoreThan73VisibleCharacters) {
 // and the rest go together. An ESC with nothing right behind it is the
 // command prompt.
 TEST_F(EditorTest, KeySequencesAreDroppedWhole) {
-    const char* sequences[] = {"\x1b[A", "\x1b[D", "\x1bOP", "\x1b[1;5C", "\x1b[3~", "\x1b[15~", "\x1bOH"};
+    const char* sequences[] = {"\x1b[A",  "\x1b[D",   "\x1bOP", "\x1b[1;5C",
+                               "\x1b[3~", "\x1b[15~", "\x1bOH"};
     for (const char* seq : sequences) {
         SetUp();
         EXPECT_EQ(Edit({Caller(std::string("first") + seq + "second line")}), -1) << seq + 1;
@@ -95,7 +100,9 @@ TEST_F(EditorTest, KeySequencesAreDroppedWhole) {
     // At the command prompt an arrow's letter (A for Abort, C for Continue)
     // is no command.
     SetUp();
-    EXPECT_EQ(Edit({Caller("kept"), Caller("\x1b"), Caller("\x1b[A\x1b[C"), Caller("s"), Caller("n")}), 0);
+    EXPECT_EQ(
+        Edit({Caller("kept"), Caller("\x1b"), Caller("\x1b[A\x1b[C"), Caller("s"), Caller("n")}),
+        0);
     EXPECT_EQ(Text(1), "kept");
     EXPECT_EQ(Text(2), SaveMark);
     // There an ESC with a letter right behind it gives way to the letter.
@@ -135,16 +142,24 @@ TEST_F(EditorTest, ControlCharactersAreNeitherEchoedNorStored) {
         const char* Name;
         ScriptEvent Keys;
     } cases[] = {
-        {"from the caller", Caller("a\x0c\x0e\x05\x1a\x01\x09\x0b\x1f\x82" "b")},
-        {"from the local keyboard", Local("a\x0c\x0e\x05\x1a\x01\x09\x0b\x1f\x82" "b")},
+        {"from the caller", Caller("a\x0c\x0e\x05\x1a\x01\x09\x0b\x1f\x82"
+                                   "b")},
+        {"from the local keyboard", Local("a\x0c\x0e\x05\x1a\x01\x09\x0b\x1f\x82"
+                                          "b")},
     };
     for (const auto& c : cases) {
         SetUp();
         Edit({c.Keys});
-        EXPECT_EQ(Text(1), "a\x82" "b") << c.Name;
+        EXPECT_EQ(Text(1),
+                  "a\x82"
+                  "b")
+            << c.Name;
         std::string sent = FakeSerial().Sent;
         std::string tail = sent.substr(sent.rfind(": ") + 2 + std::string("\x1b[0;1m").size());
-        EXPECT_EQ(tail, "a\x82" "b") << c.Name << ": nothing else was echoed";
+        EXPECT_EQ(tail,
+                  "a\x82"
+                  "b")
+            << c.Name << ": nothing else was echoed";
     }
 }
 
@@ -166,7 +181,8 @@ TEST_F(EditorTest, TheIdleWarningShowsTheLineAgain) {
     size_t warning = sent.find("Are you still there?");
     ASSERT_NE(warning, std::string::npos);
     EXPECT_NE(sent.find("the call ends in a minute.\a\r\n", warning), std::string::npos);
-    EXPECT_NE(sent.find(": \x1b[0;1m" + start + " hello world", warning), std::string::npos) << sent.substr(warning);
+    EXPECT_NE(sent.find(": \x1b[0;1m" + start + " hello world", warning), std::string::npos)
+        << sent.substr(warning);
 }
 
 TEST_F(EditorTest, EnterAndLineFeedOpenOneLineEach) {
@@ -196,7 +212,8 @@ TEST_F(EditorTest, Line100BringsTheCommandPromptAndSaveKeeps99Lines) {
     EXPECT_EQ(Editor().CurrentLine, 100);
     EXPECT_EQ(Text(99), "l99");
     EXPECT_EQ(Text(100), SaveMark);
-    size_t first = FakeSerial().Sent.find("Command?"), second = FakeSerial().Sent.find("Command?", first + 1);
+    size_t first = FakeSerial().Sent.find("Command?"),
+           second = FakeSerial().Sent.find("Command?", first + 1);
     EXPECT_NE(second, std::string::npos) << "the prompt came back after Continue";
 }
 
@@ -224,7 +241,9 @@ TEST_F(EditorTest, TheMinuteShowsRightAfterTheNextKey) {
     EXPECT_NE(ScreenRowText(25).find("TL = 59"), std::string::npos);
 }
 
-TEST_F(EditorTest, CarrierDroppedInTheEditorEndsWithTen) { EXPECT_EQ(Edit({Caller("abc"), HangUp()}), 10); }
+TEST_F(EditorTest, CarrierDroppedInTheEditorEndsWithTen) {
+    EXPECT_EQ(Edit({Caller("abc"), HangUp()}), 10);
+}
 
 // Typing arrives in one go; each prompt of the commands throws away what waits
 // before it, so every answer comes after the prompt is up.
@@ -255,18 +274,21 @@ TEST_F(EditorTest, EndMarkPlacement) {
 }
 
 TEST_F(EditorTest, RedoStartsAgainEmpty) {
-    EXPECT_EQ(Edit({Caller("one\rtwo\r\x1b"), Caller("r"), Caller("new\x1b"), Caller("s"), Caller("y")}), 0);
+    EXPECT_EQ(
+        Edit({Caller("one\rtwo\r\x1b"), Caller("r"), Caller("new\x1b"), Caller("s"), Caller("y")}),
+        0);
     EXPECT_EQ(Text(1), "new");
     EXPECT_EQ(Text(2), SaveMark);
     EXPECT_EQ(DropInfo().UserName, "ANONYMOUS");
 }
 
 TEST_F(EditorTest, EditReplacesALineAndRefusesOneThatDoesNotExist) {
-    EXPECT_EQ(Edit({Caller("one   \rtwo\r\x1b"), Caller("e"), Caller("1\r"), Caller("ONE\r"), Caller("\x1b"),
-                    Caller("e"), Caller("7\r"), Caller("k"), Caller("\x1b"), Caller("e"), Caller("x\r"),
-                    Caller("k")}),
+    EXPECT_EQ(Edit({Caller("one   \rtwo\r\x1b"), Caller("e"), Caller("1\r"), Caller("ONE\r"),
+                    Caller("\x1b"), Caller("e"), Caller("7\r"), Caller("k"), Caller("\x1b"),
+                    Caller("e"), Caller("x\r"), Caller("k")}),
               -1);
-    EXPECT_EQ(Text(1), "oneONE") << "the line input starts from the line without its trailing spaces";
+    EXPECT_EQ(Text(1), "oneONE")
+        << "the line input starts from the line without its trailing spaces";
     EXPECT_EQ(Text(2), "two");
     EXPECT_NE(FakeSerial().Sent.find("That line doesn'exist!"), std::string::npos);
     EXPECT_EQ(Editor().CurrentLine, 3);
@@ -282,7 +304,8 @@ protected:
     void StoreRecall(const ScratchFolder& folder) {
         static RecallRecord record;
         BuildRecallRecord(Earlier, "Sam Sysop", &record);
-        folder.Write("RECALL.DAT", std::string(reinterpret_cast<const char*>(&record), sizeof record));
+        folder.Write("RECALL.DAT",
+                     std::string(reinterpret_cast<const char*>(&record), sizeof record));
     }
     std::string QuoteOf(const std::string& text) { return SamSysopQuoteOf(text); }
     EditorState Earlier;
@@ -319,7 +342,9 @@ TEST_F(QuoteTest, TheMarkAfterAResumedQuote) {
     } cases[] = {{"text typed on the resumed line", "reply", 10}, {"nothing typed there", "", 9}};
     for (const auto& c : cases) {
         SetUp();
-        EXPECT_EQ(Edit({Caller("1\r2\r3\r4\r5\r6\r7\r8\r\x11"), Caller(c.Typed + "\x1b"), Caller("s"), Caller("n")}), 0)
+        EXPECT_EQ(Edit({Caller("1\r2\r3\r4\r5\r6\r7\r8\r\x11"), Caller(c.Typed + "\x1b"),
+                        Caller("s"), Caller("n")}),
+                  0)
             << c.Name;
         EXPECT_EQ(Text(4), c.Typed) << c.Name;
         for (int i = 5; i < c.Mark; ++i) EXPECT_EQ(Text(i), "") << c.Name << ", line " << i;
@@ -339,10 +364,12 @@ TEST_F(QuoteTest, AStoreThatCannotBeReadIsNoQuote) {
     for (const auto& c : cases) {
         SetUp();
         if (!c.Bytes.empty()) folder.Write("recall.dat", c.Bytes);
-        EXPECT_EQ(Edit({Caller("abc\x11" "d")}), -1) << c.Name;
+        EXPECT_EQ(Edit({Caller("abc\x11"
+                               "d")}),
+                  -1)
+            << c.Name;
         EXPECT_EQ(Text(1), "abcd") << c.Name;
     }
 }
-
 
 }  // namespace

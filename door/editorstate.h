@@ -13,7 +13,9 @@ constexpr int MessageLineCount = 100;
 constexpr int MessageLinesTyped = 99;
 constexpr int WrapColumn = 78;
 constexpr const char* SaveMark = "\xDB\xDBS\xDB\xDB";
-constexpr const char* AbortMark = "\xDB\xDB" "A\xDB\xDB";
+constexpr const char* AbortMark =
+    "\xDB\xDB"
+    "A\xDB\xDB";
 
 enum EditStateName : char { Typing = ' ', KeyUsed = 'N', ForceCommand = 'S', Leave = 'Y' };
 
@@ -27,8 +29,12 @@ struct EditorState {
 };
 
 // Line n of a message, n taken into 1 to 100.
-inline int MessageLineIndex(int n) { return n < 1 ? 1 : n > MessageLineCount ? MessageLineCount : n; }
-inline String255& MessageLine(EditorState& message, int n) { return message.MessageLines[MessageLineIndex(n)]; }
+inline int MessageLineIndex(int n) {
+    return n < 1 ? 1 : n > MessageLineCount ? MessageLineCount : n;
+}
+inline String255& MessageLine(EditorState& message, int n) {
+    return message.MessageLines[MessageLineIndex(n)];
+}
 inline const String255& MessageLine(const EditorState& message, int n) {
     return message.MessageLines[MessageLineIndex(n)];
 }

@@ -2,17 +2,18 @@
 // every kind of wait, saves that cannot be completed, and a door killed in the
 // middle of a save. Nothing is lost: the files are the old ones or the new
 // ones, whole, and the sysop's terminal is given back.
-#include <signal.h>
-#include <termios.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <time.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,14 +21,14 @@
 #include <initializer_list>
 #include <memory>
 #include <vector>
-#include <time.h>
 
 #include "testing/e2e.h"
 
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-#define SKIP_WITHOUT_FAKETIME() GTEST_SKIP() << "libfaketime cannot be preloaded under AddressSanitizer"
+#define SKIP_WITHOUT_FAKETIME() \
+    GTEST_SKIP() << "libfaketime cannot be preloaded under AddressSanitizer"
 #else
 #define SKIP_WITHOUT_FAKETIME() (void)0
 #endif
@@ -63,23 +64,34 @@ struct Wait {
 };
 
 bool ToEditor(DoorRun& run) {
-    return Step(run, "", "Press a key") && Step(run, "k", Question) && Step(run, "y", "CTRL-Q to quote") &&
-           run.WaitFor([&] { return run.CallerBytes.size() > 6 &&
-                                    run.CallerBytes.compare(run.CallerBytes.size() - 6, 6, "\x1b[0;1m") == 0; });
+    return Step(run, "", "Press a key") && Step(run, "k", Question) &&
+           Step(run, "y", "CTRL-Q to quote") && run.WaitFor([&] {
+               return run.CallerBytes.size() > 6 &&
+                      run.CallerBytes.compare(run.CallerBytes.size() - 6, 6, "\x1b[0;1m") == 0;
+           });
 }
 
 const Wait Waits[] = {
     {"the pause", [](DoorRun& run) { return Step(run, "", "Press a key"); }},
-    {"the question", [](DoorRun& run) { return Step(run, "", "Press a key") && Step(run, "k", Question); }},
+    {"the question",
+     [](DoorRun& run) { return Step(run, "", "Press a key") && Step(run, "k", Question); }},
     {"the editor", [](DoorRun& run) { return ToEditor(run) && Step(run, "typed", "typed"); }},
-    {"the command prompt", [](DoorRun& run) { return ToEditor(run) && Step(run, "x\x1b", "ontinue"); }},
+    {"the command prompt",
+     [](DoorRun& run) { return ToEditor(run) && Step(run, "x\x1b", "ontinue"); }},
     {"the anonymous question",
-     [](DoorRun& run) { return ToEditor(run) && Step(run, "x\x1b", "ontinue") && Step(run, "s", "(Y/N):"); }},
+     [](DoorRun& run) {
+         return ToEditor(run) && Step(run, "x\x1b", "ontinue") && Step(run, "s", "(Y/N):");
+     }},
     {"the Edit line input",
-     [](DoorRun& run) { return ToEditor(run) && Step(run, "x\x1b", "ontinue") && Step(run, "e", "line #:"); }},
-    {"the chat", [](DoorRun& run) {
+     [](DoorRun& run) {
+         return ToEditor(run) && Step(run, "x\x1b", "ontinue") && Step(run, "e", "line #:");
+     }},
+    {"the chat",
+     [](DoorRun& run) {
          if (!ToEditor(run)) return false;
-         run.Sysop("\x1b" "c");
+         run.Sysop(
+             "\x1b"
+             "c");
          return run.WaitForCaller("chat mode...");
      }},
 };
@@ -109,7 +121,8 @@ TEST(FaultE2E, TheCallerGoneOrASignalAtEveryWait) {
 }
 
 bool SameSettings(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           a.c_cflag == b.c_cflag;
 }
 
 // A crash must not leave a terminal raw: the caller's (on standard input or a
@@ -136,14 +149,16 @@ TEST(FaultE2E, AFatalSignalGivesBackEveryTerminal) {
         ASSERT_TRUE(run.WaitForCaller("Press a key")) << c.Name;
         termios lineDuring{};
         ASSERT_EQ(tcgetattr(run.LineMaster(), &lineDuring), 0);
-        EXPECT_FALSE(SameSettings(lineBefore, lineDuring)) << c.Name << ": the door sets the line up";
+        EXPECT_FALSE(SameSettings(lineBefore, lineDuring))
+            << c.Name << ": the door sets the line up";
         run.Signal(c.Signal);
         EXPECT_EQ(run.WaitExit(), 128 + c.Signal) << c.Name;
         termios lineAfter{}, consoleAfter{};
         ASSERT_EQ(tcgetattr(run.LineMaster(), &lineAfter), 0);
         ASSERT_EQ(tcgetattr(run.ConsoleMaster(), &consoleAfter), 0);
         EXPECT_TRUE(SameSettings(lineBefore, lineAfter)) << c.Name << ": the caller's terminal";
-        EXPECT_TRUE(SameSettings(consoleBefore, consoleAfter)) << c.Name << ": the sysop's terminal";
+        EXPECT_TRUE(SameSettings(consoleBefore, consoleAfter))
+            << c.Name << ": the sysop's terminal";
     }
 }
 
@@ -157,12 +172,15 @@ public:
     ~Mount() {
         if (Ok) umount2(Dir.Path().c_str(), MNT_DETACH);
     }
-    void ReadOnly() { mount(nullptr, Dir.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr); }
+    void ReadOnly() {
+        mount(nullptr, Dir.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+    }
     bool Ok = false;
     TempDir Dir;
 };
 
-void SaveAndExpect(const TempDir& node, int code, const std::string& name, const std::string& messageFolder) {
+void SaveAndExpect(const TempDir& node, int code, const std::string& name,
+                   const std::string& messageFolder) {
     DoorRun run(node.Path());
     ASSERT_TRUE(ToEditor(run)) << name;
     ASSERT_TRUE(Step(run, "a new message", "a new message")) << name;
@@ -226,7 +244,8 @@ std::vector<std::string> Temporaries(const TempDir& dir) {
     std::vector<std::string> found;
     for (auto& e : std::filesystem::directory_iterator(dir.Path())) {
         std::string name = e.path().filename().string();
-        if (name.rfind(".HELLO3.BBS.", 0) == 0 || name.rfind(".RECALL.DAT.", 0) == 0) found.push_back(name);
+        if (name.rfind(".HELLO3.BBS.", 0) == 0 || name.rfind(".RECALL.DAT.", 0) == 0)
+            found.push_back(name);
     }
     return found;
 }
@@ -273,7 +292,9 @@ TEST(FaultE2E, KilledInTheMiddleOfASaveEachFileIsOldOrNew) {
                       message.compare(message.size() - 9, 9, "@PAUSE@\r\n") == 0;
         EXPECT_TRUE(oldMessage || newOne) << delayUs << ": " << message;
         EXPECT_EQ(quote.size(), 25602u) << delayUs;
-        EXPECT_TRUE(quote == OldQuote || quote.find("This quote from a message by") != std::string::npos) << delayUs;
+        EXPECT_TRUE(quote == OldQuote ||
+                    quote.find("This quote from a message by") != std::string::npos)
+            << delayUs;
         oldSeen += oldMessage;
         newSeen += newOne;
         // No half-written temporary file is taken for the real one.
@@ -282,7 +303,8 @@ TEST(FaultE2E, KilledInTheMiddleOfASaveEachFileIsOldOrNew) {
         ShowOnce(dir);
         message = dir.Read("HELLO3.BBS");
         quote = dir.Read("RECALL.DAT");
-        EXPECT_EQ(message == OldMessage, quote == OldQuote) << delayUs << ": the pair is from one call";
+        EXPECT_EQ(message == OldMessage, quote == OldQuote)
+            << delayUs << ": the pair is from one call";
         EXPECT_FALSE(dir.Exists("SAVE.PND")) << delayUs;
     }
     RecordProperty("old", oldSeen);
@@ -358,7 +380,8 @@ TEST(FaultE2E, ALockNeverLetGoEndsTheSaveWithFive) {
     ASSERT_TRUE(Step(run, "s", "(Y/N):"));
     run.Caller("n");
     EXPECT_EQ(run.WaitExit(8000), 5);
-    EXPECT_NE(run.Stderr.find("Runtime error 005 at locking the folder of RECALL.DAT."), std::string::npos)
+    EXPECT_NE(run.Stderr.find("Runtime error 005 at locking the folder of RECALL.DAT."),
+              std::string::npos)
         << run.Stderr;
     close(held);
     EXPECT_EQ(dir.Read("HELLO3.BBS"), OldMessage);
@@ -375,7 +398,8 @@ TEST(FaultE2E, ANamedPipeIsNoFileToRead) {
         ASSERT_EQ(mkfifo(dir.File("MLOGON.ASC").c_str(), 0600), 0);
         DoorRun run(dir.Path());
         EXPECT_EQ(run.WaitExit(3000), 5);
-        EXPECT_NE(run.Stderr.find("Runtime error 005 at opening MLOGON.ASC."), std::string::npos) << run.Stderr;
+        EXPECT_NE(run.Stderr.find("Runtime error 005 at opening MLOGON.ASC."), std::string::npos)
+            << run.Stderr;
     }
     {
         TempDir dir;
@@ -427,15 +451,18 @@ void NeverReads(Ending how, int code, std::initializer_list<LineKind> lines) {
     if (!faketime) GTEST_SKIP() << "libfaketime is not installed";
     signal(SIGPIPE, SIG_IGN);  // the caller's socket outlives the door
     for (LineKind line : lines) {
-        const char* name = line == LineKind::Device ? "device pty" : line == LineKind::Stdio ? "stdio pty" : "telnet";
+        const char* name = line == LineKind::Device  ? "device pty"
+                           : line == LineKind::Stdio ? "stdio pty"
+                                                     : "telnet";
         TempDir dir;
         Prepare(dir);
         // One minute left that ends 30 s (3 s real) in; or plenty of time.
         int minutes = how == Ending::TimeRunsOut ? 1 : 60;
         dir.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "Sam Sysop", minutes));
         RunOptions options;
-        options.Env = {std::string("LD_PRELOAD=") + faketime,
-                       how == Ending::TimeRunsOut ? "FAKETIME=@2026-12-22 12:00:30 x10" : "FAKETIME=+0 x10"};
+        options.Env = {
+            std::string("LD_PRELOAD=") + faketime,
+            how == Ending::TimeRunsOut ? "FAKETIME=@2026-12-22 12:00:30 x10" : "FAKETIME=+0 x10"};
         int sv[2] = {-1, -1};
         if (line == LineKind::Stdio) options.CallerOnStdio = true;
         if (line == LineKind::Telnet) {
@@ -473,7 +500,6 @@ void NeverReads(Ending how, int code, std::initializer_list<LineKind> lines) {
         if (sv[1] >= 0) close(sv[1]);
     }
 }
-
 
 TEST(FaultE2E, ACallerWhoNeverReadsStillRunsOutOfTime) {
     SKIP_WITHOUT_FAKETIME();

@@ -9,9 +9,12 @@
 
 void ShowIdleWarning(IdleWait where, int seconds) {
     uint8_t attribute = TextAttribute();
-    TextName when = seconds >= 90 ? TextName::IdleMinutes : seconds > 45 ? TextName::IdleAMinute : TextName::IdleSeconds;
+    TextName when = seconds >= 90  ? TextName::IdleMinutes
+                    : seconds > 45 ? TextName::IdleAMinute
+                                   : TextName::IdleSeconds;
     char number[16];
-    std::snprintf(number, sizeof number, "%d", when == TextName::IdleMinutes ? (seconds + 30) / 60 : seconds);
+    std::snprintf(number, sizeof number, "%d",
+                  when == TextName::IdleMinutes ? (seconds + 30) / 60 : seconds);
     PrintString("\r\n");
     Colour(14);
     PrintString(Text(TextName::IdleQuestion));

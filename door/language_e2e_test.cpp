@@ -54,37 +54,52 @@ TEST_F(LanguageE2E, AWholeCallInGerman) {
     Home.Write("DEUTSCH.LNG", Shipped("examples/DEUTSCH.LNG"));
     Home.Write("TARNWICK.INI", "language = DEUTSCH.LNG\n");
     DoorRun run(Home.Path());
-    ASSERT_TRUE(run.WaitForCaller("Pause \xE2\x94\x80 Bitte eine Taste")) << run.CallerScreen.Text() << run.Stderr;
+    ASSERT_TRUE(run.WaitForCaller("Pause \xE2\x94\x80 Bitte eine Taste"))
+        << run.CallerScreen.Text() << run.Stderr;
     run.Caller("k");
-    ASSERT_TRUE(run.WaitForCaller("Eine Nachricht f\xC3\xBCr den n\xC3\xA4" "chsten Anrufer hinterlassen? (Y/N):"));
-    EXPECT_TRUE(run.CallerScreen.Contains("Tarnwick v1.08 \xCE\xB1lpha \xE2\x94\x80 eine Nachricht f\xC3\xBCr den "
-                                          "n\xC3\xA4" "chsten Anrufer"));
+    ASSERT_TRUE(
+        run.WaitForCaller("Eine Nachricht f\xC3\xBCr den n\xC3\xA4"
+                          "chsten Anrufer hinterlassen? (Y/N):"));
+    EXPECT_TRUE(run.CallerScreen.Contains(
+        "Tarnwick v1.08 \xCE\xB1lpha \xE2\x94\x80 eine Nachricht f\xC3\xBCr den "
+        "n\xC3\xA4"
+        "chsten Anrufer"));
     run.Caller("y");
     ASSERT_TRUE(run.WaitForCaller("01:")) << run.CallerScreen.Text();
 
     // The boxes are as wide as ever, their right sides where they were.
     int title = RowWith(run.CallerScreen, "Zidorez az Ovar Uverad Door f\xC3\xBCr Wildcat 3.x");
-    int help = RowWith(run.CallerScreen, "Ihr Gru\xC3\x9F an den n\xC3\xA4" "chsten Anrufer");
+    int help = RowWith(run.CallerScreen,
+                       "Ihr Gru\xC3\x9F an den n\xC3\xA4"
+                       "chsten Anrufer");
     ASSERT_GT(title, 0) << run.CallerScreen.Text();
     ASSERT_GT(help, 0);
     EXPECT_EQ(run.CallerScreen.CharAt(64, title), U'\u2502') << run.CallerScreen.Row(title);
     EXPECT_EQ(run.CallerScreen.CharAt(79, help), U'\u2502') << run.CallerScreen.Row(help);
     EXPECT_EQ(run.CallerScreen.CharAt(79, help + 1), U'\u2502') << run.CallerScreen.Row(help + 1);
     EXPECT_TRUE(run.CallerScreen.Row(help + 1).find("CTRL-Q zitiert") != std::string::npos);
-    EXPECT_TRUE(run.WaitForSysop("Ihr Gru\xC3\x9F an den n\xC3\xA4" "chsten Anrufer"));
+    EXPECT_TRUE(
+        run.WaitForSysop("Ihr Gru\xC3\x9F an den n\xC3\xA4"
+                         "chsten Anrufer"));
 
     CallerTypes(run, "Hallo Welt", "01: Hallo Welt");
     run.Caller("\x1b");
-    ASSERT_TRUE(run.WaitForCaller("Befehl? [S]peichern, [A]bbrechen, [R] neu, [E]ditieren, [C] weiter:"))
+    ASSERT_TRUE(
+        run.WaitForCaller("Befehl? [S]peichern, [A]bbrechen, [R] neu, [E]ditieren, [C] weiter:"))
         << run.CallerScreen.Text();
     run.Caller("e");
     ASSERT_TRUE(run.WaitForCaller("Welche Zeile?"));
     run.Caller("9\r");
-    ASSERT_TRUE(run.WaitForCaller("Diese Zeile gibt es nicht!  (Taste dr\xC3\xBC" "cken)")) << run.CallerScreen.Text();
+    ASSERT_TRUE(
+        run.WaitForCaller("Diese Zeile gibt es nicht!  (Taste dr\xC3\xBC"
+                          "cken)"))
+        << run.CallerScreen.Text();
     run.Caller("k");
     ASSERT_TRUE(run.WaitForCaller("01: Hallo Welt"));
 
-    run.Sysop("\x1b" "c");  // ALT-C
+    run.Sysop(
+        "\x1b"
+        "c");  // ALT-C
     ASSERT_TRUE(run.WaitForCaller("Der SysOp holt Sie in den Chat...")) << run.CallerScreen.Text();
     run.Sysop("\x01");
     ASSERT_TRUE(run.WaitForSysop("ALT-C = CHAT"));
@@ -95,14 +110,22 @@ TEST_F(LanguageE2E, AWholeCallInGerman) {
     run.Caller("s");
     ASSERT_TRUE(run.WaitForCaller("Diese Nachricht als Anonymous senden? (Y/N):"));
     run.Caller("n");
-    ASSERT_TRUE(run.WaitForCaller("Zur\xC3\xBC" "ck zu Test BBS...")) << run.CallerScreen.Text();
+    ASSERT_TRUE(
+        run.WaitForCaller("Zur\xC3\xBC"
+                          "ck zu Test BBS..."))
+        << run.CallerScreen.Text();
     EXPECT_TRUE(run.CallerScreen.Contains("Zidorez az ovar uverad gespeichert!"));
-    EXPECT_TRUE(run.CallerScreen.Contains("Danke, dass Sie Vizuruz ad ive Ziru Vurove von Kestrix benutzt haben!"));
+    EXPECT_TRUE(run.CallerScreen.Contains(
+        "Danke, dass Sie Vizuruz ad ive Ziru Vurove von Kestrix benutzt haben!"));
     EXPECT_EQ(run.WaitExit(), 0) << run.Stderr;
-    EXPECT_TRUE(run.SysopScreen.Contains("Zur\xC3\xBC" "ck zu Test BBS...")) << run.SysopScreen.Text();
-    for (const char* english : {"Press a key", "Do you want", "a message for the next caller", "Enter your quote",
-                                "Command?", "Enter the line", "exist!", "chat mode", "as Anonymous?", "saved!",
-                                "Thanks for using", "Now returning"})
+    EXPECT_TRUE(
+        run.SysopScreen.Contains("Zur\xC3\xBC"
+                                 "ck zu Test BBS..."))
+        << run.SysopScreen.Text();
+    for (const char* english :
+         {"Press a key", "Do you want", "a message for the next caller", "Enter your quote",
+          "Command?", "Enter the line", "exist!", "chat mode", "as Anonymous?", "saved!",
+          "Thanks for using", "Now returning"})
         EXPECT_EQ(run.CallerBytes.find(english), std::string::npos) << english;
 
     // The same call in English stores the same bytes: the message file and
@@ -128,24 +151,32 @@ TEST_F(LanguageE2E, ALanguageFileThatCannotBeUsedIsToldByItsLines) {
                     "# line 1\n"
                     "saved = Gespeichert!\n"
                     "farewell = Tsch\xC3\xBC\xC3\x9F\n"
-                    "returning = Zur\xC3\xBC" "ck\n"
-                    "opening-question = " + std::string(79, 'x') + "\n");
+                    "returning = Zur\xC3\xBC"
+                    "ck\n"
+                    "opening-question = " +
+                        std::string(79, 'x') + "\n");
     // A relative --language is where the command was given, as a drop file is.
-    RunOutput check = Command(elsewhere.Path(), {"--check", "--home", Home.Path(), "--language", "bad.lng"});
+    RunOutput check =
+        Command(elsewhere.Path(), {"--check", "--home", Home.Path(), "--language", "bad.lng"});
     EXPECT_EQ(check.Exit, 1) << check.Out << check.Err;
     std::string path = elsewhere.File("bad.lng");
     for (const std::string& said :
-         {"warn language " + path + " line 3: no text 'farewell' (tarnwick --texts lists them); the line is left out",
-          "FAIL language " + path + " line 4: 'returning' must hold %s once, for the BBS's name; every call ends with exit 1",
+         {"warn language " + path +
+              " line 3: no text 'farewell' (tarnwick --texts lists them); the line is left out",
           "FAIL language " + path +
-              " line 5: 'opening-question' takes 79 characters on screen; it has room for 78; every call ends with exit 1"})
+              " line 4: 'returning' must hold %s once, for the BBS's name; every call ends with "
+              "exit 1",
+          "FAIL language " + path +
+              " line 5: 'opening-question' takes 79 characters on screen; it has room for 78; "
+              "every call ends with exit 1"})
         EXPECT_NE(check.Out.find(said + "\n"), std::string::npos) << said << "\n" << check.Out;
 
     RunOptions options;
     options.Args = {"--language", path};
     DoorRun call(Home.Path(), options);
     EXPECT_EQ(call.WaitExit(), 1);
-    EXPECT_NE(call.Stderr.find("tarnwick: " + path + " line 4: 'returning' must hold %s once"), std::string::npos)
+    EXPECT_NE(call.Stderr.find("tarnwick: " + path + " line 4: 'returning' must hold %s once"),
+              std::string::npos)
         << call.Stderr;
     EXPECT_EQ(call.CallerBytes.find("Press a key"), std::string::npos) << "nothing is shown";
     EXPECT_FALSE(Home.Exists("HELLO3.BBS"));
@@ -162,13 +193,16 @@ TEST_F(LanguageE2E, ALanguageFileThatCannotBeUsedIsToldByItsLines) {
 TEST_F(LanguageE2E, TheTextsAreALanguageFileToStartFrom) {
     RunOutput texts = Command(Home.Path(), {"--texts"});
     ASSERT_EQ(texts.Exit, 0) << texts.Err;
-    EXPECT_NE(texts.Out.find("\nopening-question = \"Do you want to leave a message to the next caller? : \"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        texts.Out.find(
+            "\nopening-question = \"Do you want to leave a message to the next caller? : \"\n"),
+        std::string::npos)
         << texts.Out;
     EXPECT_NE(texts.Out.find("\npaused-dash = \" \xE2\x94\x80 \"\n"), std::string::npos) << "UTF-8";
     Home.Write("START.LNG", texts.Out);
     RunOutput check = Command(Home.Path(), {"--check", "--language", "START.LNG"});
-    EXPECT_NE(check.Out.find("ok   language " + Home.File("START.LNG") + ": 23 of 23 texts\n"), std::string::npos)
+    EXPECT_NE(check.Out.find("ok   language " + Home.File("START.LNG") + ": 23 of 23 texts\n"),
+              std::string::npos)
         << check.Out;
     EXPECT_EQ(Command(Home.Path(), {"--texts", "--language", "START.LNG"}).Out, texts.Out);
 
@@ -176,11 +210,13 @@ TEST_F(LanguageE2E, TheTextsAreALanguageFileToStartFrom) {
     Home.Write("TARNWICK.INI", "language = DEUTSCH.LNG\n");
     RunOutput german = Command("/", {"--texts", "--home", Home.Path()});
     EXPECT_EQ(german.Exit, 0) << german.Err;
-    EXPECT_NE(german.Out.find("\nidle-seconds = \"%d Sekunden\"\n"), std::string::npos) << german.Out;
+    EXPECT_NE(german.Out.find("\nidle-seconds = \"%d Sekunden\"\n"), std::string::npos)
+        << german.Out;
 
     RunOutput refused = Command(Home.Path(), {"--texts", "DOOR.SYS"});
     EXPECT_EQ(refused.Exit, 1);
-    EXPECT_NE(refused.Err.find("--texts takes --language and --home, nothing else"), std::string::npos)
+    EXPECT_NE(refused.Err.find("--texts takes --language and --home, nothing else"),
+              std::string::npos)
         << refused.Err;
 }
 

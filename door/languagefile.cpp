@@ -17,10 +17,13 @@ constexpr size_t TextMaxBytes = 255;
 
 std::string Trimmed(std::string_view text) {
     size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
-    return first == std::string_view::npos ? std::string() : std::string(text.substr(first, last - first + 1));
+    return first == std::string_view::npos ? std::string()
+                                           : std::string(text.substr(first, last - first + 1));
 }
 
-std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+std::string Quoted(const std::string& name) {
+    return "'" + name + "'";
+}
 
 // What is wrong with a text for its row, or empty.
 std::string TextProblem(const TextRow& row, const std::string& cp437) {
@@ -30,7 +33,8 @@ std::string TextProblem(const TextRow& row, const std::string& cp437) {
         if (b < 32 || b == 127) return Quoted(row.Key) + " holds a control character";
     }
     if (cp437.size() > TextMaxBytes) {
-        std::snprintf(why, sizeof why, " is %zu bytes long; a text takes at most %zu, its colour codes counted",
+        std::snprintf(why, sizeof why,
+                      " is %zu bytes long; a text takes at most %zu, its colour codes counted",
                       cp437.size(), TextMaxBytes);
         return Quoted(row.Key) + why;
     }
@@ -45,7 +49,8 @@ std::string TextProblem(const TextRow& row, const std::string& cp437) {
     }
     int width = TextWidth(row, cp437);
     if (width > row.Limit) {
-        std::snprintf(why, sizeof why, " takes %d characters on screen%s; it has room for %d", width,
+        std::snprintf(why, sizeof why, " takes %d characters on screen%s; it has room for %d",
+                      width,
                       row.Value == TextValue::BbsName  ? " with a name of 40"
                       : row.Value == TextValue::Number ? " with a number of 4 digits"
                                                        : "",
@@ -64,10 +69,13 @@ void ParseLanguageFile(std::string_view bytes, std::vector<LanguageEntry>* entri
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     int seen[size_t(TextName::Count)] = {};
     int number = 0;
-    auto problem = [&](bool fatal, std::string text) { problems->push_back({number, fatal, std::move(text)}); };
+    auto problem = [&](bool fatal, std::string text) {
+        problems->push_back({number, fatal, std::move(text)});
+    };
     for (size_t at = 0; at < bytes.size();) {
         size_t end = bytes.find('\n', at);
-        std::string_view line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        std::string_view line =
+            bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         at = end == std::string_view::npos ? bytes.size() : end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -82,11 +90,14 @@ void ParseLanguageFile(std::string_view bytes, std::vector<LanguageEntry>* entri
             problem(true, "is no \"name = text\"");
             continue;
         }
-        std::string name = Trimmed(trimmed.substr(0, equals)), text = Trimmed(trimmed.substr(equals + 1));
-        if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+        std::string name = Trimmed(trimmed.substr(0, equals)),
+                    text = Trimmed(trimmed.substr(equals + 1));
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+            text = text.substr(1, text.size() - 2);
         const TextRow* row = FindTextRow(name);
         if (!row) {
-            problem(false, "no text " + Quoted(name) + " (tarnwick --texts lists them); the line is left out");
+            problem(false, "no text " + Quoted(name) +
+                               " (tarnwick --texts lists them); the line is left out");
             continue;
         }
         int& first = seen[size_t(row->Name)];
@@ -99,7 +110,8 @@ void ParseLanguageFile(std::string_view bytes, std::vector<LanguageEntry>* entri
         char32_t missing = 0;
         if (!Utf8ToCp437(text, &cp437, &missing)) {
             char why[120];
-            std::snprintf(why, sizeof why, " holds U+%04X, which code page 437 has not", unsigned(missing));
+            std::snprintf(why, sizeof why, " holds U+%04X, which code page 437 has not",
+                          unsigned(missing));
             problem(true, Quoted(name) + why);
             continue;
         }

@@ -1,3 +1,5 @@
 #include "door/modes.h"
 
-int main(int argc, char** argv) { DoorMain(argc, argv); }
+int main(int argc, char** argv) {
+    DoorMain(argc, argv);
+}

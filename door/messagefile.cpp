@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "records/calllog.h"
-#include "door/recall.h"
-#include "records/messagestore.h"
 #include "door/doorsettings.h"
+#include "door/recall.h"
 #include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
 #include "platform/runerror.h"
+#include "records/calllog.h"
+#include "records/messagestore.h"
 #include "support/doorsys.h"
 #include "support/messagetext.h"
 
@@ -33,7 +33,8 @@ struct Writer {
 
 }  // namespace
 
-size_t BuildMessageFile(const EditorState& message, std::string_view author, char* out, size_t size) {
+size_t BuildMessageFile(const EditorState& message, std::string_view author, char* out,
+                        size_t size) {
     if (MessageLine(message, 1) == SaveMark) return 0;
     Writer w{out, size};
     String255 rule("@0E@");

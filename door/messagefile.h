@@ -13,7 +13,8 @@ constexpr size_t MessageFileMaxSize = 32768;
 
 // The file's bytes for a message written by author; returns the size (0 when
 // the caller saved without typing).
-size_t BuildMessageFile(const EditorState& message, std::string_view author, char* out, size_t size);
+size_t BuildMessageFile(const EditorState& message, std::string_view author, char* out,
+                        size_t size);
 
 // The lines a finished message holds (those before its save mark).
 int SavedLineCount(const EditorState& message);

@@ -15,7 +15,9 @@ namespace {
 
 const std::string Rule = "@0E@" + std::string(79, '\xCD') + "\r\n";
 const std::string Header = "@CLS@\r\n@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@";
-const std::string Closing = Rule + "@09@Vizuruz ad ive Ziru Vurove by Kestrix@03@ \xC4 Tarnwick for Linux@0F@\r\n \r\n \r\n@PAUSE@\r\n";
+const std::string Closing = Rule +
+                            "@09@Vizuruz ad ive Ziru Vurove by Kestrix@03@ \xC4 Tarnwick for "
+                            "Linux@0F@\r\n \r\n \r\n@PAUSE@\r\n";
 
 // The message is a value of the test's own; the door's state around it (the
 // board, the caller) is the fixture's.
@@ -48,14 +50,18 @@ TEST_F(MessageFileTest, Contents) {
     } cases[] = {
         {"one line", {"Hello", SaveMark}, "Sam Sysop", "@0F@Hello\r\n"},
         {"anonymous", {"Hi", SaveMark}, "ANONYMOUS", "@0F@Hi\r\n"},
-        {"an empty line and trailing spaces", {"a  ", "", "@0C@red", SaveMark}, "Sam Sysop",
+        {"an empty line and trailing spaces",
+         {"a  ", "", "@0C@red", SaveMark},
+         "Sam Sysop",
          "@0F@a  \r\n@0F@\r\n@0F@@0C@red\r\n"},
         {"a typed mark ends the lines", {"a", SaveMark, "b", SaveMark}, "Sam Sysop", "@0F@a\r\n"},
     };
     for (const auto& c : cases) {
         SetUp();
         for (size_t i = 0; i < c.Lines.size(); ++i) Msg(int(i) + 1) = c.Lines[i];
-        EXPECT_EQ(Build(c.Author), Header + c.Author + " @01@\xC4\xC4\r\n" + Rule + c.Body + Closing) << c.Name;
+        EXPECT_EQ(Build(c.Author),
+                  Header + c.Author + " @01@\xC4\xC4\r\n" + Rule + c.Body + Closing)
+            << c.Name;
     }
 }
 
@@ -131,7 +137,8 @@ TEST_F(MessageFileTest, FailedSavesLeaveTheOldFilesWhole) {
         EXPECT_EQ(folder.Read("RECALL.DAT"), "old quote") << c.Name;
         EXPECT_FALSE(folder.Exists(PendingSaveName)) << c.Name;
         EXPECT_NE(ScreenRowText(1).find("Runtime error 00"), std::string::npos) << c.Name;
-        EXPECT_NE(ScreenRowText(1).find(c.Named), std::string::npos) << c.Name << ": " << ScreenRowText(1);
+        EXPECT_NE(ScreenRowText(1).find(c.Named), std::string::npos)
+            << c.Name << ": " << ScreenRowText(1);
     }
 }
 
@@ -158,7 +165,8 @@ TEST_F(MessageFileTest, TheNextRunCompletesASaveKilledBetweenItsRenames) {
     ASSERT_TRUE(WIFSIGNALED(status));
     std::string recall = folder.Read("RECALL.DAT");
     ASSERT_EQ(recall.size(), size_t(RecallRecordSize)) << "the quote store is the new call's";
-    EXPECT_EQ(folder.Read("HELLO3.BBS"), "old message") << "and the message file still the old one's";
+    EXPECT_EQ(folder.Read("HELLO3.BBS"), "old message")
+        << "and the message file still the old one's";
     EXPECT_TRUE(folder.Exists(PendingSaveName));
 
     CompletePendingSave(false);

@@ -35,7 +35,9 @@ int Render(const DoorOptions& options) {
     return RenderMessageFile(options.ModeValue, options.RenderFormat, options.Home);
 }
 
-int Check(const DoorOptions& options) { return RunCheck(options); }
+int Check(const DoorOptions& options) {
+    return RunCheck(options);
+}
 
 int List(const DoorOptions& options) {
     StartSysopCommand(options);
@@ -64,11 +66,14 @@ int Texts(const DoorOptions& options) {
     return ExitOrdinary;
 }
 
-constexpr uint32_t Bit(DoorOption option) { return OptionBit(option); }
+constexpr uint32_t Bit(DoorOption option) {
+    return OptionBit(option);
+}
 // What a call takes: every option but --format, and a drop file.
 constexpr uint32_t CallTakes = (AllOptions & ~Bit(DoorOption::Format)) | DropFileBit;
 constexpr uint32_t SysopTakes = AllOptions & ~Bit(DoorOption::Line) & ~Bit(DoorOption::Format);
-constexpr const char* SysopRefusal = "--list, --remove and --restore take --home, --log and --publish, no call";
+constexpr const char* SysopRefusal =
+    "--list, --remove and --restore take --home, --log and --publish, no call";
 constexpr const char* SysopGroup = "--list, --remove and --restore are one at a time";
 constexpr DoorOption NoOption = DoorOption::Count;
 constexpr uint8_t SysopTraits = ModeReadsIni | ModeLogsItsEnd | ModeLogsABadStart;
@@ -78,19 +83,22 @@ const DoorModeRow Modes[] = {
     {nullptr, nullptr, nullptr, 7, CallTakes, "", nullptr, NoOption, nullptr,
      "Usage: tarnwick [OPTIONS] [DROPFILE]", "",
      ModeReadsIni | ModeKeepsRecords | ModeLogsItsEnd | ModeLogsABadStart, Call},
-    {"show", nullptr, nullptr, 6, CallTakes, "--show is a call's logon step, and takes what a call takes", nullptr,
-     NoOption, nullptr, "       tarnwick --show [OPTIONS] [DROPFILE]",
+    {"show", nullptr, nullptr, 6, CallTakes,
+     "--show is a call's logon step, and takes what a call takes", nullptr, NoOption, nullptr,
+     "       tarnwick --show [OPTIONS] [DROPFILE]",
      "  --show                  show the saved message to the caller (a logon step),\n"
      "                          then end with 0; --log, --keep, --publish are ignored\n",
      ModeReadsIni, Show},
-    {"render", "FILE", nullptr, 5, AllOptions, "--render takes a message file, --format and --encoding, nothing else",
-     nullptr, NoOption, nullptr, "       tarnwick --render FILE [--format FORMAT] [--encoding cp437|utf8]",
+    {"render", "FILE", nullptr, 5, AllOptions,
+     "--render takes a message file, --format and --encoding, nothing else", nullptr, NoOption,
+     nullptr, "       tarnwick --render FILE [--format FORMAT] [--encoding cp437|utf8]",
      "  --render FILE           write the message file FILE to standard output in\n"
      "                          --format ({file-forms};\n"
      "                          default ansi; utf8 with --encoding utf8)\n",
      0, Render},
-    {"check", nullptr, nullptr, 4, CallTakes, "--check takes --home, --line and a drop file, nothing else", nullptr,
-     NoOption, nullptr, "       tarnwick --check [--home DIR] [--line SPEC] [DROPFILE]",
+    {"check", nullptr, nullptr, 4, CallTakes,
+     "--check takes --home, --line and a drop file, nothing else", nullptr, NoOption, nullptr,
+     "       tarnwick --check [--home DIR] [--line SPEC] [DROPFILE]",
      "  --check                 look the door's folder (and the drop file) over: one\n"
      "                          line per check, ok, warn or FAIL; exit 1 on a FAIL\n",
      0, Check},
@@ -100,9 +108,11 @@ const DoorModeRow Modes[] = {
      "  --list                  the archived messages, newest first; * the current\n",
      ModeReadsIni | ModeLogsABadStart, List},
     {"remove", nullptr, nullptr, 1, SysopTakes, SysopRefusal, SysopGroup, NoOption, nullptr, "",
-     "  --remove                take the current message down (the archive keeps it)\n", SysopTraits, Remove},
-    {"restore", "ID", "--restore needs an id from --list, not '%s'", 2, SysopTakes, SysopRefusal, SysopGroup,
-     NoOption, nullptr, "", "  --restore ID            make the archived message ID current again\n", SysopTraits,
+     "  --remove                take the current message down (the archive keeps it)\n",
+     SysopTraits, Remove},
+    {"restore", "ID", "--restore needs an id from --list, not '%s'", 2, SysopTakes, SysopRefusal,
+     SysopGroup, NoOption, nullptr, "",
+     "  --restore ID            make the archived message ID current again\n", SysopTraits,
      Restore},
     {"texts", nullptr, nullptr, 3, Bit(DoorOption::Language) | Bit(DoorOption::Home),
      "--texts takes --language and --home, nothing else", nullptr, NoOption, nullptr,
@@ -119,8 +129,9 @@ const DoorModeRow* DoorModeRows(int* count) {
     return Modes;
 }
 
-const DoorModeRow& ModeOf(const DoorOptions& options) { return Modes[options.Mode]; }
-
+const DoorModeRow& ModeOf(const DoorOptions& options) {
+    return Modes[options.Mode];
+}
 
 void DoorMain(int argc, char** argv) {
     DoorStartUp();

@@ -22,8 +22,8 @@ enum ModeTrait : uint8_t {
 };
 
 struct DoorModeRow {
-    const char* Name;       // the option that chooses it ("show"); nullptr: a call, chosen by none
-    const char* ValueName;  // what that option takes ("FILE"); nullptr: a flag
+    const char* Name;        // the option that chooses it ("show"); nullptr: a call, chosen by none
+    const char* ValueName;   // what that option takes ("FILE"); nullptr: a flag
     const char* EmptyValue;  // the reason for an empty value, with %s; nullptr: any value serves
     int Precedence;          // of two modes' options given, the lower is the run's
     uint32_t Takes;          // the options it takes (OptionBit), and DropFileBit
@@ -41,7 +41,9 @@ struct DoorModeRow {
 const DoorModeRow* DoorModeRows(int* count);
 // The row the options chose.
 const DoorModeRow& ModeOf(const DoorOptions& options);
-inline bool ModeHas(const DoorOptions& options, ModeTrait trait) { return (ModeOf(options).Traits & trait) != 0; }
+inline bool ModeHas(const DoorOptions& options, ModeTrait trait) {
+    return (ModeOf(options).Traits & trait) != 0;
+}
 
 // Parses the command line (a usage error, --help or --version ends here)
 // and runs the mode it chooses.

@@ -2,18 +2,18 @@
 
 #include <cstdio>
 
-#include "records/calllog.h"
 #include "door/statusbar.h"
-#include "kit/settings.h"
-#include "platform/fossil_driver.h"
+#include "door/texts.h"
 #include "kit/display.h"
 #include "kit/fossil.h"
 #include "kit/keys.h"
 #include "kit/output.h"
+#include "kit/settings.h"
 #include "platform/exitcodes.h"
+#include "platform/fossil_driver.h"
 #include "platform/halt.h"
+#include "records/calllog.h"
 #include "setup/configrecord.h"
-#include "door/texts.h"
 #include "support/colourstr.h"
 #include "support/doorsys.h"
 
@@ -23,8 +23,8 @@ namespace {
 // its reason where the BBS's log has it.
 [[noreturn]] void NoLine() {
     char text[600];
-    std::snprintf(text, sizeof text, "the caller's line %s cannot be used: %s", FossilPortSpec(Kit().ComPort),
-                  FossilLineError());
+    std::snprintf(text, sizeof text, "the caller's line %s cannot be used: %s",
+                  FossilPortSpec(Kit().ComPort), FossilLineError());
     EndWithReason(ExitNoPort, text);
 }
 

@@ -22,13 +22,16 @@ TEST_F(OpeningTest, TheWholeOpeningByteForByte) {
         ScratchFolder folder;
         folder.Write("MLOGON.ASC", "%CLSHello\r\n");
         Kit().GraphicsMode = c.Graphics;
-        auto colour = [&](const std::string& sequence) { return c.Colours ? sequence : std::string(); };
+        auto colour = [&](const std::string& sequence) {
+            return c.Colours ? sequence : std::string();
+        };
         Script({Caller("k"), Caller("n")});
         ShowOpeningScreens();
         EXPECT_FALSE(AskToLeaveMessage());
-        std::string expected = "\x0cHello\r\n" + colour(yellow) + "\n\n\n\n\n\n\rPaused" + colour(magenta) + " \xC4 " +
-                               colour(blue) + "Press a key " + "k" + "\x0c\r\r" + colour(yellow) + rule + "\r\n" +
-                               colour(blue) + "Tarnwick v1.08 \xE0lpha \xC4 a message for the next caller\r\n" +
+        std::string expected = "\x0cHello\r\n" + colour(yellow) + "\n\n\n\n\n\n\rPaused" +
+                               colour(magenta) + " \xC4 " + colour(blue) + "Press a key " + "k" +
+                               "\x0c\r\r" + colour(yellow) + rule + "\r\n" + colour(blue) +
+                               "Tarnwick v1.08 \xE0lpha \xC4 a message for the next caller\r\n" +
                                colour(yellow) + rule + "\r\n\n\n\r\n" + colour(magenta) +
                                "Do you want to leave a message to the next caller? : N";
         EXPECT_EQ(FakeSerial().Sent, expected) << c.Graphics;

@@ -1,7 +1,7 @@
 #include "door/options.h"
 
-#include "platform/decimal.h"
 #include "door/modes.h"
+#include "platform/decimal.h"
 #include "records/publish.h"
 #include "support/longoptions.h"
 
@@ -13,9 +13,9 @@ namespace {
 
 // In the order of DoorOption.
 const LongOption Options[] = {
-    {"encoding", true}, {"input", true}, {"clear", true}, {"idle", true},     {"language", true},
-    {"home", true},     {"line", true},  {"console", true}, {"format", true}, {"log", true},
-    {"keep", true},     {"publish", true}, {"feed-id", true}, {"help", false}, {"version", false},
+    {"encoding", true}, {"input", true},   {"clear", true},   {"idle", true},   {"language", true},
+    {"home", true},     {"line", true},    {"console", true}, {"format", true}, {"log", true},
+    {"keep", true},     {"publish", true}, {"feed-id", true}, {"help", false},  {"version", false},
 };
 static_assert(sizeof Options / sizeof Options[0] == size_t(DoorOption::Count));
 
@@ -82,7 +82,8 @@ bool FindDoorOption(const char* name, DoorOption* option) {
     return false;
 }
 
-bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, char* error, int errorSize) {
+bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, char* error,
+                   int errorSize) {
     auto fail = [&](const char* format, const char* what) {
         std::snprintf(error, size_t(errorSize), format, what);
         return false;
@@ -90,10 +91,12 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
     options->Given |= 1u << unsigned(option);
     switch (option) {
         case DoorOption::Encoding:
-            if (!ParseEncoding(value, &options->Encoding)) return fail("--encoding is cp437 or utf8, not '%s'", value);
+            if (!ParseEncoding(value, &options->Encoding))
+                return fail("--encoding is cp437 or utf8, not '%s'", value);
             break;
         case DoorOption::Input:
-            if (!ParseEncoding(value, &options->Input)) return fail("--input is cp437 or utf8, not '%s'", value);
+            if (!ParseEncoding(value, &options->Input))
+                return fail("--input is cp437 or utf8, not '%s'", value);
             break;
         case DoorOption::Clear:
             if (std::strcmp(value, "ff") != 0 && std::strcmp(value, "ansi") != 0)
@@ -109,8 +112,10 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
             options->Language = value;
             break;
         case DoorOption::FeedId:
-            if (std::strncmp(value, "tag:", 4) != 0 || !std::strchr(value + 4, ',') || !std::strchr(value + 4, ':'))
-                return fail("--feed-id is a tag: URI such as tag:example.org,2026:bbs, not '%s'", value);
+            if (std::strncmp(value, "tag:", 4) != 0 || !std::strchr(value + 4, ',') ||
+                !std::strchr(value + 4, ':'))
+                return fail("--feed-id is a tag: URI such as tag:example.org,2026:bbs, not '%s'",
+                            value);
             options->FeedId = value;
             break;
         case DoorOption::Home: options->Home = value; break;
@@ -120,8 +125,10 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
             break;
         case DoorOption::Console: options->Console = value; break;
         case DoorOption::Format:
-            if (!ParseMessageFormat(value, &options->RenderFormat) || !FormOfTheFile(options->RenderFormat))
-                return fail(("--format is " + MessageFormatNames(true) + ", not '%s'").c_str(), value);
+            if (!ParseMessageFormat(value, &options->RenderFormat) ||
+                !FormOfTheFile(options->RenderFormat))
+                return fail(("--format is " + MessageFormatNames(true) + ", not '%s'").c_str(),
+                            value);
             break;
         case DoorOption::Log:
             if (!*value) return fail("--log needs a file or none, not '%s'", value);
@@ -136,9 +143,12 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
         }
         case DoorOption::Publish:
             if (!ValidPublish(value))
-                return fail(("--publish takes FORMAT:PATH, FORMAT one of " + MessageFormatNames(false) + ", not '%s'").c_str(),
+                return fail(("--publish takes FORMAT:PATH, FORMAT one of " +
+                             MessageFormatNames(false) + ", not '%s'")
+                                .c_str(),
                             value);
-            if (options->PublishedCount == MaxPublished) return fail("%s", "--publish is given at most 8 times");
+            if (options->PublishedCount == MaxPublished)
+                return fail("%s", "--publish is given at most 8 times");
             options->Published[options->PublishedCount++] = value;
             break;
         case DoorOption::Help:
@@ -170,7 +180,8 @@ void SalvageDoorOptions(int argc, char** argv, DoorOptions* options) {
     }
 }
 
-OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char* error, int errorSize) {
+OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char* error,
+                               int errorSize) {
     *options = DoorOptions{};
     auto fail = [&](const char* format, const char* what) {
         std::snprintf(error, size_t(errorSize), format, what);
@@ -184,7 +195,8 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
     int known = 0;
     for (const LongOption& o : Options) wordModes[known] = -1, words[known++] = o;
     for (int m = 0; m < modeCount && known < OptionCount + MaxModes; ++m)
-        if (modes[m].Name) wordModes[known] = m, words[known++] = {modes[m].Name, modes[m].ValueName != nullptr};
+        if (modes[m].Name)
+            wordModes[known] = m, words[known++] = {modes[m].Name, modes[m].ValueName != nullptr};
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -194,7 +206,8 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
             word.Value = arg;
         } else {
             // "-L" is no drop file: a word that begins with a dash is an option.
-            if (arg[0] == '-' && arg[1] != '\0' && arg[1] != '-') return fail("unknown option '%s'", arg);
+            if (arg[0] == '-' && arg[1] != '\0' && arg[1] != '-')
+                return fail("unknown option '%s'", arg);
             word = ReadCommandWord(argc, argv, &i, words, known, error, errorSize);
         }
         if (word.Step == WordStep::Error) return OptionsResult::Error;
@@ -211,7 +224,8 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
         if (int m = wordModes[word.Which]; m >= 0) {
             // A mode's option: its value, where it takes one, is the mode's.
             const DoorModeRow& mode = modes[m];
-            if (mode.ValueName && mode.EmptyValue && !*word.Value) return fail(mode.EmptyValue, word.Value);
+            if (mode.ValueName && mode.EmptyValue && !*word.Value)
+                return fail(mode.EmptyValue, word.Value);
             options->ModesGiven |= 1u << unsigned(m);
             if (mode.ValueName) options->ModeValues[m] = word.Value;
             continue;
@@ -219,21 +233,25 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
         DoorOption which = DoorOption(word.Which);
         if (which == DoorOption::Help) return OptionsResult::Help;
         if (which == DoorOption::Version) return OptionsResult::Version;
-        if (!SetDoorOption(which, word.Value, options, error, errorSize)) return OptionsResult::Error;
+        if (!SetDoorOption(which, word.Value, options, error, errorSize))
+            return OptionsResult::Error;
     }
     // The run's mode: of the modes' options given, the one of the lowest
     // precedence; else a call. Then what it does not take.
     for (int m = 0; m < modeCount; ++m) {
         if (!(options->ModesGiven & (1u << unsigned(m)))) continue;
-        if (options->Mode == 0 || modes[m].Precedence < modes[options->Mode].Precedence) options->Mode = m;
+        if (options->Mode == 0 || modes[m].Precedence < modes[options->Mode].Precedence)
+            options->Mode = m;
     }
     const DoorModeRow& mode = modes[options->Mode];
     options->ModeValue = options->ModeValues[options->Mode];
-    uint64_t others = uint64_t(options->Given) | (uint64_t(options->ModesGiven & ~(1u << unsigned(options->Mode)))
-                                                  << OptionCount);
+    uint64_t others =
+        uint64_t(options->Given) |
+        (uint64_t(options->ModesGiven & ~(1u << unsigned(options->Mode))) << OptionCount);
     uint64_t takes = uint64_t(mode.Takes & ~DropFileBit);
     for (int bit = 0; bit < OptionCount + MaxModes; ++bit)
-        if ((others >> bit & 1) && !(takes >> bit & 1)) return fail("%s", RefusalOf(modes, mode, bit));
+        if ((others >> bit & 1) && !(takes >> bit & 1))
+            return fail("%s", RefusalOf(modes, mode, bit));
     if (options->DropFile && !(mode.Takes & DropFileBit)) return fail("%s", mode.Refusal);
     // --render's form follows --encoding where no --format is given.
     if (!options->Gave(DoorOption::Format) && options->Encoding == LineEncoding::Utf8)

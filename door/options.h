@@ -38,7 +38,9 @@ enum class DoorOption : uint8_t {
 
 // An option as a bit of a set (DoorOptions::Given, a mode's Takes); the
 // drop file, the command line's one argument, is the bit DropFileBit.
-constexpr uint32_t OptionBit(DoorOption option) { return 1u << unsigned(option); }
+constexpr uint32_t OptionBit(DoorOption option) {
+    return 1u << unsigned(option);
+}
 constexpr uint32_t DropFileBit = 1u << 31;
 constexpr uint32_t AllOptions = (1u << unsigned(DoorOption::Count)) - 1;
 
@@ -47,15 +49,17 @@ struct DoorModeRow;
 struct DoorOptions {
     int Mode = 0;  // the row of the table of modes (door/modes.h); 0: a call
     LineEncoding Encoding = LineEncoding::Cp437;
-    LineEncoding Input = LineEncoding::Cp437;  // what the caller types (utf8 also with --encoding utf8)
-    bool AnsiClear = false;                     // --clear ansi (also with --encoding utf8)
-    int IdleMinutes = 0;          // 0: no inactivity time-out
+    LineEncoding Input =
+        LineEncoding::Cp437;         // what the caller types (utf8 also with --encoding utf8)
+    bool AnsiClear = false;          // --clear ansi (also with --encoding utf8)
+    int IdleMinutes = 0;             // 0: no inactivity time-out
     const char* Language = nullptr;  // a language file of the caller's texts
     const char* DropFile = nullptr;  // a DOOR.SYS or DOOR32.SYS, or a folder with one
     const char* Home = nullptr;      // the door's folder: TARNWICK.CFG, MLOGON.ASC, RECALL.DAT
     const char* Line = nullptr;      // the caller's line, in the forms of TARNWICK_COM<n>
     const char* Console = nullptr;   // the sysop's screen, in the forms of TARNWICK_CONSOLE
-    const char* ModeValue = nullptr;  // the value of the option that chose the mode (--render FILE, --restore ID)
+    const char* ModeValue =
+        nullptr;  // the value of the option that chose the mode (--render FILE, --restore ID)
     MessageFormat RenderFormat = MessageFormat::Ansi;  // --format, or utf8 from --encoding utf8
     const char* Log = nullptr;  // the call log: a path, "none", or nullptr for TARNWICK.LOG at home
     int Keep = DefaultKept;     // how many saved messages the archive keeps
@@ -74,11 +78,13 @@ struct DoorOptions {
 enum class OptionsResult : uint8_t { Run, Help, Version, Error };
 
 // error receives a one-line reason (without the program's name) on Error.
-OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char* error, int errorSize);
+OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char* error,
+                               int errorSize);
 // One option set from its value (nullptr for a flag) as the command line
 // sets it; false, with the reason, for a value it does not take. value must
 // live as long as options.
-bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, char* error, int errorSize);
+bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, char* error,
+                   int errorSize);
 // The option of a long name ("idle"); false for none.
 bool FindDoorOption(const char* name, DoorOption* option);
 // The line's coding the options ask for: UTF-8 out, UTF-8 in, the ANSI

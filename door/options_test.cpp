@@ -35,26 +35,83 @@ TEST(DoorOptions, CommandLines) {
         const char* Error;  // a part of the reason
     } cases[] = {
         {"none: as ever", {}, OptionsResult::Run, LineEncoding::Cp437, 0, ""},
-        {"utf8, separate value", {"--encoding", "utf8"}, OptionsResult::Run, LineEncoding::Utf8, 0, ""},
+        {"utf8, separate value",
+         {"--encoding", "utf8"},
+         OptionsResult::Run,
+         LineEncoding::Utf8,
+         0,
+         ""},
         {"utf-8 with =", {"--encoding=utf-8"}, OptionsResult::Run, LineEncoding::Utf8, 0, ""},
-        {"cp437", {"--encoding=cp437", "--idle", "5"}, OptionsResult::Run, LineEncoding::Cp437, 5, ""},
+        {"cp437",
+         {"--encoding=cp437", "--idle", "5"},
+         OptionsResult::Run,
+         LineEncoding::Cp437,
+         5,
+         ""},
         {"idle 0 is none", {"--idle=0"}, OptionsResult::Run, LineEncoding::Cp437, 0, ""},
         {"help wins", {"--idle", "3", "--help"}, OptionsResult::Help, LineEncoding::Cp437, 3, ""},
         {"version", {"--version"}, OptionsResult::Version, LineEncoding::Cp437, 0, ""},
-        {"an unknown option", {"--colour"}, OptionsResult::Error, LineEncoding::Cp437, 0, "unknown option '--colour'"},
-        {"a prefix is no option", {"--enc=utf8"}, OptionsResult::Error, LineEncoding::Cp437, 0, "unknown option"},
-        {"an unknown encoding", {"--encoding", "latin1"}, OptionsResult::Error, LineEncoding::Cp437, 0, "'latin1'"},
-        {"a missing value", {"--idle"}, OptionsResult::Error, LineEncoding::Cp437, 0, "needs a value"},
-        {"minutes that are no number", {"--idle", "5m"}, OptionsResult::Error, LineEncoding::Cp437, 0, "'5m'"},
+        {"an unknown option",
+         {"--colour"},
+         OptionsResult::Error,
+         LineEncoding::Cp437,
+         0,
+         "unknown option '--colour'"},
+        {"a prefix is no option",
+         {"--enc=utf8"},
+         OptionsResult::Error,
+         LineEncoding::Cp437,
+         0,
+         "unknown option"},
+        {"an unknown encoding",
+         {"--encoding", "latin1"},
+         OptionsResult::Error,
+         LineEncoding::Cp437,
+         0,
+         "'latin1'"},
+        {"a missing value",
+         {"--idle"},
+         OptionsResult::Error,
+         LineEncoding::Cp437,
+         0,
+         "needs a value"},
+        {"minutes that are no number",
+         {"--idle", "5m"},
+         OptionsResult::Error,
+         LineEncoding::Cp437,
+         0,
+         "'5m'"},
         {"negative minutes", {"--idle=-1"}, OptionsResult::Error, LineEncoding::Cp437, 0, "'-1'"},
-        {"more than a day", {"--idle=1441"}, OptionsResult::Error, LineEncoding::Cp437, 0, "'1441'"},
-        {"a value for a flag", {"--help=yes"}, OptionsResult::Error, LineEncoding::Cp437, 0, "takes no value"},
-        {"a word with one dash is no drop file", {"-L"}, OptionsResult::Error, LineEncoding::Cp437, 0,
+        {"more than a day",
+         {"--idle=1441"},
+         OptionsResult::Error,
+         LineEncoding::Cp437,
+         0,
+         "'1441'"},
+        {"a value for a flag",
+         {"--help=yes"},
+         OptionsResult::Error,
+         LineEncoding::Cp437,
+         0,
+         "takes no value"},
+        {"a word with one dash is no drop file",
+         {"-L"},
+         OptionsResult::Error,
+         LineEncoding::Cp437,
+         0,
          "unknown option '-L'"},
         {"after -- it is", {"--", "-L"}, OptionsResult::Run, LineEncoding::Cp437, 0, ""},
-        {"render in UTF-8", {"--render", "HELLO3.BBS", "--encoding", "utf8"}, OptionsResult::Run, LineEncoding::Utf8, 0,
+        {"render in UTF-8",
+         {"--render", "HELLO3.BBS", "--encoding", "utf8"},
+         OptionsResult::Run,
+         LineEncoding::Utf8,
+         0,
          ""},
-        {"render and a drop file", {"--render", "HELLO3.BBS", "DOOR.SYS"}, OptionsResult::Error, LineEncoding::Cp437, 0,
+        {"render and a drop file",
+         {"--render", "HELLO3.BBS", "DOOR.SYS"},
+         OptionsResult::Error,
+         LineEncoding::Cp437,
+         0,
          "--render takes"},
     };
     for (const auto& c : cases) {
@@ -78,16 +135,19 @@ TEST(DoorOptions, TheSysopsOptions) {
         const char* Error;  // nullptr: accepted
     } cases[] = {
         {"a call with all of them",
-         {"--log", "calls.log", "--keep", "3", "--publish", "html:/srv/www/msg.html", "--publish", "png:msg.png"},
+         {"--log", "calls.log", "--keep", "3", "--publish", "html:/srv/www/msg.html", "--publish",
+          "png:msg.png"},
          nullptr},
-        {"--show takes them and leaves them", {"--show", "--publish", "text:x.txt", "--log", "none", "--keep", "0"},
+        {"--show takes them and leaves them",
+         {"--show", "--publish", "text:x.txt", "--log", "none", "--keep", "0"},
          nullptr},
         {"an unknown form", {"--publish", "jpeg:x.jpg"}, "--publish takes FORMAT:PATH"},
         {"no path", {"--publish", "html:"}, "--publish takes FORMAT:PATH"},
         {"no colon", {"--publish", "html"}, "--publish takes FORMAT:PATH"},
         {"nine forms",
-         {"--publish", "text:1", "--publish", "text:2", "--publish", "text:3", "--publish", "text:4", "--publish",
-          "text:5", "--publish", "text:6", "--publish", "text:7", "--publish", "text:8", "--publish", "text:9"},
+         {"--publish", "text:1", "--publish", "text:2", "--publish", "text:3", "--publish",
+          "text:4", "--publish", "text:5", "--publish", "text:6", "--publish", "text:7",
+          "--publish", "text:8", "--publish", "text:9"},
          "at most 8"},
         {"keep too many", {"--keep", "100001"}, "--keep takes"},
         {"keep no number", {"--keep", "all"}, "--keep takes"},
@@ -113,20 +173,24 @@ TEST(DoorOptions, TheSysopsOptions) {
         }
     }
     // The values point into the command line, which lives as long as the run.
-    std::vector<std::string> args = {"tarnwick", "--keep", "3", "--publish", "html:a.html", "--publish", "png:msg.png"};
+    std::vector<std::string> args = {"tarnwick",    "--keep",    "3",          "--publish",
+                                     "html:a.html", "--publish", "png:msg.png"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     DoorOptions all;
     char error[200] = "";
-    ASSERT_EQ(ParseDoorOptions(int(argv.size()), argv.data(), &all, error, sizeof error), OptionsResult::Run);
+    ASSERT_EQ(ParseDoorOptions(int(argv.size()), argv.data(), &all, error, sizeof error),
+              OptionsResult::Run);
     EXPECT_EQ(all.Keep, 3);
     EXPECT_EQ(all.PublishedCount, 2);
     EXPECT_STREQ(all.Published[1], "png:msg.png");
     EXPECT_EQ(Parse({}).Options.Keep, DefaultKept);
-    EXPECT_EQ(Parse({"--render", "H", "--encoding", "utf8"}).Options.RenderFormat, MessageFormat::Utf8)
+    EXPECT_EQ(Parse({"--render", "H", "--encoding", "utf8"}).Options.RenderFormat,
+              MessageFormat::Utf8)
         << "utf8 from --encoding where no --format is given";
-    EXPECT_EQ(Parse({"--render", "H", "--encoding", "utf8", "--format", "ansi"}).Options.RenderFormat,
-              MessageFormat::Ansi);
+    EXPECT_EQ(
+        Parse({"--render", "H", "--encoding", "utf8", "--format", "ansi"}).Options.RenderFormat,
+        MessageFormat::Ansi);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 constexpr uid_t Stranger = 54321;
 
 class OwnersE2E : public DoorHome {
-   protected:
+protected:
     // A link at name in the door's folder to target, made by user owner.
     void LinkAs(const std::string& name, const std::string& target, uid_t owner) {
         fs::remove(Home.File(name));

@@ -43,7 +43,8 @@ void BuildRecallRecord(const EditorState& message, std::string_view author, Reca
             resume = i + 2;
             if (resume > LastResumeLine) resume = LastResumeLine;
         } else if (i + 2 <= RecallLineCount) {
-            SetQuoteLine(out, i + 2, QuoteLine(initials.View(), MessageLine(message, i).View()).View());
+            SetQuoteLine(out, i + 2,
+                         QuoteLine(initials.View(), MessageLine(message, i).View()).View());
         }
     }
     if (resume <= RecallLineCount) {
@@ -62,7 +63,8 @@ void ApplyRecallRecord(const RecallRecord& record, EditorState* message) {
     int resume = ResumeLineOf(record);
     if (resume < 1) resume = 1;
     if (resume > MessageLinesTyped) resume = MessageLinesTyped;
-    for (int i = 1; i <= MessageLinesTyped; ++i) MessageLine(*message, i) = record.QuoteLines[i - 1];
+    for (int i = 1; i <= MessageLinesTyped; ++i)
+        MessageLine(*message, i) = record.QuoteLines[i - 1];
     message->CurrentLine = int16_t(resume);
     for (int i = resume + 1; i <= MessageLinesTyped; ++i) MessageLine(*message, i).Clear();
 }

@@ -14,7 +14,9 @@ class RecallTest : public ::testing::Test {
 protected:
     void MarkedAt(int k) { Message = MessageMarkedAt(k); }
     String255& Msg(int n) { return MessageLine(Message, n); }
-    std::string Quote(const RecallRecord& r, int n) { return std::string(r.QuoteLines[n - 1].View()); }
+    std::string Quote(const RecallRecord& r, int n) {
+        return std::string(r.QuoteLines[n - 1].View());
+    }
     std::string QuoteOf(const std::string& text) { return SamSysopQuoteOf(text); }
     EditorState Message;
 };
@@ -30,7 +32,8 @@ TEST_F(RecallTest, ResumeLineForMarksAcrossTheMessage) {
         BuildRecallRecord(Message, "Sam Sysop", &r);
         EXPECT_EQ(ResumeLineOf(r), c.Resume) << c.Mark;
         EXPECT_EQ(Quote(r, c.EmptyLine), "") << c.Mark;
-        EXPECT_EQ(Quote(r, 1), "@09@\xC4\xC4 @05@This quote from a message by @0F@Sam Sysop") << c.Mark;
+        EXPECT_EQ(Quote(r, 1), "@09@\xC4\xC4 @05@This quote from a message by @0F@Sam Sysop")
+            << c.Mark;
         EXPECT_EQ(Quote(r, 2), "") << c.Mark;
     }
     MarkedAt(95);

@@ -98,7 +98,9 @@ int ConnectTo(int port) {
     return -1;
 }
 
-bool Send(int fd, const std::string& bytes) { return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()); }
+bool Send(int fd, const std::string& bytes) {
+    return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+}
 
 // One door folder for every connection, a node folder of its own for each
 // that is gone afterwards, and the last message shown before the door.
@@ -113,11 +115,12 @@ TEST(RecipesE2E, AOneDoorBoardUnderSocat) {
     RunOptions options;
     options.CallerLine = false;
     options.SysopConsole = false;
-    options.Command = {"socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+    options.Command = {"socat",
+                       "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
                        "SYSTEM:exec " + SourcePath("examples/tarnwick-node.sh") + " - telnet"};
     // The options go to both runs of the door: the --show and the call.
-    options.Env = {"TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path(), "TMPDIR=" + nodes.Path(),
-                   "TARNWICK_OPTIONS=--encoding utf8 --idle 10"};
+    options.Env = {"TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path(),
+                   "TMPDIR=" + nodes.Path(), "TARNWICK_OPTIONS=--encoding utf8 --idle 10"};
     DoorRun socat(home.Path(), options);
     for (int call = 0; call < 2; ++call) {
         int conn = ConnectTo(port);
@@ -134,11 +137,13 @@ TEST(RecipesE2E, AOneDoorBoardUnderSocat) {
             got.clear();
         }
         ASSERT_TRUE(until("Welcome to a one-door board")) << got << socat.Stderr;
-        EXPECT_NE(got.find("\xff\xfb\x01"), std::string::npos) << "the door speaks telnet: WILL ECHO";
+        EXPECT_NE(got.find("\xff\xfb\x01"), std::string::npos)
+            << "the door speaks telnet: WILL ECHO";
         ASSERT_TRUE(until("Press a key"));
         ASSERT_TRUE(Send(conn, "k"));
         ASSERT_TRUE(until(Question));
-        EXPECT_NE(got.find("\xe2\x95\x90"), std::string::npos) << "the call in UTF-8, as TARNWICK_OPTIONS says";
+        EXPECT_NE(got.find("\xe2\x95\x90"), std::string::npos)
+            << "the call in UTF-8, as TARNWICK_OPTIONS says";
         if (call == 0) {
             ASSERT_TRUE(Send(conn, "y"));
             ASSERT_TRUE(until("01"));
@@ -189,10 +194,17 @@ TEST(RecipesE2E, AOneDoorBoardUnderInetd) {
     options.StdinFd = sv[0];
     options.StdoutFd = sv[0];
     options.CallerFd = sv[1];
-    // As the service's line in inetd.conf: /usr/bin/env env TARNWICK_HOME=... tarnwick-node.sh - telnet ...
-    options.Command = {"/usr/bin/env", "TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path(),
-                       "TMPDIR=" + nodes.Path(), SourcePath("examples/tarnwick-node.sh"), "-", "telnet",
-                       "--encoding=utf8", "--idle=10"};
+    // As the service's line in inetd.conf: /usr/bin/env env TARNWICK_HOME=... tarnwick-node.sh -
+    // telnet ...
+    options.Command = {"/usr/bin/env",
+                       "TARNWICK=" + BinaryPath("tarnwick"),
+                       "TARNWICK_HOME=" + home.Path(),
+                       "TMPDIR=" + nodes.Path(),
+                       SourcePath("examples/tarnwick-node.sh"),
+                       "-",
+                       "telnet",
+                       "--encoding=utf8",
+                       "--idle=10"};
     DoorRun run(home.Path(), options);
     close(sv[0]);
     std::string got;
@@ -230,18 +242,47 @@ TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
     } cases[] = {
         // Synchronet keeps 100 characters of a command line: the options
         // every node shares are in TARNWICK.INI.
-        {"Synchronet, socket", "synchronet/DOOR32.SYS", "DOOR32.SYS", Line::RawSocket,
-         {"--home", "{home}", "--line", "fd:3", "{drop}"}, false, "", "idle = 10\ninput = utf8\n"},
-        {"Synchronet, Standard I/O", "synchronet/stdio-mode/DOOR32.SYS", "DOOR32.SYS", Line::Stdio,
-         {"--home", "{home}", "--clear", "ansi", "--line", "stdio", "{drop}"}, false, "", "idle = 10\ninput = utf8\n"},
-        {"ENiGMA, io: stdio", "enigma/door32.sys", "door32.sys", Line::Stdio,
+        {"Synchronet, socket",
+         "synchronet/DOOR32.SYS",
+         "DOOR32.SYS",
+         Line::RawSocket,
+         {"--home", "{home}", "--line", "fd:3", "{drop}"},
+         false,
+         "",
+         "idle = 10\ninput = utf8\n"},
+        {"Synchronet, Standard I/O",
+         "synchronet/stdio-mode/DOOR32.SYS",
+         "DOOR32.SYS",
+         Line::Stdio,
+         {"--home", "{home}", "--clear", "ansi", "--line", "stdio", "{drop}"},
+         false,
+         "",
+         "idle = 10\ninput = utf8\n"},
+        {"ENiGMA, io: stdio",
+         "enigma/door32.sys",
+         "door32.sys",
+         Line::Stdio,
          {"--home", "{home}", "--encoding", "utf8", "--idle", "5", "--line", "stdio", "{drop}"}},
-        {"WWIV, socket handle", "wwiv/door.sys", "door.sys", Line::TelnetSocket,
+        {"WWIV, socket handle",
+         "wwiv/door.sys",
+         "door.sys",
+         Line::TelnetSocket,
          {"--home", "{home}", "--idle", "10", "--line", "telnet-passive:3", "{drop}"}},
-        {"Magicka, the options in TARNWICK.INI", "magicka/door32.sys", "door32.sys", Line::TelnetSocket, {}, true, "",
+        {"Magicka, the options in TARNWICK.INI",
+         "magicka/door32.sys",
+         "door32.sys",
+         Line::TelnetSocket,
+         {},
+         true,
+         "",
          "idle = 10\nencoding = utf8\n"},
-        {"Maximus NG, xtern_door32", "maximus-ng/door32.sys", "door32.sys", Line::TelnetSocket,
-         {"--home", "{home}", "--idle", "10", "{drop}"}, false, "3"},
+        {"Maximus NG, xtern_door32",
+         "maximus-ng/door32.sys",
+         "door32.sys",
+         Line::TelnetSocket,
+         {"--home", "{home}", "--idle", "10", "{drop}"},
+         false,
+         "3"},
     };
     for (const auto& c : cases) {
         TempDir home, bbs;
@@ -273,27 +314,34 @@ TEST(RecipesE2E, EachBbsStartsTheDoorAsItsRecipeSays) {
             options.Env = {"TARNWICK=" + BinaryPath("tarnwick"), "TARNWICK_HOME=" + home.Path(),
                            "TARNWICK_DROP_DIR=" + bbs.Path() + "/node%N"};
         }
-        for (const auto& a : c.Args) options.Args.push_back(a == "{home}" ? home.Path() : a == "{drop}" ? dropPath : a);
+        for (const auto& a : c.Args)
+            options.Args.push_back(a == "{home}" ? home.Path() : a == "{drop}" ? dropPath : a);
         DoorRun run(nodeDir, options);
-        ASSERT_TRUE(run.WaitForCaller("Press a key")) << c.Name << ": " << run.CallerScreen.Text() << run.Stderr;
+        ASSERT_TRUE(run.WaitForCaller("Press a key"))
+            << c.Name << ": " << run.CallerScreen.Text() << run.Stderr;
         EXPECT_TRUE(run.CallerScreen.Contains("Hello from the door folder")) << c.Name;
         if (c.Kind != Line::Stdio) {
-            EXPECT_EQ(run.CallerBytes.find("\xff\xfb"), std::string::npos) << c.Name << ": no telnet offers";
+            EXPECT_EQ(run.CallerBytes.find("\xff\xfb"), std::string::npos)
+                << c.Name << ": no telnet offers";
         }
-        EXPECT_TRUE(run.WaitForSysop("USER: Jane Caller")) << c.Name << ": " << run.SysopScreen.Text();
+        EXPECT_TRUE(run.WaitForSysop("USER: Jane Caller"))
+            << c.Name << ": " << run.SysopScreen.Text();
         run.Caller("k");
         ASSERT_TRUE(run.WaitForCaller(Question)) << c.Name;
         bool utf8 = c.Ini.find("encoding = utf8") != std::string::npos ||
                     std::find(c.Args.begin(), c.Args.end(), "utf8") != c.Args.end();
         bool ansiClear = std::find(c.Args.begin(), c.Args.end(), "ansi") != c.Args.end();
-        EXPECT_EQ(run.CallerBytes.find('\x0c') == std::string::npos, utf8 || ansiClear) << c.Name << ": the clear";
+        EXPECT_EQ(run.CallerBytes.find('\x0c') == std::string::npos, utf8 || ansiClear)
+            << c.Name << ": the clear";
         if (utf8) {
-            EXPECT_NE(run.CallerBytes.find("\xe2\x95\x90"), std::string::npos) << c.Name << ": the options reach the door";
+            EXPECT_NE(run.CallerBytes.find("\xe2\x95\x90"), std::string::npos)
+                << c.Name << ": the options reach the door";
         }
         run.Caller("n");
         EXPECT_EQ(run.WaitExit(), 0) << c.Name << ": " << run.Stderr;
         if (sv[1] >= 0) close(sv[1]);
-        EXPECT_FALSE(std::filesystem::exists(nodeDir + "/RECALL.DAT")) << c.Name << ": nothing in the BBS's folder";
+        EXPECT_FALSE(std::filesystem::exists(nodeDir + "/RECALL.DAT"))
+            << c.Name << ": nothing in the BBS's folder";
     }
 }
 
@@ -341,7 +389,8 @@ TEST(RecipesE2E, MagickaShowsTheMessageAtLogonOnTwoNodesAtOnce) {
         run.Caller("k");
         EXPECT_EQ(run.WaitExit(), 0) << n << ": " << run.Stderr;
         EXPECT_EQ(run.Stderr.find("in use"), std::string::npos) << n << ": " << run.Stderr;
-        EXPECT_EQ(run.CallerBytes.find("Do you want to leave"), std::string::npos) << "a logon step, no call";
+        EXPECT_EQ(run.CallerBytes.find("Do you want to leave"), std::string::npos)
+            << "a logon step, no call";
     }
     EXPECT_FALSE(std::filesystem::exists(home.File("node%N.sock")));
 }

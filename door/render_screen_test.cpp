@@ -8,8 +8,8 @@
 
 #include "console/ansi.h"
 #include "console/screen.h"
-#include "platform/cp437.h"
 #include "kit/output.h"
+#include "platform/cp437.h"
 #include "support/render.h"
 #include "testing/boardcodes.h"
 #include "testing/e2e.h"
@@ -38,11 +38,13 @@ TEST(RenderScreens, TheUtf8FormOnATerminalIsTheAnsiFormOnThePcScreen) {
             if (fg < 0) fg = 7;
             if (fg < 8 && terminal.Bold(column, row)) fg += 8;
             if (bg < 0) bg = 0;
-            bool same = terminal.CharAt(column, row) == want && fg == (pc.Attr & 15) && bg == ((pc.Attr >> 4) & 7);
+            bool same = terminal.CharAt(column, row) == want && fg == (pc.Attr & 15) &&
+                        bg == ((pc.Attr >> 4) & 7);
             if (!same && ++differing <= 5)
-                ADD_FAILURE() << "row " << row << " column " << column << ": the terminal shows U+" << std::hex
-                              << uint32_t(terminal.CharAt(column, row)) << " in " << std::dec << fg << " on " << bg
-                              << ", the PC screen " << int(pc.Char) << " in attribute " << int(pc.Attr);
+                ADD_FAILURE() << "row " << row << " column " << column << ": the terminal shows U+"
+                              << std::hex << uint32_t(terminal.CharAt(column, row)) << " in "
+                              << std::dec << fg << " on " << bg << ", the PC screen "
+                              << int(pc.Char) << " in attribute " << int(pc.Attr);
         }
     }
     EXPECT_EQ(differing, 0);
@@ -94,8 +96,9 @@ TEST(RenderScreens, ThePageIsWhatATerminalShowsOfTheAnsiForm) {
         if (fg < 8 && terminal.Bold(column, row)) fg += 8;
         if (bg < 0) bg = 0;
         if ((fg != cell.Foreground || bg != cell.Background) && ++differing <= 5)
-            ADD_FAILURE() << "row " << row << " column " << column << ": the terminal shows " << fg << " on " << bg
-                          << ", the page " << cell.Foreground << " on " << cell.Background;
+            ADD_FAILURE() << "row " << row << " column " << column << ": the terminal shows " << fg
+                          << " on " << bg << ", the page " << cell.Foreground << " on "
+                          << cell.Background;
         ++column;
     }
     EXPECT_EQ(differing, 0);
@@ -106,9 +109,11 @@ TEST(RenderScreens, ThePageIsWhatATerminalShowsOfTheAnsiForm) {
 // very cells a caller's terminal shows for the ansi form, character,
 // foreground, background and blink.
 TEST(RenderScreens, TheJsonRunsAreTheCellsOfTheAnsiForm) {
-    const std::string file = "@CLS@\r\n@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@ANONYMOUS @01@\xC4\xC4\r\n"
-                             "@0E@caf\x82 \xC9\xCD\xBB @9A@nine @1F@on blue \"quoted\" \\ back\r\n" +
-                             EveryColourMessageFile().substr(7);
+    const std::string file =
+        "@CLS@\r\n@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@ANONYMOUS "
+        "@01@\xC4\xC4\r\n"
+        "@0E@caf\x82 \xC9\xCD\xBB @9A@nine @1F@on blue \"quoted\" \\ back\r\n" +
+        EveryColourMessageFile().substr(7);
     MessageFacts facts;
     facts.BoardName = "The Harbour \"Light\"";
     facts.Id = "20261224-152038-n2";
@@ -135,7 +140,9 @@ TEST(RenderScreens, TheJsonRunsAreTheCellsOfTheAnsiForm) {
             joined += text;
             for (size_t at = 0; at < text.size();) {
                 size_t length = 1;
-                while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) ++length;
+                while (at + length < text.size() &&
+                       (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+                    ++length;
                 std::string shown = text.substr(at, length);
                 at += length;
                 char utf8[4];
@@ -144,16 +151,20 @@ TEST(RenderScreens, TheJsonRunsAreTheCellsOfTheAnsiForm) {
                 if (fg < 0) fg = 7;
                 if (fg < 8 && terminal.Bold(column, row)) fg += 8;
                 if (bg < 0) bg = 0;
-                bool same = there == shown && fg == run["fg"] && bg == run["bg"] && terminal.Blink(column, row) == run["blink"];
+                bool same = there == shown && fg == run["fg"] && bg == run["bg"] &&
+                            terminal.Blink(column, row) == run["blink"];
                 if (!same && ++differing <= 5)
-                    ADD_FAILURE() << "row " << row << " column " << column << ": the terminal shows " << there << " in "
-                                  << fg << " on " << bg << ", the json " << shown << " in " << run["fg"] << " on "
+                    ADD_FAILURE() << "row " << row << " column " << column
+                                  << ": the terminal shows " << there << " in " << fg << " on "
+                                  << bg << ", the json " << shown << " in " << run["fg"] << " on "
                                   << run["bg"];
                 ++column;
             }
         }
         EXPECT_EQ(line["text"], joined) << row;
-        EXPECT_EQ(terminal.Row(row), std::string(line["text"]).substr(0, std::string(line["text"]).find_last_not_of(' ') + 1))
+        EXPECT_EQ(terminal.Row(row),
+                  std::string(line["text"])
+                      .substr(0, std::string(line["text"]).find_last_not_of(' ') + 1))
             << row;
     }
     EXPECT_EQ(differing, 0);
@@ -164,8 +175,8 @@ TEST(RenderScreens, TheJsonRunsAreTheCellsOfTheAnsiForm) {
     EXPECT_TRUE(none["id"].is_null()) << "no message was left, at no time";
     EXPECT_EQ(none["board"], "The Harbour \"Light\"");
     nlohmann::json rendered = nlohmann::json::parse(RenderMessage(file, MessageFormat::Json));
-    EXPECT_TRUE(rendered["id"].is_null() && rendered["time"].is_null() && rendered["node"].is_null() &&
-                rendered["board"].is_null());
+    EXPECT_TRUE(rendered["id"].is_null() && rendered["time"].is_null() &&
+                rendered["node"].is_null() && rendered["board"].is_null());
 }
 
 // A caller's text that a board would read as its own codes: in the ansi and
@@ -179,20 +190,29 @@ TEST(BoardCodes, EachBoardReadsItsCodeAndNotTheGuardedOne) {
         const char* Board;
         const char* Code;
     } rows[] = {
-        {"Synchronet", "@TYPE:/etc/passwd@"}, {"Synchronet (PCBoard)", "@X0F"},
-        {"Synchronet (Wildcat)", "@0E@"},     {"Synchronet (Renegade, Celerity)", "|04"},
-        {"ENiGMA", "%UN"},                    {"DayDream", "|12"},
-        {"DayDream", "@X1f"},                 {"DayDream", "~#TF/etc/passwd|"},
-        {"WWIV", "|#7"},                      {"WWIV", "|@UN"},
-        {"Magicka", "@@PAUSE@@"},             {"Renegade", "%PW"},
-        {"Mystic", "|UH"},                    {"Mystic", "$C20"},
-        {"Telegard", "`0F"},                  {"Iniquity", "^X01"},
+        {"Synchronet", "@TYPE:/etc/passwd@"},
+        {"Synchronet (PCBoard)", "@X0F"},
+        {"Synchronet (Wildcat)", "@0E@"},
+        {"Synchronet (Renegade, Celerity)", "|04"},
+        {"ENiGMA", "%UN"},
+        {"DayDream", "|12"},
+        {"DayDream", "@X1f"},
+        {"DayDream", "~#TF/etc/passwd|"},
+        {"WWIV", "|#7"},
+        {"WWIV", "|@UN"},
+        {"Magicka", "@@PAUSE@@"},
+        {"Renegade", "%PW"},
+        {"Mystic", "|UH"},
+        {"Mystic", "$C20"},
+        {"Telegard", "`0F"},
+        {"Iniquity", "^X01"},
     };
     for (const auto& row : rows) {
         std::string code = row.Code;
         std::vector<std::string> found = BoardCodesIn(code);
         bool read = false;
-        for (const std::string& f : found) read = read || f.rfind(std::string(row.Board) + " ", 0) == 0;
+        for (const std::string& f : found)
+            read = read || f.rfind(std::string(row.Board) + " ", 0) == 0;
         EXPECT_TRUE(read) << row.Board << " reads " << code;
         std::string guarded;
         for (char c : code) {
@@ -225,10 +245,12 @@ TEST(RenderScreens, ACallersTextHoldsNoCodeOfTheBoards) {
             std::vector<std::string> codes = BoardCodesIn(*form);
             EXPECT_TRUE(codes.empty()) << text << ": " << codes.front();
             for (const std::string& line : TextLines(*form))
-                EXPECT_TRUE(line.empty() || line == "\r" || line[0] == '\x1b') << text << ": a line opens with " << line;
+                EXPECT_TRUE(line.empty() || line == "\r" || line[0] == '\x1b')
+                    << text << ": a line opens with " << line;
             for (size_t i = 0; i < form->size(); ++i) {
                 if ((*form)[i] == '@' || (*form)[i] == '|') {
-                    EXPECT_EQ(form->compare(i + 1, 2, "\x1b["), 0) << text << " at " << i << ": " << form->substr(i, 12);
+                    EXPECT_EQ(form->compare(i + 1, 2, "\x1b["), 0)
+                        << text << " at " << i << ": " << form->substr(i, 12);
                 }
             }
         }

@@ -9,37 +9,37 @@
 
 #include "console/ansi.h"
 #include "console/console.h"
-#include "records/archive.h"
-#include "records/calllog.h"
 #include "door/chat.h"
-#include "door/commandline.h"
-#include "records/publish.h"
-#include "records/records.h"
-#include "door/sysop.h"
 #include "door/check.h"
+#include "door/commandline.h"
 #include "door/commands.h"
 #include "door/doorini.h"
 #include "door/dropfile.h"
 #include "door/editor.h"
-#include "door/show.h"
 #include "door/idlewarning.h"
+#include "door/languagefile.h"
 #include "door/messagefile.h"
 #include "door/modes.h"
-#include "door/options.h"
 #include "door/opening.h"
+#include "door/options.h"
+#include "door/show.h"
 #include "door/statusbar.h"
-#include "door/languagefile.h"
+#include "door/sysop.h"
 #include "door/texts.h"
 #include "kit/keys.h"
 #include "kit/kit.h"
+#include "platform/dosfile.h"
 #include "platform/exitcodes.h"
 #include "platform/fossil_driver.h"
 #include "platform/halt.h"
 #include "platform/line.h"
 #include "platform/process.h"
 #include "platform/runerror.h"
-#include "platform/dosfile.h"
 #include "platform/wait.h"
+#include "records/archive.h"
+#include "records/calllog.h"
+#include "records/publish.h"
+#include "records/records.h"
 #include "setup/configrecord.h"
 #include "support/doorsys.h"
 #include "support/optionwords.h"
@@ -58,7 +58,9 @@ void DoorResetAll() {
     TextsReset();
 }
 
-void LoadDoorSettings() { LoadDoorSettings(DropFileChoice{"DOOR.SYS", DropFileKind::DoorSys, "DOOR.SYS"}, nullptr); }
+void LoadDoorSettings() {
+    LoadDoorSettings(DropFileChoice{"DOOR.SYS", DropFileKind::DoorSys, "DOOR.SYS"}, nullptr);
+}
 
 void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
     if (drop.Missing) {
@@ -79,7 +81,8 @@ void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
     ChooseCallerLine(drop.Kind == DropFileKind::Door32Sys, lineOption);
     NoteCallLine(Kit().ComPort == 0 ? "local" : LineSpecKind(FossilPortSpec(Kit().ComPort)));
     // Standard error is the sysop's unless it is the caller's line itself.
-    SetRunTimeErrorToStderr(!StderrIsCallersLine(Kit().ComPort != 0 ? FossilPortSpec(Kit().ComPort) : nullptr));
+    SetRunTimeErrorToStderr(
+        !StderrIsCallersLine(Kit().ComPort != 0 ? FossilPortSpec(Kit().ComPort) : nullptr));
 }
 
 // TARNWICK.CFG into the door's state, and what the sysop's records are to
@@ -87,7 +90,8 @@ void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
 void LoadConfiguration(const DoorOptions& options) {
     ConfigRecord record;
     ReadConfigRecord(&record);
-    SetRecordsSettings({std::string(record.BbsName.View()), std::string(record.MessageFilePath.View()), options.Keep,
+    SetRecordsSettings({std::string(record.BbsName.View()),
+                        std::string(record.MessageFilePath.View()), options.Keep,
                         options.FeedId ? options.FeedId : ""});
     Door().BbsName = record.BbsName;
     Door().DataBits = record.DataBits;
@@ -132,11 +136,12 @@ void NoteKitEnding(KitEndCause cause) {
 // On a local call the sysop's terminal is the caller's keyboard: when it goes
 // away, so has the caller. On a remote call the call goes on without a screen.
 void LocalTerminalGone() {
-    if (!Kit().RemoteMode) EndWithNotice(ExitLostCarrier, "tarnwick: the local terminal has gone away: the call has been ended.");
+    if (!Kit().RemoteMode)
+        EndWithNotice(ExitLostCarrier,
+                      "tarnwick: the local terminal has gone away: the call has been ended.");
 }
 
 }  // namespace
-
 
 void DoorStartUp() {
     // Every module as at program start, the list the tests' fixtures use.
@@ -155,7 +160,8 @@ void StartCall(const DoorOptions& options) {
     // The files the sysop named, as paths that keep their meaning in the
     // door's folder.
     std::string logOption = CallLogOption(options.Log);
-    std::vector<PublishTarget> published = PublishTargetsOf(options.Published, options.PublishedCount);
+    std::vector<PublishTarget> published =
+        PublishTargetsOf(options.Published, options.PublishedCount);
     // The drop file is found before the door moves to its own folder, so
     // that a relative name means what it meant where the BBS started us.
     DropFileChoice dropFile = FindDropFile(options.DropFile);
@@ -170,7 +176,8 @@ void StartCall(const DoorOptions& options) {
     // A language file that cannot be used ends the call before its first
     // screen, as a TARNWICK.INI that cannot be used does.
     std::string error;
-    if (!language.empty() && !LoadLanguageFile(language, &error)) EndWithReason(ExitBadCommandLine, error);
+    if (!language.empty() && !LoadLanguageFile(language, &error))
+        EndWithReason(ExitBadCommandLine, error);
     LoadDoorSettings(dropFile, options.Line);
     SetFossilLineCoding(LineCodingOf(options));
     SetFossilStallWatch(WatchWhileOutputWaits);
@@ -186,7 +193,8 @@ void StartCall(const DoorOptions& options) {
         // A local call takes its keys from the sysop's terminal: without one
         // it could only wait for its minutes to run out.
         EndWithReason(ExitNoPort,
-                      "a local call needs a terminal for its keys, and there is none (is TERM set to a known terminal, "
+                      "a local call needs a terminal for its keys, and there is none (is TERM set "
+                      "to a known terminal, "
                       "and TARNWICK_CONSOLE not none?)");
     }
     LoadConfiguration(options);
@@ -208,7 +216,8 @@ void StartCall(const DoorOptions& options) {
 
 void StartSysopCommand(const DoorOptions& options) {
     std::string logOption = CallLogOption(options.Log);
-    std::vector<PublishTarget> published = PublishTargetsOf(options.Published, options.PublishedCount);
+    std::vector<PublishTarget> published =
+        PublishTargetsOf(options.Published, options.PublishedCount);
     EnterHome(options.Home);
     if (ModeHas(options, ModeLogsItsEnd)) StartCallLog(CallLogPath(logOption));
     LoadConfiguration(options);

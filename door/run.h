@@ -4,8 +4,8 @@
 // platform/exitcodes.h, the door state in door/doorsettings.h.
 #pragma once
 
-#include "door/options.h"
 #include "door/dropfile.h"
+#include "door/options.h"
 
 // DOOR.SYS in the working folder, or the drop file found on the command line.
 void LoadDoorSettings();

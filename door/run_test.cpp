@@ -8,7 +8,8 @@ namespace {
 
 class StatusTest : public DoorTest {
 protected:
-    std::string Status(const std::string& name, uint8_t port, uint16_t speed, const std::string& minutes) {
+    std::string Status(const std::string& name, uint8_t port, uint16_t speed,
+                       const std::string& minutes) {
         DropInfo().UserName = name;
         DropInfo().BaudRate = speed;
         Kit().ComPort = port;

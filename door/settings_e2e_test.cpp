@@ -21,7 +21,8 @@ protected:
         Home.Write("TARNWICK.CFG", MakeConfig("Test BBS", "HELLO3.BBS"));
         Home.Write("MLOGON.ASC", "%CLSHello\r\n");
     }
-    std::unique_ptr<DoorRun> Call(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
+    std::unique_ptr<DoorRun> Call(std::vector<std::string> args = {},
+                                  std::vector<std::string> env = {}) {
         Nodes.push_back(std::make_unique<TempDir>());
         return CallFromNode(Home.Path(), *Nodes.back(), "Jane Caller", args, env);
     }
@@ -70,7 +71,8 @@ TEST_F(SettingsE2E, TheOptionsFileServesEveryRunUnderTheCommandLine) {
     Saves("the command line wins", {"--publish", "text:" + other.File("msg.txt"), "--log", "none"});
     EXPECT_NE(other.Read("msg.txt").find("the command line wins"), std::string::npos);
     EXPECT_EQ(Home.Read("web/msg.txt"), "left alone");
-    EXPECT_EQ(TextLines(Home.Read("logs/calls.log")).size(), 2u) << "--log none won over the file's";
+    EXPECT_EQ(TextLines(Home.Read("logs/calls.log")).size(), 2u)
+        << "--log none won over the file's";
 }
 
 // A line the door cannot use ends every run that reads the file with exit 1,
@@ -81,7 +83,8 @@ TEST_F(SettingsE2E, ABadLineInTheOptionsFileEndsTheRun) {
     EXPECT_EQ(run->WaitExit(), 1);
     std::string where = Home.File("TARNWICK.INI") + " line 3: keep = lots: --keep takes";
     EXPECT_NE(run->Stderr.find(where), std::string::npos) << run->Stderr;
-    EXPECT_NE(LogFields(TextLines(Home.Read("TARNWICK.LOG")).back())["error"].find(where), std::string::npos);
+    EXPECT_NE(LogFields(TextLines(Home.Read("TARNWICK.LOG")).back())["error"].find(where),
+              std::string::npos);
     RunOutput check = Command({"--check"});
     EXPECT_EQ(check.Exit, 1);
     EXPECT_NE(check.Out.find("FAIL " + where), std::string::npos) << check.Out;
@@ -97,9 +100,12 @@ TEST_F(SettingsE2E, AnOptionsFileThatCannotBeReadAsWrittenEndsTheRun) {
     const struct {
         std::string Text, Reason;
     } rows[] = {
-        {std::string(70 * 1024, '#') + "\nkeep = lots\n", ": is longer than 65536 bytes, the most it may be"},
-        {"keep = 5\npublish = text:a.txt\nkeep = 9\n", " line 3: 'keep' is set a second time (first on line 1)"},
-        {std::string("idle = 5\0junk\n", 14), " line 1: the value of 'idle' holds a control character (0x00)"},
+        {std::string(70 * 1024, '#') + "\nkeep = lots\n",
+         ": is longer than 65536 bytes, the most it may be"},
+        {"keep = 5\npublish = text:a.txt\nkeep = 9\n",
+         " line 3: 'keep' is set a second time (first on line 1)"},
+        {std::string("idle = 5\0junk\n", 14),
+         " line 1: the value of 'idle' holds a control character (0x00)"},
     };
     for (const auto& row : rows) {
         Home.Write("TARNWICK.INI", row.Text);
@@ -117,7 +123,8 @@ TEST_F(SettingsE2E, AnOptionsFileThatCannotBeReadAsWrittenEndsTheRun) {
 // nothing in it is run or expanded.
 TEST_F(SettingsE2E, TarnwickOptionsKeepAValueWithABlankWhole) {
     fs::create_directories(Home.File("a b"));
-    auto run = Call({}, {"TARNWICK_OPTIONS=--log \"" + Home.File("a b/calls.log") + "\" --idle '10'"});
+    auto run =
+        Call({}, {"TARNWICK_OPTIONS=--log \"" + Home.File("a b/calls.log") + "\" --idle '10'"});
     ASSERT_TRUE(run->WaitForCaller("Press a key")) << run->Stderr;
     run->Caller("k");
     ASSERT_TRUE(run->WaitForCaller("leave a message to the next caller?"));
@@ -126,8 +133,9 @@ TEST_F(SettingsE2E, TarnwickOptionsKeepAValueWithABlankWhole) {
     EXPECT_EQ(TextLines(Home.Read("a b/calls.log")).size(), 1u);
     auto broken = Call({}, {"TARNWICK_OPTIONS=--log \"/a b"});
     EXPECT_EQ(broken->WaitExit(), 1);
-    EXPECT_NE(broken->Stderr.find("TARNWICK_OPTIONS cannot be split into words: a \" is not closed"),
-              std::string::npos)
+    EXPECT_NE(
+        broken->Stderr.find("TARNWICK_OPTIONS cannot be split into words: a \" is not closed"),
+        std::string::npos)
         << broken->Stderr;
     EXPECT_NE(Home.Read("TARNWICK.LOG").find("TARNWICK_OPTIONS cannot be split"), std::string::npos)
         << "logged in the door's folder";
@@ -143,8 +151,10 @@ TEST_F(SettingsE2E, InputInUtf8WithOutputInCodePage437) {
     ASSERT_TRUE(run->WaitForCaller("and more"));
     CallerSaves(*run, "n");
     EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
-    EXPECT_NE(Home.Read("HELLO3.BBS").find("\x8e\x82 and more"), std::string::npos) << "stored as code page 437";
-    EXPECT_NE(run->CallerBytes.find('\xcd'), std::string::npos) << "box lines sent as code page 437";
+    EXPECT_NE(Home.Read("HELLO3.BBS").find("\x8e\x82 and more"), std::string::npos)
+        << "stored as code page 437";
+    EXPECT_NE(run->CallerBytes.find('\xcd'), std::string::npos)
+        << "box lines sent as code page 437";
     EXPECT_EQ(run->CallerBytes.find("\xe2\x95\x90"), std::string::npos) << "and not as UTF-8";
     EXPECT_NE(run->CallerBytes.find("\x8e\x82"), std::string::npos) << "the echo in code page 437";
 }
@@ -173,7 +183,8 @@ TEST_F(SettingsE2E, InputInUtf8TakesWhatIsNoCharacterAsItsBytes) {
 // every terminal obeys; without it the form feed of a BBS terminal.
 TEST_F(SettingsE2E, TheClearAsEveryTerminalObeysIt) {
     for (bool ansi : {false, true}) {
-        auto run = Call(ansi ? std::vector<std::string>{"--clear", "ansi"} : std::vector<std::string>{});
+        auto run =
+            Call(ansi ? std::vector<std::string>{"--clear", "ansi"} : std::vector<std::string>{});
         ASSERT_TRUE(run->WaitForCaller("Press a key"));
         run->Caller("k");
         ASSERT_TRUE(run->WaitForCaller("leave a message to the next caller?"));
@@ -181,7 +192,8 @@ TEST_F(SettingsE2E, TheClearAsEveryTerminalObeysIt) {
         EXPECT_EQ(run->WaitExit(), 0);
         EXPECT_EQ(run->CallerBytes.find('\x0c') == std::string::npos, ansi) << ansi;
         EXPECT_EQ(run->CallerBytes.find("\x1b[H\x1b[2J") != std::string::npos, ansi) << ansi;
-        EXPECT_EQ(run->CallerBytes.find('\xcd') != std::string::npos, true) << "code page 437 either way";
+        EXPECT_EQ(run->CallerBytes.find('\xcd') != std::string::npos, true)
+            << "code page 437 either way";
     }
 }
 

@@ -8,8 +8,6 @@
 #include "console/ansi.h"
 #include "console/console.h"
 #include "door/opening.h"
-#include "records/publish.h"
-#include "records/records.h"
 #include "door/statusbar.h"
 #include "kit/fossil.h"
 #include "kit/kit.h"
@@ -20,8 +18,10 @@
 #include "platform/halt.h"
 #include "platform/runerror.h"
 #include "platform/wait.h"
-#include "support/messagetext.h"
+#include "records/publish.h"
+#include "records/records.h"
 #include "setup/configrecord.h"
+#include "support/messagetext.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ void ShowMessageToCaller() {
     if (!ReadWhole(CurrentRecordsSettings().MessageFilePath, &message) || message.empty()) return;
     OpenCallerLine();
     DrawStatusBars();
-    Play(message, [] { ClearScreen(); }, [] { PausePrompt(); });
+    Play(
+        message, [] { ClearScreen(); }, [] { PausePrompt(); });
     PrintString("\r\n");
     FlushAll();
 }
@@ -74,7 +75,8 @@ int RenderMessageFile(const char* path, MessageFormat format, const char* home) 
     MessageFacts facts;
     std::string config, record;
     if (!ResolveDosPath(std::string(home ? home : ".") + "/" + ConfigFileName, &config) &&
-        DosReadWhole(config, ConfigRecordSize, &record) == DosOk && record.size() == size_t(ConfigRecordSize)) {
+        DosReadWhole(config, ConfigRecordSize, &record) == DosOk &&
+        record.size() == size_t(ConfigRecordSize)) {
         ConfigRecord cfg;
         std::memcpy(&cfg, record.data(), sizeof cfg);
         facts.BoardName = std::string(cfg.BbsName.View());

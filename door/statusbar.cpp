@@ -38,9 +38,13 @@ void DrawBar(int row, std::string_view text) {
 
 }  // namespace
 
-String255 BannerLine() { return TitleBar(53, "ALT-C = CHAT  ALT-P = PUNT"); }
+String255 BannerLine() {
+    return TitleBar(53, "ALT-C = CHAT  ALT-P = PUNT");
+}
 
-String255 ChatBannerLine() { return TitleBar(65, "CTRL-A = ABORT"); }
+String255 ChatBannerLine() {
+    return TitleBar(65, "CTRL-A = ABORT");
+}
 
 String255 StatusLine() {
     String255 line(" USER: ");
@@ -65,7 +69,8 @@ void BuildStatusText() {
     if (Kit().ComPort == 0)
         std::snprintf(speed, sizeof speed, "LOCAL");
     else
-        std::snprintf(speed, sizeof speed, drop.BaudRate < 10000 ? "%u " : "%u", unsigned(drop.BaudRate));
+        std::snprintf(speed, sizeof speed, drop.BaudRate < 10000 ? "%u " : "%u",
+                      unsigned(drop.BaudRate));
     String255 name(drop.UserName.View());
     if (name.Size() > MaxAuthorLength) {
         name.Truncate(MaxAuthorLength);

@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "records/archive.h"
-#include "records/calllog.h"
-#include "records/messagestore.h"
 #include "door/doorsettings.h"
 #include "platform/cp437.h"
 #include "platform/decimal.h"
@@ -17,6 +14,9 @@
 #include "platform/halt.h"
 #include "platform/process.h"
 #include "platform/runerror.h"
+#include "records/archive.h"
+#include "records/calllog.h"
+#include "records/messagestore.h"
 #include "support/colourstr.h"
 #include "support/messagetext.h"
 
@@ -51,7 +51,8 @@ int List() {
         RunTimeError(err, "locking the folder of", RecallFileName);
     }
     DosFolderLock lock;
-    if (int err = DosLockFolderOf(recall, &lock)) RunTimeError(err, "locking the folder of", RecallFileName);
+    if (int err = DosLockFolderOf(recall, &lock))
+        RunTimeError(err, "locking the folder of", RecallFileName);
     std::string current = CurrentMessageId(MessageFileNow());
     int width = ListWidth();
     std::vector<ArchiveInfo> entries = ListArchive();
@@ -66,11 +67,12 @@ int List() {
         std::string author = Cp437ToGlyphs(e.RealName);
         if (e.Anonymous) author += " (anonymous)";
         if (e.TakenDown) author += "  (taken down)";
-        std::string who = e.Id + (e.Id == current ? " * " : "   ") + Cp437ToGlyphs(e.Time) + "  node " +
-                          std::to_string(e.Node) + "  " + author;
+        std::string who = e.Id + (e.Id == current ? " * " : "   ") + Cp437ToGlyphs(e.Time) +
+                          "  node " + std::to_string(e.Node) + "  " + author;
         std::string first = FirstTypedLine(message);
-        std::printf("%s\n    %s\n", CutTo(who, width).c_str(),
-                    CutTo(first.empty() ? "(nothing typed)" : Cp437ToGlyphs(first), width - 4).c_str());
+        std::printf(
+            "%s\n    %s\n", CutTo(who, width).c_str(),
+            CutTo(first.empty() ? "(nothing typed)" : Cp437ToGlyphs(first), width - 4).c_str());
     }
     DosUnlock(lock);
     return ExitOrdinary;
@@ -99,8 +101,8 @@ int Restore(const char* id) {
     restoring.Id = id;
     ChangeResult restored = ChangeMessage(MessageChange::Restored, restoring);
     if (restored.Outcome == ChangeOutcome::NoSuchMessage) {
-        EndWithReason(ExitBadCommandLine, std::string("archive/ holds no message ") + id + ": " + restored.Why +
-                                              " (tarnwick --list shows them)");
+        EndWithReason(ExitBadCommandLine, std::string("archive/ holds no message ") + id + ": " +
+                                              restored.Why + " (tarnwick --list shows them)");
     }
     NoteSysopDone(CallOutcome::Restored, id);
     std::printf("%s is the message for the next caller again.\n", id);
@@ -109,7 +111,9 @@ int Restore(const char* id) {
 
 }  // namespace
 
-int ListArchivedMessages() { return List(); }
+int ListArchivedMessages() {
+    return List();
+}
 
 int RemoveCurrentMessage() {
     NoteSysopUser(LoginName());

@@ -25,8 +25,12 @@ namespace {
 const std::string Question = "Do you want to leave a message to the next caller? :";
 const char* const FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
-std::map<std::string, std::string> Fields(const std::string& line) { return LogFields(line); }
-std::vector<std::string> Lines(const std::string& text) { return TextLines(text); }
+std::map<std::string, std::string> Fields(const std::string& line) {
+    return LogFields(line);
+}
+std::vector<std::string> Lines(const std::string& text) {
+    return TextLines(text);
+}
 
 // A door's folder shared by its nodes, and the runs of the door in it.
 class SysopE2E : public ::testing::Test {
@@ -36,7 +40,8 @@ protected:
         Home.Write("MLOGON.ASC", "%CLSHello\r\n");
     }
     // A call on a node folder of its own; Env gets TZ one hour east.
-    std::unique_ptr<DoorRun> Call(const TempDir& node, const std::string& user, std::vector<std::string> args = {},
+    std::unique_ptr<DoorRun> Call(const TempDir& node, const std::string& user,
+                                  std::vector<std::string> args = {},
                                   std::vector<std::string> env = {}, int minutes = 60) {
         node.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, user, minutes));
         RunOptions options;
@@ -61,13 +66,16 @@ protected:
         return run.Out;
     }
     static void IntoEditor(DoorRun& run) { CallerIntoEditor(run); }
-    static void Type(DoorRun& run, const std::string& text, const std::string& until) { CallerTypes(run, text, until); }
+    static void Type(DoorRun& run, const std::string& text, const std::string& until) {
+        CallerTypes(run, text, until);
+    }
     static void Command(DoorRun& run, const std::string& key) { CallerCommand(run, key); }
     static void Save(DoorRun& run, const std::string& anonymous) { CallerSaves(run, anonymous); }
     // A whole call that saves text; the door's closing pause is waited out
     // now, or with the other calls' at the end of the test (ClosingCalls).
-    void SaveMessage(const std::string& user, const std::string& text, const std::string& anonymous = "n",
-                     std::vector<std::string> args = {}, bool waitForTheEnd = true) {
+    void SaveMessage(const std::string& user, const std::string& text,
+                     const std::string& anonymous = "n", std::vector<std::string> args = {},
+                     bool waitForTheEnd = true) {
         Nodes.push_back(std::make_unique<TempDir>());
         auto run = Call(*Nodes.back(), user, args);
         IntoEditor(*run);
@@ -93,7 +101,8 @@ protected:
 TEST_F(SysopE2E, EachCallLeavesOneLineInTheLog) {
     bool fakeTime = access(FakeTimeLibrary, R_OK) == 0;
 #if defined(__SANITIZE_ADDRESS__)
-    fakeTime = false;  // libfaketime cannot be preloaded under AddressSanitizer; the plain build runs the idle case
+    fakeTime = false;  // libfaketime cannot be preloaded under AddressSanitizer; the plain build
+                       // runs the idle case
 #endif
     struct Case {
         const char* Name;
@@ -110,14 +119,16 @@ TEST_F(SysopE2E, EachCallLeavesOneLineInTheLog) {
              Type(r, "hello there\rsecond line", "second line");
              Save(r, "n");
          },
-         0, {{"outcome", "saved"}, {"lines", "2"}, {"anonymous", "no"}, {"user", "Sam Sysop"}}},
+         0,
+         {{"outcome", "saved"}, {"lines", "2"}, {"anonymous", "no"}, {"user", "Sam Sysop"}}},
         {"anonymous",
          [](DoorRun& r) {
              IntoEditor(r);
              Type(r, "who am I", "who am I");
              Save(r, "y");
          },
-         0, {{"outcome", "saved"}, {"lines", "1"}, {"anonymous", "yes"}, {"user", "Sam Sysop"}}},
+         0,
+         {{"outcome", "saved"}, {"lines", "1"}, {"anonymous", "yes"}, {"user", "Sam Sysop"}}},
         {"declined",
          [](DoorRun& r) {
              ASSERT_TRUE(r.WaitForCaller("Press a key"));
@@ -125,35 +136,42 @@ TEST_F(SysopE2E, EachCallLeavesOneLineInTheLog) {
              ASSERT_TRUE(r.WaitForCaller(Question));
              r.Caller("n");
          },
-         0, {{"outcome", "declined"}, {"lines", ""}, {"id", ""}, {"anonymous", ""}}},
+         0,
+         {{"outcome", "declined"}, {"lines", ""}, {"id", ""}, {"anonymous", ""}}},
         {"aborted",
          [](DoorRun& r) {
              IntoEditor(r);
              Type(r, "never mind", "never mind");
              Command(r, "a");
          },
-         0, {{"outcome", "aborted"}, {"id", ""}}},
+         0,
+         {{"outcome", "aborted"}, {"id", ""}}},
         {"punted",
          [](DoorRun& r) {
              IntoEditor(r);
              Type(r, "unwanted", "unwanted");
              r.Sysop("\x1bp");
          },
-         3, {{"outcome", "punted"}}},
+         3,
+         {{"outcome", "punted"}}},
         {"hung up",
          [](DoorRun& r) {
              IntoEditor(r);
              Type(r, "half a", "half a");
              r.HangUp();
          },
-         10, {{"outcome", "carrier"}}},
+         10,
+         {{"outcome", "carrier"}}},
         {"time used up", [](DoorRun&) {}, 10, {{"outcome", "time"}}, {}, false, 0},
         {"idle",
          [](DoorRun& r) {
              IntoEditor(r);
              ASSERT_TRUE(r.WaitForCaller("Are you still there?", 10000));
          },
-         10, {{"outcome", "idle"}}, {"--idle", "1"}, true},
+         10,
+         {{"outcome", "idle"}},
+         {"--idle", "1"},
+         true},
     };
     const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+01:00)");
     for (const auto& c : cases) {
@@ -182,7 +200,8 @@ TEST_F(SysopE2E, EachCallLeavesOneLineInTheLog) {
             // The id names the archived copy of what the next caller sees.
             std::string id = fields["id"];
             EXPECT_TRUE(std::regex_match(id, std::regex(R"(\d{8}-\d{6}-n1(-\d+)?)"))) << id;
-            EXPECT_EQ(Home.Read("archive/" + id + "/MESSAGE.BBS"), Home.Read("HELLO3.BBS")) << c.Name;
+            EXPECT_EQ(Home.Read("archive/" + id + "/MESSAGE.BBS"), Home.Read("HELLO3.BBS"))
+                << c.Name;
         }
     }
 }
@@ -206,7 +225,8 @@ TEST_F(SysopE2E, ErrorsAreLoggedWithTheirReport) {
     EXPECT_EQ(fields["line"], "device") << "the kind of line named, which could not be opened";
     // --log elsewhere, and --log none.
     TempDir elsewhere;
-    auto logged = Call(node, "Sam Sysop", {"--line", "/dev/no-such-tty", "--log", elsewhere.File("calls.log")});
+    auto logged = Call(node, "Sam Sysop",
+                       {"--line", "/dev/no-such-tty", "--log", elsewhere.File("calls.log")});
     EXPECT_EQ(logged->WaitExit(), 1);
     EXPECT_EQ(Lines(elsewhere.Read("calls.log")).size(), 1u);
     auto quiet = Call(node, "Sam Sysop", {"--line", "/dev/no-such-tty", "--log", "none"});
@@ -247,11 +267,13 @@ TEST_F(SysopE2E, ListRemoveAndRestore) {
     EXPECT_EQ(status, 0);
     ASSERT_EQ(list.size(), 2u);
     std::string second = list[0].Id(), first = list[1].Id();
-    EXPECT_NE(list[0].Heading.find(second + " * "), std::string::npos) << "the current one is marked: " << list[0].Heading;
+    EXPECT_NE(list[0].Heading.find(second + " * "), std::string::npos)
+        << "the current one is marked: " << list[0].Heading;
     EXPECT_NE(list[0].Heading.find("Bob Second"), std::string::npos) << list[0].Heading;
     EXPECT_EQ(list[0].Text, "the second message");
     EXPECT_NE(list[1].Heading.find(first + "   "), std::string::npos) << list[1].Heading;
-    EXPECT_NE(list[1].Heading.find("Jane Caller (anonymous)"), std::string::npos) << list[1].Heading;
+    EXPECT_NE(list[1].Heading.find("Jane Caller (anonymous)"), std::string::npos)
+        << list[1].Heading;
     EXPECT_EQ(list[1].Text, "first, posted anonymously");
     EXPECT_NE(firstFile.find("ANONYMOUS"), std::string::npos) << "the message itself names nobody";
     EXPECT_EQ(Command({"--list"}, &status).find("@0E@"), std::string::npos) << "no colour codes";
@@ -265,7 +287,8 @@ TEST_F(SysopE2E, ListRemoveAndRestore) {
     EXPECT_EQ(removed["outcome"], "removed");
     EXPECT_EQ(removed["id"], second);
     EXPECT_EQ(removed.count("node"), 0u);
-    EXPECT_NE(Command({"--list"}, &status).find(second), std::string::npos) << "the archive keeps it";
+    EXPECT_NE(Command({"--list"}, &status).find(second), std::string::npos)
+        << "the archive keeps it";
     {
         // The next writer's CTRL-Q brings nothing in.
         TempDir node;
@@ -283,7 +306,8 @@ TEST_F(SysopE2E, ListRemoveAndRestore) {
         // acting on them.
         TempDir node, web;
         size_t logged = LogLines().size();
-        auto run = Call(node, "Next Caller", {"--show", "--publish", "text:" + web.File("msg.txt"), "--keep", "1"});
+        auto run = Call(node, "Next Caller",
+                        {"--show", "--publish", "text:" + web.File("msg.txt"), "--keep", "1"});
         EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
         EXPECT_EQ(run->CallerBytes, "");
         EXPECT_FALSE(web.Exists("msg.txt"));
@@ -297,7 +321,8 @@ TEST_F(SysopE2E, ListRemoveAndRestore) {
     auto restored = Fields(LogLines().back());
     EXPECT_EQ(restored["outcome"], "restored");
     EXPECT_EQ(restored["id"], second);
-    EXPECT_NE(ListedMessages(Command({"--list"}, &status))[0].Heading.find(second + " * "), std::string::npos);
+    EXPECT_NE(ListedMessages(Command({"--list"}, &status))[0].Heading.find(second + " * "),
+              std::string::npos);
 
     std::string errors;
     Command({"--restore", "20991231-235959-n9"}, &status, &errors);
@@ -334,7 +359,8 @@ TEST_F(SysopE2E, TheListAtEightyColumns) {
         IntoEditor(*run);
         run->Caller("\x11");
         ASSERT_TRUE(run->WaitForCaller("to be answered"));
-        std::string mine = "Thanks for the tip about the file area, Jane; I found the archive I was after there";
+        std::string mine =
+            "Thanks for the tip about the file area, Jane; I found the archive I was after there";
         Type(*run, mine, "after there");
         Save(*run, "n");
         EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
@@ -348,7 +374,8 @@ TEST_F(SysopE2E, TheListAtEightyColumns) {
     auto listed = ListedMessages(out);
     ASSERT_EQ(listed.size(), 2u) << out;
     EXPECT_NE(listed[0].Heading.find("Bob Second"), std::string::npos) << listed[0].Heading;
-    EXPECT_EQ(listed[0].Text, "Thanks for the tip about the file area, Jane; I found the archive I was")
+    EXPECT_EQ(listed[0].Text,
+              "Thanks for the tip about the file area, Jane; I found the archive I was")
         << "the writer's own first line (as the editor wrapped it), not the quote's header";
     EXPECT_EQ(listed[1].Text, "the first message, to be answered");
     Command({"--remove"}, &status);
@@ -360,7 +387,8 @@ TEST_F(SysopE2E, TheListAtEightyColumns) {
 
 TEST_F(SysopE2E, KeepThreeKeepsThree) {
     for (int i = 1; i <= 5; ++i)
-        SaveMessage("Caller " + std::to_string(i), "message " + std::to_string(i), "n", {"--keep", "3"}, false);
+        SaveMessage("Caller " + std::to_string(i), "message " + std::to_string(i), "n",
+                    {"--keep", "3"}, false);
     ClosingCalls();
     int status = -1;
     auto list = ListedMessages(Command({"--list"}, &status));
@@ -368,7 +396,8 @@ TEST_F(SysopE2E, KeepThreeKeepsThree) {
     EXPECT_EQ(list[0].Text, "message 5");
     EXPECT_EQ(list[2].Text, "message 3");
     int folders = 0;
-    for (auto& e : std::filesystem::directory_iterator(Home.File("archive"))) folders += e.is_directory();
+    for (auto& e : std::filesystem::directory_iterator(Home.File("archive")))
+        folders += e.is_directory();
     EXPECT_EQ(folders, 3);
     std::set<std::string> ids;
     for (const auto& line : LogLines()) ids.insert(Fields(line)["id"]);
@@ -382,8 +411,11 @@ TEST_F(SysopE2E, KeepThreeKeepsThree) {
 // --render writes it from the message file.
 TEST_F(SysopE2E, EverySaveRemovalAndRestorePublishes) {
     TempDir web;
-    const std::vector<std::pair<std::string, std::string>> forms = {
-        {"ansi", "msg.ans"}, {"utf8", "msg.utf8.ans"}, {"text", "msg.txt"}, {"html", "msg.html"}, {"png", "msg.png"}};
+    const std::vector<std::pair<std::string, std::string>> forms = {{"ansi", "msg.ans"},
+                                                                    {"utf8", "msg.utf8.ans"},
+                                                                    {"text", "msg.txt"},
+                                                                    {"html", "msg.html"},
+                                                                    {"png", "msg.png"}};
     std::vector<std::string> publish;
     for (const auto& [format, name] : forms) {
         publish.push_back("--publish");
@@ -406,7 +438,8 @@ TEST_F(SysopE2E, EverySaveRemovalAndRestorePublishes) {
             if (format == "html") {
                 size_t left = form.find("<p>Left on <time datetime=\"");
                 EXPECT_NE(left, std::string::npos) << when;
-                if (left != std::string::npos) form.erase(left, form.find("</p>\n", left) + 5 - left);
+                if (left != std::string::npos)
+                    form.erase(left, form.find("</p>\n", left) + 5 - left);
             }
             EXPECT_EQ(form, rendered(format)) << when << ": " << format;
         }
@@ -435,7 +468,8 @@ TEST_F(SysopE2E, EverySaveRemovalAndRestorePublishes) {
     EXPECT_EQ(status, 0);
     published("after the restore");
     int hidden = 0;
-    for (auto& e : std::filesystem::directory_iterator(web.Path())) hidden += e.path().filename().string()[0] == '.';
+    for (auto& e : std::filesystem::directory_iterator(web.Path()))
+        hidden += e.path().filename().string()[0] == '.';
     EXPECT_EQ(hidden, 0) << "each written whole beside it and renamed";
 }
 
@@ -446,8 +480,11 @@ TEST_F(SysopE2E, EverySaveRemovalAndRestorePublishes) {
 // either file writes the same.
 TEST_F(SysopE2E, AnEmptyMessageIsNoMessageInEveryForm) {
     TempDir afterSave, afterRemove;
-    const std::vector<std::pair<std::string, std::string>> forms = {
-        {"ansi", "msg.ans"}, {"utf8", "msg.utf8.ans"}, {"text", "msg.txt"}, {"html", "msg.html"}, {"png", "msg.png"}};
+    const std::vector<std::pair<std::string, std::string>> forms = {{"ansi", "msg.ans"},
+                                                                    {"utf8", "msg.utf8.ans"},
+                                                                    {"text", "msg.txt"},
+                                                                    {"html", "msg.html"},
+                                                                    {"png", "msg.png"}};
     auto publishTo = [&](const TempDir& web) {
         std::vector<std::string> publish;
         for (const auto& [format, name] : forms) {
@@ -501,7 +538,8 @@ TEST_F(SysopE2E, TheJsonFormAndTheFeedNameNobodyWhoPostedAnonymously) {
     std::string id = Fields(LogLines().back())["id"];
     ASSERT_FALSE(id.empty());
     for (const char* name : {"msg.json", "feed.xml"})
-        EXPECT_EQ(web.Read(name).find("Realname"), std::string::npos) << name << ": " << web.Read(name);
+        EXPECT_EQ(web.Read(name).find("Realname"), std::string::npos)
+            << name << ": " << web.Read(name);
     nlohmann::json message = nlohmann::json::parse(web.Read("msg.json"));
     EXPECT_EQ(message["author"], "ANONYMOUS");
     EXPECT_EQ(message["id"], id);
@@ -513,12 +551,15 @@ TEST_F(SysopE2E, TheJsonFormAndTheFeedNameNobodyWhoPostedAnonymously) {
     options.SysopConsole = false;
     options.Args = {"--render", Home.File("HELLO3.BBS"), "--format", "json"};
     nlohmann::json rendered = nlohmann::json::parse(RunForOutput(Home.Path(), options).Out);
-    EXPECT_TRUE(rendered["id"].is_null() && rendered["time"].is_null() && rendered["node"].is_null());
-    EXPECT_EQ(rendered["lines"], message["lines"]) << "--render writes what --publish wrote but the archive's facts";
+    EXPECT_TRUE(rendered["id"].is_null() && rendered["time"].is_null() &&
+                rendered["node"].is_null());
+    EXPECT_EQ(rendered["lines"], message["lines"])
+        << "--render writes what --publish wrote but the archive's facts";
 
     auto entriesOf = [&]() {
         std::string feed = web.Read("feed.xml");
-        xmlDocPtr doc = xmlReadMemory(feed.data(), int(feed.size()), "feed.xml", nullptr, XML_PARSE_NONET);
+        xmlDocPtr doc =
+            xmlReadMemory(feed.data(), int(feed.size()), "feed.xml", nullptr, XML_PARSE_NONET);
         EXPECT_NE(doc, nullptr) << feed;
         int entries = 0;
         if (doc) {
@@ -529,35 +570,42 @@ TEST_F(SysopE2E, TheJsonFormAndTheFeedNameNobodyWhoPostedAnonymously) {
         return entries;
     };
     EXPECT_EQ(entriesOf(), 1);
-    EXPECT_NE(web.Read("feed.xml").find("<id>tag:example.org,2026:harbour/" + id + "</id>"), std::string::npos);
+    EXPECT_NE(web.Read("feed.xml").find("<id>tag:example.org,2026:harbour/" + id + "</id>"),
+              std::string::npos);
     int status = -1;
     std::vector<std::string> remove = {"--remove"};
     remove.insert(remove.end(), publish.begin(), publish.end());
     Command(remove, &status);
     EXPECT_EQ(entriesOf(), 0) << "taken down";
-    EXPECT_NE(ListedMessages(Command({"--list"}, &status))[0].Heading.find("(taken down)"), std::string::npos);
+    EXPECT_NE(ListedMessages(Command({"--list"}, &status))[0].Heading.find("(taken down)"),
+              std::string::npos);
     EXPECT_EQ(nlohmann::json::parse(web.Read("msg.json"))["message"], false);
     std::vector<std::string> restore = {"--restore", id};
     restore.insert(restore.end(), publish.begin(), publish.end());
     Command(restore, &status);
     EXPECT_EQ(entriesOf(), 1) << "restored";
-    EXPECT_EQ(ListedMessages(Command({"--list"}, &status))[0].Heading.find("(taken down)"), std::string::npos);
+    EXPECT_EQ(ListedMessages(Command({"--list"}, &status))[0].Heading.find("(taken down)"),
+              std::string::npos);
 }
 
 TEST_F(SysopE2E, APublicationThatCannotBeWrittenCostsTheCallNothing) {
     TempDir web;
     SaveMessage("Jane Caller", "still saved", "n",
-                {"--publish", "html:/nonexistent-folder/msg.html", "--publish", "text:" + web.File("msg.txt")});
+                {"--publish", "html:/nonexistent-folder/msg.html", "--publish",
+                 "text:" + web.File("msg.txt")});
     EXPECT_NE(Home.Read("HELLO3.BBS").find("still saved"), std::string::npos);
     EXPECT_NE(web.Read("msg.txt").find("still saved"), std::string::npos);
     auto fields = Fields(LogLines().back());
     EXPECT_EQ(fields["outcome"], "saved");
     EXPECT_EQ(fields["exit"], "0");
-    EXPECT_NE(fields["warning"].find("cannot publish html:/nonexistent-folder/msg.html: path not found"),
-              std::string::npos)
+    EXPECT_NE(
+        fields["warning"].find("cannot publish html:/nonexistent-folder/msg.html: path not found"),
+        std::string::npos)
         << fields["warning"];
     std::string errors = Closing.back()->Stderr;
-    EXPECT_NE(errors.find("tarnwick: cannot publish html:/nonexistent-folder/msg.html"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("tarnwick: cannot publish html:/nonexistent-folder/msg.html"),
+              std::string::npos)
+        << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
 }
 

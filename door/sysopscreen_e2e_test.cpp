@@ -20,7 +20,8 @@ std::string ColourTable() {
     std::string logon = "%CLS%070\r\n";
     for (int bg = 0; bg < 8; ++bg) logon += "%15" + std::to_string(bg) + "B";
     logon += "%070\r\n";
-    for (int fg = 0; fg < 16; ++fg) logon += "%" + std::string(fg < 10 ? "0" : "") + std::to_string(fg) + "0F";
+    for (int fg = 0; fg < 16; ++fg)
+        logon += "%" + std::string(fg < 10 ? "0" : "") + std::to_string(fg) + "0F";
     logon += "%070\r\n";
     return logon;
 }
@@ -29,7 +30,7 @@ TEST(SysopScreenE2E, TheSameColoursOnEveryTerminal) {
     struct Case {
         const char* Term;
         bool Colour;
-    } cases[] = {{"xterm-256color", true}, {"xterm", true},  {"screen", true},
+    } cases[] = {{"xterm-256color", true},  {"xterm", true}, {"screen", true},
                  {"screen-256color", true}, {"linux", true}, {"vt100", false}};
     for (const auto& c : cases) {
         TempDir dir;
@@ -41,7 +42,8 @@ TEST(SysopScreenE2E, TheSameColoursOnEveryTerminal) {
         DoorRun run(dir.Path(), options);
         VtScreen& s = run.SysopScreen;
         ASSERT_TRUE(run.WaitFor([&] { return s.Contains("Press a key") && s.Contains("TL = 60"); }))
-            << c.Term << "\n" << s.Text();
+            << c.Term << "\n"
+            << s.Text();
         ASSERT_EQ(s.Row(3), "BBBBBBBB") << c.Term;
         if (!c.Colour) {
             // Monochrome: the bars and the backgrounds in reverse video,
@@ -51,7 +53,8 @@ TEST(SysopScreenE2E, TheSameColoursOnEveryTerminal) {
                 EXPECT_TRUE(s.Reverse(col, 25)) << c.Term << ", bottom bar, column " << col;
             }
             EXPECT_FALSE(s.Reverse(1, 3)) << c.Term << ": on black";
-            for (int bg = 1; bg < 8; ++bg) EXPECT_TRUE(s.Reverse(1 + bg, 3)) << c.Term << ", background " << bg;
+            for (int bg = 1; bg < 8; ++bg)
+                EXPECT_TRUE(s.Reverse(1 + bg, 3)) << c.Term << ", background " << bg;
             EXPECT_TRUE(s.Bold(16, 4)) << c.Term << ": bright white";
             EXPECT_FALSE(s.Bold(8, 4)) << c.Term << ": light grey";
             continue;
@@ -119,12 +122,15 @@ TEST(SysopScreenE2E, AnySizeShowsBothBarsAndTheCursor) {
         int last = c.Rows < 25 ? c.Rows : 25;
         bool small = c.Rows < 25 || c.Columns < 80;
         std::string size = std::to_string(c.Columns) + "x" + std::to_string(c.Rows);
-        auto ready = [&] { return s.Row(last).rfind(" USER: Sam Sysop", 0) == 0 && s.Contains("Press a key"); };
+        auto ready = [&] {
+            return s.Row(last).rfind(" USER: Sam Sysop", 0) == 0 && s.Contains("Press a key");
+        };
         ASSERT_TRUE(run.WaitFor(ready)) << size << "\n" << s.Text();
         EXPECT_NE(s.Row(last).find("TL = 60"), std::string::npos) << size << ": " << s.Row(last);
         EXPECT_LE(s.Row(last).size(), size_t(c.Columns)) << size;
         if (small) {
-            EXPECT_NE(s.Row(1).find(size), std::string::npos) << size << ": the notice where the bar is";
+            EXPECT_NE(s.Row(1).find(size), std::string::npos)
+                << size << ": the notice where the bar is";
             EXPECT_LE(s.Row(1).size(), size_t(c.Columns)) << size;
         }
         // Every work row shows the caller's screen, none is covered.
@@ -135,7 +141,8 @@ TEST(SysopScreenE2E, AnySizeShowsBothBarsAndTheCursor) {
             EXPECT_EQ(s.Row(y), expected) << size << ", row " << y;
         }
         auto [column, row] = s.Cursor();
-        EXPECT_NE(s.Row(row).find("Press a key"), std::string::npos) << size << ": the cursor's row, " << row;
+        EXPECT_NE(s.Row(row).find("Press a key"), std::string::npos)
+            << size << ": the cursor's row, " << row;
         EXPECT_LE(column, c.Columns) << size;
         if (!small) {
             EXPECT_EQ(s.Row(26), "") << size << ": nothing below the screen";
@@ -208,8 +215,9 @@ TEST(SysopScreenE2E, AResizeRedrawsEverything) {
     options.ConsoleRows = 24;
     DoorRun run(dir.Path(), options);
     VtScreen& s = run.SysopScreen;
-    ASSERT_TRUE(run.WaitFor([&] { return s.Row(24).rfind(BottomBar, 0) == 0 && s.Contains("Press a key"); }))
-        << s.Text();
+    ASSERT_TRUE(run.WaitFor([&] {
+        return s.Row(24).rfind(BottomBar, 0) == 0 && s.Contains("Press a key");
+    })) << s.Text();
     run.ResizeSysopTerminal(25, 80);
     run.Caller("k");  // the next redraw sees the new size
     ASSERT_TRUE(run.WaitFor([&] { return s.Row(25).rfind(BottomBar, 0) == 0; })) << s.Text();

@@ -14,51 +14,62 @@ namespace {
 // warning's four (one of its three times at a time) and of a question with
 // the letter typed after it add up to a line. The editor's title and help
 // lines fill their boxes, padded with spaces.
-constexpr int CreditLimit = 79 - int(std::char_traits<char>::length(ProgramTitle));  // after the title
+constexpr int CreditLimit =
+    79 - int(std::char_traits<char>::length(ProgramTitle));  // after the title
 
 const TextRow Rows[] = {
-    {TextName::EditorTitle, "editor-title", "Zidorez az Ovar Uverad Door for Wildcat 3.x ", 44, TextValue::None,
-     "the editor's title, in its box"},
+    {TextName::EditorTitle, "editor-title", "Zidorez az Ovar Uverad Door for Wildcat 3.x ", 44,
+     TextValue::None, "the editor's title, in its box"},
     {TextName::EditorHelpFirst, "editor-help-1",
-     "Enter your quote to the next caller, you have 99 lines, ESC for a command, ", 75, TextValue::None,
-     "the editor's help, its first line in the box under the title"},
-    {TextName::EditorHelpSecond, "editor-help-2", "CTRL-Q to quote current Vizuruz ad ive Ziru Vurove:", 75,
-     TextValue::None, "the editor's help, its second line"},
-    {TextName::Credit, "credit", " \xC4 a message for the next caller", CreditLimit, TextValue::None,
-     "after the program's title on the opening screen"},
-    {TextName::Paused, "paused", "Paused", 30, TextValue::None, "the pause after the logon screen, in yellow"},
-    {TextName::PausedDash, "paused-dash", " \xC4 ", 9, TextValue::None, "the pause, in magenta between its words"},
-    {TextName::PressAKey, "press-a-key", "Press a key ", 40, TextValue::None, "the pause, in blue, before the key"},
-    {TextName::OpeningQuestion, "opening-question", "Do you want to leave a message to the next caller? : ", 78,
-     TextValue::None, "the question after the opening screen; the caller answers Y or N"},
-    {TextName::AnonymousQuestion, "anonymous-question", "Post this message as Anonymous? (Y/N):", 78,
-     TextValue::None, "the question of a save; the caller answers Y or N"},
-    {TextName::Saved, "saved", "Zidorez az ovar uverad saved!", 79, TextValue::None, "once the message is saved"},
-    {TextName::Thanks, "thanks", "Thanks for using Vizuruz ad ive Ziru Vurove by Kestrix!", 79, TextValue::None,
-     "the farewell, after a save or an abort"},
+     "Enter your quote to the next caller, you have 99 lines, ESC for a command, ", 75,
+     TextValue::None, "the editor's help, its first line in the box under the title"},
+    {TextName::EditorHelpSecond, "editor-help-2",
+     "CTRL-Q to quote current Vizuruz ad ive Ziru Vurove:", 75, TextValue::None,
+     "the editor's help, its second line"},
+    {TextName::Credit, "credit", " \xC4 a message for the next caller", CreditLimit,
+     TextValue::None, "after the program's title on the opening screen"},
+    {TextName::Paused, "paused", "Paused", 30, TextValue::None,
+     "the pause after the logon screen, in yellow"},
+    {TextName::PausedDash, "paused-dash", " \xC4 ", 9, TextValue::None,
+     "the pause, in magenta between its words"},
+    {TextName::PressAKey, "press-a-key", "Press a key ", 40, TextValue::None,
+     "the pause, in blue, before the key"},
+    {TextName::OpeningQuestion, "opening-question",
+     "Do you want to leave a message to the next caller? : ", 78, TextValue::None,
+     "the question after the opening screen; the caller answers Y or N"},
+    {TextName::AnonymousQuestion, "anonymous-question", "Post this message as Anonymous? (Y/N):",
+     78, TextValue::None, "the question of a save; the caller answers Y or N"},
+    {TextName::Saved, "saved", "Zidorez az ovar uverad saved!", 79, TextValue::None,
+     "once the message is saved"},
+    {TextName::Thanks, "thanks", "Thanks for using Vizuruz ad ive Ziru Vurove by Kestrix!", 79,
+     TextValue::None, "the farewell, after a save or an abort"},
     {TextName::Returning, "returning", "Now returning to %s...", 79, TextValue::BbsName,
      "the farewell's second line; %s is the BBS's name (up to 40 characters)"},
-    {TextName::LineNumberQuestion, "line-number-question", "Enter the line #: ", 77, TextValue::None,
-     "the Edit command's question; the caller types up to two digits"},
-    {TextName::NoSuchLine, "no-such-line", "That line doesn'exist!  @03@(@09@press a key@03@)@0F@", 78,
-     TextValue::None, "the Edit command, when there is no such line"},
+    {TextName::LineNumberQuestion, "line-number-question", "Enter the line #: ", 77,
+     TextValue::None, "the Edit command's question; the caller types up to two digits"},
+    {TextName::NoSuchLine, "no-such-line", "That line doesn'exist!  @03@(@09@press a key@03@)@0F@",
+     78, TextValue::None, "the Edit command, when there is no such line"},
     {TextName::CommandPrompt, "command-prompt",
-     "Command? @09@[@0E@S@09@]@03@ave@0F@, @09@[@0E@A@09@]@03@bort@0F@, @09@[@0E@R@09@]@03@edo@0F@, "
+     "Command? @09@[@0E@S@09@]@03@ave@0F@, @09@[@0E@A@09@]@03@bort@0F@, "
+     "@09@[@0E@R@09@]@03@edo@0F@, "
      "@09@[@0E@E@09@]@03@dit@0F@, @09@[@0E@C@09@]@03@ontinue@0F@: ",
      78, TextValue::None, "the editor's commands; the caller answers S, A, R, E or C"},
-    {TextName::Aborted, "aborted", "Message aborted!", 79, TextValue::None, "once the caller aborts the message"},
+    {TextName::Aborted, "aborted", "Message aborted!", 79, TextValue::None,
+     "once the caller aborts the message"},
     {TextName::ChatStart, "chat-start", "The SysOp puts you in chat mode...", 79, TextValue::None,
      "when the sysop starts a chat"},
     {TextName::IdleQuestion, "idle-question", "Are you still there?", 25, TextValue::None,
      "the warning of a caller idle too long, in yellow"},
-    {TextName::IdleEndsIn, "idle-ends-in", " Press a key, or the call ends in ", 38, TextValue::None,
-     "the warning, in blue, before the time left"},
+    {TextName::IdleEndsIn, "idle-ends-in", " Press a key, or the call ends in ", 38,
+     TextValue::None, "the warning, in blue, before the time left"},
     {TextName::IdleMinutes, "idle-minutes", "%d minutes", 14, TextValue::Number,
      "the time left, from 2 minutes on; %d is the number"},
-    {TextName::IdleAMinute, "idle-a-minute", "a minute", 14, TextValue::None, "the time left, about a minute"},
+    {TextName::IdleAMinute, "idle-a-minute", "a minute", 14, TextValue::None,
+     "the time left, about a minute"},
     {TextName::IdleSeconds, "idle-seconds", "%d seconds", 14, TextValue::Number,
      "the time left, under a minute; %d is the number"},
-    {TextName::IdleEnd, "idle-end", ".", 2, TextValue::None, "the warning's end, after the time left"},
+    {TextName::IdleEnd, "idle-end", ".", 2, TextValue::None,
+     "the warning's end, after the time left"},
 };
 static_assert(sizeof Rows / sizeof Rows[0] == size_t(TextName::Count));
 
@@ -71,11 +82,15 @@ struct TextsState {
 };
 TextsState State;
 
-const char* Placeholder(TextValue value) { return value == TextValue::BbsName ? "%s" : "%d"; }
+const char* Placeholder(TextValue value) {
+    return value == TextValue::BbsName ? "%s" : "%d";
+}
 
 }  // namespace
 
-const TextRow& TextRowOf(TextName name) { return Rows[size_t(name)]; }
+const TextRow& TextRowOf(TextName name) {
+    return Rows[size_t(name)];
+}
 
 const TextRow* FindTextRow(std::string_view key) {
     for (const TextRow& row : Rows)
@@ -102,7 +117,9 @@ TextParts SplitText(const TextRow& row, std::string_view cp437) {
 
 int TextWidth(const TextRow& row, std::string_view cp437) {
     TextParts parts = SplitText(row, cp437);
-    int value = row.Value == TextValue::BbsName ? BbsNameWidth : row.Value == TextValue::Number ? NumberWidth : 0;
+    int value = row.Value == TextValue::BbsName  ? BbsNameWidth
+                : row.Value == TextValue::Number ? NumberWidth
+                                                 : 0;
     if (parts.Before.size() == cp437.size()) value = 0;
     return VisibleLength(parts.Before) + value + VisibleLength(parts.After);
 }
@@ -122,4 +139,6 @@ std::string TextsAsLanguageFile() {
     return out;
 }
 
-void TextsReset() { State = TextsState{}; }
+void TextsReset() {
+    State = TextsState{};
+}

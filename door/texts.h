@@ -47,7 +47,7 @@ struct TextRow {
     const char* Default;  // as the door has always shown it
     int Limit;            // the most characters it may take on its line
     TextValue Value;
-    const char* About;    // where the caller sees it
+    const char* About;  // where the caller sees it
 };
 
 // The table, in the order of TextName.

@@ -33,8 +33,8 @@ TEST_F(TrustE2E, ASaveRecordThatNamesOtherFilesIsNotObeyed) {
     where.Write("c.txt", "a stranger's file");
     where.Write("file", "another");
     // printf 'tarnwick pending renames 1\n\0/some/where/c.txt\0/other/file\0/some/where/new\0'
-    std::string record = std::string("tarnwick pending renames 1\n") + '\0' + where.File("c.txt") + '\0' +
-                         where.File("file") + '\0' + where.File("new") + '\0';
+    std::string record = std::string("tarnwick pending renames 1\n") + '\0' + where.File("c.txt") +
+                         '\0' + where.File("file") + '\0' + where.File("new") + '\0';
     Home.Write("SAVE.PND", record);
     auto show = Call("Next Caller", {"--show"});
     EXPECT_EQ(show->WaitExit(), 0) << show->Stderr;
@@ -53,8 +53,8 @@ TEST_F(TrustE2E, ASaveRecordThatNamesOtherFilesIsNotObeyed) {
     fs::remove(Home.File("SAVE.PND.bad"));
     Home.Write(Message, "the old message");
     Home.Write(".HELLO3.BBS.a1B2c3", "");
-    Home.Write("SAVE.PND", std::string("tarnwick pending renames 1\n") + '\0' + "RECALL.DAT" + '\0' +
-                               "./.HELLO3.BBS.a1B2c3" + '\0' + Message + '\0');
+    Home.Write("SAVE.PND", std::string("tarnwick pending renames 1\n") + '\0' + "RECALL.DAT" +
+                               '\0' + "./.HELLO3.BBS.a1B2c3" + '\0' + Message + '\0');
     auto next = Call("Next Caller", {"--show"});
     EXPECT_EQ(next->WaitExit(), 0) << next->Stderr;
     EXPECT_EQ(Home.Read(Message), "") << "the removal completed";
@@ -75,16 +75,21 @@ TEST_F(TrustE2E, TheListShowsNoControlFromTheArchive) {
     const std::string name = std::string("Jane\x1b[2J\x1b]0;pwn\x07", 16) + '\0' + "Caller\x7f";
     about[92] = char(name.size());
     about.replace(93, name.size(), name);
-    const std::string time = "2026\x1b[31m\x9b" "2J";
+    const std::string time =
+        "2026\x1b[31m\x9b"
+        "2J";
     about[40] = char(time.size());
     about.replace(41, time.size(), time);
     Home.Write("archive/" + id + "/ABOUT.DAT", about);
     RunOutput shown = Command({"--list"});
     EXPECT_EQ(shown.Exit, 0) << shown.Err;
-    for (unsigned char c : shown.Out) EXPECT_TRUE(c == '\n' || (c >= 32 && c != 127)) << int(c) << " in " << shown.Out;
-    EXPECT_NE(shown.Out.find("Caller"), std::string::npos) << "the row goes on after the NUL: " << shown.Out;
+    for (unsigned char c : shown.Out)
+        EXPECT_TRUE(c == '\n' || (c >= 32 && c != 127)) << int(c) << " in " << shown.Out;
+    EXPECT_NE(shown.Out.find("Caller"), std::string::npos)
+        << "the row goes on after the NUL: " << shown.Out;
     EXPECT_NE(shown.Out.find("a message with a tail"), std::string::npos) << shown.Out;
-    EXPECT_NE(shown.Out.find("\xe2\x86\x90[2J"), std::string::npos) << "ESC shown as its glyph: " << shown.Out;
+    EXPECT_NE(shown.Out.find("\xe2\x86\x90[2J"), std::string::npos)
+        << "ESC shown as its glyph: " << shown.Out;
 }
 
 // A link in archive/ is no entry, whatever it is named: not listed, not
@@ -98,16 +103,21 @@ TEST_F(TrustE2E, ALinkInTheArchiveIsNoEntry) {
     fs::create_directory_symlink(elsewhere.File("copy"), Home.File("archive/20200101-000000-n1"));
     fs::create_directory(elsewhere.File("precious"));
     elsewhere.Write("precious/file", "the sysop's");
-    fs::create_directory_symlink(elsewhere.File("precious"), Home.File("archive/.20200101-000001-n1.AbC123"));
+    fs::create_directory_symlink(elsewhere.File("precious"),
+                                 Home.File("archive/.20200101-000001-n1.AbC123"));
 
     EXPECT_EQ(ListedMessages(Command({"--list"}).Out).size(), 1u);
     RunOutput restore = Command({"--restore", "20200101-000000-n1"});
     EXPECT_EQ(restore.Exit, 1);
     EXPECT_NE(restore.Err.find("it is a link or no folder"), std::string::npos) << restore.Err;
     RunOutput check = Command({"--check"});
-    EXPECT_NE(check.Out.find("warn archive/20200101-000000-n1: no message: it is a link or no folder"), std::string::npos)
+    EXPECT_NE(
+        check.Out.find("warn archive/20200101-000000-n1: no message: it is a link or no folder"),
+        std::string::npos)
         << check.Out;
-    EXPECT_NE(check.Out.find("warn archive/.20200101-000001-n1.AbC123: no message"), std::string::npos) << check.Out;
+    EXPECT_NE(check.Out.find("warn archive/.20200101-000001-n1.AbC123: no message"),
+              std::string::npos)
+        << check.Out;
     Saves("Bob Second", "a save that prunes", {"--keep", "1"});
     EXPECT_EQ(elsewhere.Read("precious/file"), "the sysop's");
     EXPECT_TRUE(elsewhere.Exists("copy/MESSAGE.BBS"));
@@ -176,7 +186,8 @@ TEST_F(TrustE2E, APublishedLinkInAStickyFolderIsFollowedOnlyAsTheKernelWould) {
         RunOutput removed = Command({"--remove", "--publish", "text:" + shared.File("msg.txt")});
         EXPECT_EQ(removed.Exit, 0) << c.Name << removed.Err;
         EXPECT_EQ(elsewhere.Read("victim"), c.Followed ? "" : "precious") << c.Name;
-        EXPECT_EQ(removed.Err.find("cannot publish") != std::string::npos, !c.Followed) << c.Name << removed.Err;
+        EXPECT_EQ(removed.Err.find("cannot publish") != std::string::npos, !c.Followed)
+            << c.Name << removed.Err;
         EXPECT_TRUE(fs::is_symlink(shared.File("msg.txt"))) << c.Name;
     }
 }
@@ -191,9 +202,18 @@ TEST_F(TrustE2E, NothingForTheSysopReachesTheCallersSocket) {
         int Exit;
         std::string Logged, Field;
     } cases[] = {
-        {"a form that cannot be written", {"--line", "stdio", "--publish", "html:/no/such/folder/x.html"}, true, 0,
-         "cannot publish html:/no/such/folder/x.html", "warning"},
-        {"a bad option", {"--line", "stdio", "--idle", "soon"}, false, 1, "--idle takes whole minutes", "error"},
+        {"a form that cannot be written",
+         {"--line", "stdio", "--publish", "html:/no/such/folder/x.html"},
+         true,
+         0,
+         "cannot publish html:/no/such/folder/x.html",
+         "warning"},
+        {"a bad option",
+         {"--line", "stdio", "--idle", "soon"},
+         false,
+         1,
+         "--idle takes whole minutes",
+         "error"},
         {"a line that cannot be used", {"--line", "telnet:9"}, false, 1, "telnet:9", "error"},
     };
     for (const auto& c : cases) {
@@ -220,10 +240,12 @@ TEST_F(TrustE2E, NothingForTheSysopReachesTheCallersSocket) {
         }
         EXPECT_EQ(run.WaitExit(), c.Exit) << c.Name;
         run.Pump(50);
-        EXPECT_EQ(run.CallerBytes.find("tarnwick:"), std::string::npos) << c.Name << ": " << run.CallerBytes;
+        EXPECT_EQ(run.CallerBytes.find("tarnwick:"), std::string::npos)
+            << c.Name << ": " << run.CallerBytes;
         EXPECT_EQ(run.CallerBytes.find(c.Logged), std::string::npos) << c.Name;
         auto logged = LastLogLine();
-        EXPECT_NE(logged[c.Field].find(c.Logged), std::string::npos) << c.Name << ": " << Home.Read("TARNWICK.LOG");
+        EXPECT_NE(logged[c.Field].find(c.Logged), std::string::npos)
+            << c.Name << ": " << Home.Read("TARNWICK.LOG");
         EXPECT_EQ(logged["exit"], std::to_string(c.Exit)) << c.Name;
     }
 }
@@ -244,9 +266,11 @@ TEST_F(TrustE2E, ARunTimeErrorOnALocalCallIsShownOnce) {
     run.Pump(50);
     const std::string report = "Runtime error 002 at opening MLOGON.ASC.";
     int shown = 0;
-    for (size_t at = run.SysopBytes.find(report); at != std::string::npos; at = run.SysopBytes.find(report, at + 1))
+    for (size_t at = run.SysopBytes.find(report); at != std::string::npos;
+         at = run.SysopBytes.find(report, at + 1))
         ++shown;
-    EXPECT_EQ(shown, 2) << "drawn on the screen, and left on the terminal once it is given back: " << run.SysopBytes;
+    EXPECT_EQ(shown, 2) << "drawn on the screen, and left on the terminal once it is given back: "
+                        << run.SysopBytes;
 }
 
 // Exit code 3 is the sysop's ALT-P, but also DOS error 3: the log tells
@@ -260,7 +284,11 @@ TEST_F(TrustE2E, AnErrorIsLoggedAsOneWithItsReason) {
         std::string Error;
     } cases[] = {
         {"a drop file in no folder", {"nodir/DOOR.SYS"}, {}, 3, "Runtime error 003 at opening "},
-        {"a local call with no terminal", {"--console", "none", "LOCAL"}, {}, 1, "a local call needs a terminal"},
+        {"a local call with no terminal",
+         {"--console", "none", "LOCAL"},
+         {},
+         1,
+         "a local call needs a terminal"},
     };
     TempDir local;
     local.Write("DOOR.SYS", MakeDoorSys("COM0:", 0, "Sam Sysop", 60));
@@ -270,12 +298,14 @@ TEST_F(TrustE2E, AnErrorIsLoggedAsOneWithItsReason) {
         options.CallerLine = false;
         options.SysopConsole = false;
         options.Args = {"--home", Home.Path()};
-        for (const std::string& a : c.Args) options.Args.push_back(a == "LOCAL" ? local.File("DOOR.SYS") : a);
+        for (const std::string& a : c.Args)
+            options.Args.push_back(a == "LOCAL" ? local.File("DOOR.SYS") : a);
         DoorRun run(Home.Path(), options);
         EXPECT_EQ(run.WaitExit(), c.Exit) << c.Name << run.Stderr;
         auto logged = LastLogLine();
         EXPECT_EQ(logged["outcome"], "error") << c.Name;
-        EXPECT_NE(logged["error"].find(c.Error), std::string::npos) << c.Name << ": " << Home.Read("TARNWICK.LOG");
+        EXPECT_NE(logged["error"].find(c.Error), std::string::npos)
+            << c.Name << ": " << Home.Read("TARNWICK.LOG");
     }
 }
 
@@ -290,7 +320,8 @@ std::vector<std::string> FailingLocks(const std::string& which) {
 // both files as they were.
 TEST_F(TrustE2E, ASaveWithoutAnyLockWritesNothing) {
     Saves("Jane Caller", "the old message");
-    std::string message = Home.Read(Message), quote = Home.Read("RECALL.DAT"), log = Home.Read("TARNWICK.LOG");
+    std::string message = Home.Read(Message), quote = Home.Read("RECALL.DAT"),
+                log = Home.Read("TARNWICK.LOG");
     auto run = Call("Bob Second", {}, FailingLocks("all"));
     CallerIntoEditor(*run);
     CallerTypes(*run, "a new message", "a new message");
@@ -298,20 +329,27 @@ TEST_F(TrustE2E, ASaveWithoutAnyLockWritesNothing) {
     ASSERT_TRUE(run->WaitForCaller("Anonymous? (Y/N):"));
     run->Caller("n");
     EXPECT_EQ(run->WaitExit(), 5) << run->Stderr;
-    EXPECT_NE(run->Stderr.find("Runtime error 005 at locking the folder of"), std::string::npos) << run->Stderr;
+    EXPECT_NE(run->Stderr.find("Runtime error 005 at locking the folder of"), std::string::npos)
+        << run->Stderr;
     EXPECT_EQ(Home.Read(Message), message);
     EXPECT_EQ(Home.Read("RECALL.DAT"), quote);
     EXPECT_FALSE(Home.Exists("SAVE.PND"));
     EXPECT_EQ(ListedMessages(Command({"--list"}).Out).size(), 1u);
-    EXPECT_EQ(Home.Read("TARNWICK.LOG"), log) << "not even the log, whose lines go in under a lock too";
+    EXPECT_EQ(Home.Read("TARNWICK.LOG"), log)
+        << "not even the log, whose lines go in under a lock too";
     RunOutput check = Command({"--check"}, FailingLocks("all"));
     EXPECT_EQ(check.Exit, 1);
-    EXPECT_NE(check.Out.find("FAIL lock of the door's folder " + Home.Path() + ": cannot be locked"), std::string::npos)
+    EXPECT_NE(
+        check.Out.find("FAIL lock of the door's folder " + Home.Path() + ": cannot be locked"),
+        std::string::npos)
         << check.Out;
-    EXPECT_NE(check.Out.find("warn call log " + Home.File("TARNWICK.LOG") + ": a line cannot be written now"),
+    EXPECT_NE(check.Out.find("warn call log " + Home.File("TARNWICK.LOG") +
+                             ": a line cannot be written now"),
               std::string::npos)
         << "as a call would find it: " << check.Out;
-    EXPECT_NE(Command({"--check"}, FailingLocks("flock")).Out.find("ok   lock of the door's folder"), std::string::npos)
+    EXPECT_NE(
+        Command({"--check"}, FailingLocks("flock")).Out.find("ok   lock of the door's folder"),
+        std::string::npos)
         << "without flock, as on NFS, the lock file's lock serves";
 }
 
@@ -320,7 +358,8 @@ TEST_F(TrustE2E, ASaveWithoutAnyLockWritesNothing) {
 TEST_F(TrustE2E, WithoutFlockTheLockFileStillKeepsSavesApart) {
     constexpr int Rounds = 3, Callers = 6;
     for (int round = 0; round < Rounds; ++round) {
-        for (int code : CallersSaveAtOnce(Home.Path(), Callers, {}, FailingLocks("flock"))) EXPECT_EQ(code, 0);
+        for (int code : CallersSaveAtOnce(Home.Path(), Callers, {}, FailingLocks("flock")))
+            EXPECT_EQ(code, 0);
         std::string message = Home.Read(Message), quote = Home.Read("RECALL.DAT");
         size_t at = message.find("left by @0D@");
         ASSERT_NE(at, std::string::npos) << message;

@@ -13,7 +13,8 @@ std::string DoorUsage() {
         if (*modes[m].Synopsis) synopsis += std::string(modes[m].Synopsis) + "\n";
         std::string help = modes[m].Help;
         const std::string marker = "{file-forms}";
-        if (size_t at = help.find(marker); at != std::string::npos) help.replace(at, marker.size(), fileForms);
+        if (size_t at = help.find(marker); at != std::string::npos)
+            help.replace(at, marker.size(), fileForms);
         modeLines += help;
     }
     return synopsis +

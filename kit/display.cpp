@@ -152,7 +152,8 @@ std::vector<DisplayEscape> DisplayEscapes(const uint8_t* data, size_t size) {
         if (data[i] != '%') continue;
         DisplayEscape e{i, {}, 0};
         size_t at = i + 1;
-        while (e.Count < 3 && at < size && data[at] != EndOfText && data[at] != '\r') e.Chars[e.Count++] = char(data[at++]);
+        while (e.Count < 3 && at < size && data[at] != EndOfText && data[at] != '\r')
+            e.Chars[e.Count++] = char(data[at++]);
         escapes.push_back(e);
         i = at - 1;
     }

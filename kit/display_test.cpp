@@ -35,7 +35,10 @@ TEST_F(DisplayTest, PercentEscapes) {
         {"a nine and letters", "%9abc", "\x1b[0;30mc", "c", 0x00},
         {"@ is ordinary", "@0E@", "@0E@", "@0E@", 0x07},
         {"ANSI goes through", "\x1b[2Jx", "\x1b[2Jx", "x", 0x07},
-        {"byte 26 ends the text", "ab\x1a" "cd", "ab", "ab", 0x07},
+        {"byte 26 ends the text",
+         "ab\x1a"
+         "cd",
+         "ab", "ab", 0x07},
         {"an empty file", "", "", "", 0x07},
         {"an LF is read into the escape", "%0\n7x", "\x1b[0;30;47mx", "x", 0x70},
     };
@@ -104,10 +107,12 @@ TEST_F(DisplayTest, AMissingFileEndsWithTheReport) {
 TEST_F(DisplayTest, ALargeFileIsShownWhole) {
     ScratchFolder folder;
     std::string big;
-    for (int i = 0; i < 5000; ++i) big += "\x1b[1;3" + std::to_string(i % 8) + "mline %070" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 5000; ++i)
+        big += "\x1b[1;3" + std::to_string(i % 8) + "mline %070" + std::to_string(i) + "\r\n";
     folder.Write("mlogon.asc", big);
     DisplayFile("MLOGON.ASC");
-    EXPECT_EQ(FakeSerial().Sent.size(), big.size() - 5000 * 4 + 5000 * std::string("\x1b[0;37m").size());
+    EXPECT_EQ(FakeSerial().Sent.size(),
+              big.size() - 5000 * 4 + 5000 * std::string("\x1b[0;37m").size());
 }
 
 }  // namespace

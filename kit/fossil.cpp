@@ -21,19 +21,26 @@ FossilState State;
 void Call(int function, uint8_t al = 0) {
     State.Registers.AX = uint16_t(function << 8 | al);
     State.Registers.DX = uint16_t(Kit().ComPort - 1);
-    // A direct call to our own driver can be inlined; a test's driver is reached through the pointer.
+    // A direct call to our own driver can be inlined; a test's driver is reached through the
+    // pointer.
     if (State.Interrupt == LinuxFossilInterrupt)
         LinuxFossilInterrupt(State.Registers);
     else
         State.Interrupt(State.Registers);
 }
 
-void ClearRegisters() { State.Registers = FossilRegisters{}; }
+void ClearRegisters() {
+    State.Registers = FossilRegisters{};
+}
 
 // Our own driver answers transmit and status without the register record;
 // a test's driver sees every call in it.
-bool DirectDriver() { return fossil_detail::Direct; }
-uint16_t Port() { return uint16_t(Kit().ComPort - 1); }
+bool DirectDriver() {
+    return fossil_detail::Direct;
+}
+uint16_t Port() {
+    return uint16_t(Kit().ComPort - 1);
+}
 
 uint16_t Status() {
     if (DirectDriver()) return FossilStatus(Port());

@@ -23,7 +23,8 @@ TEST(Fossil, LineParameterByte) {
         {4800, 8, 'N', 1, 0xC3},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LineParameterByte(c.Speed, c.Data, c.Parity, c.Stop), c.Byte) << c.Speed << c.Parity;
+        EXPECT_EQ(LineParameterByte(c.Speed, c.Data, c.Parity, c.Stop), c.Byte)
+            << c.Speed << c.Parity;
 }
 
 TEST(Fossil, RemoteCallsReachTheDriver) {

@@ -7,11 +7,11 @@
 #include "kit/output.h"
 #include "kit/settings.h"
 #include "platform/clock.h"
-#include "platform/fossil_driver.h"
-#include "platform/wait.h"
 #include "platform/exitcodes.h"
+#include "platform/fossil_driver.h"
 #include "platform/halt.h"
 #include "platform/runerror.h"
+#include "platform/wait.h"
 
 namespace {
 
@@ -52,10 +52,16 @@ constexpr uint32_t AllControls = 0xFFFFFFFFu;
 
 // A control character that the wait does not take as a key: not echoed, not
 // returned, as if it had never been typed.
-bool Ignored(uint8_t key, uint32_t controlKeys) { return key >= 1 && key <= 31 && !(controlKeys >> key & 1); }
+bool Ignored(uint8_t key, uint32_t controlKeys) {
+    return key >= 1 && key <= 31 && !(controlKeys >> key & 1);
+}
 
-int64_t IdleLimitMs() { return int64_t(Kit().IdleMinutes) * 60000; }
-int64_t IdleWarningMs() { return Kit().IdleMinutes == 1 ? 30000 : IdleLimitMs() - 60000; }
+int64_t IdleLimitMs() {
+    return int64_t(Kit().IdleMinutes) * 60000;
+}
+int64_t IdleWarningMs() {
+    return Kit().IdleMinutes == 1 ? 30000 : IdleLimitMs() - 60000;
+}
 
 // The shortest sleep among the minute's change and the idle time-out.
 int WaitLimitMs() {
@@ -66,7 +72,9 @@ int WaitLimitMs() {
 // One wait; purge false keeps keys that are already waiting. controlKeys has
 // bit n set for each control character n (1 to 31) that counts as a key.
 uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls, uint32_t silentKeys = 0) {
-    auto echoes = [&](uint8_t key) { return echo && !(key >= 1 && key <= 31 && (silentKeys >> key & 1)); };
+    auto echoes = [&](uint8_t key) {
+        return echo && !(key >= 1 && key <= 31 && (silentKeys >> key & 1));
+    };
     if (purge) {
         PurgeInput();
         State.CallerCrPending = false;
@@ -128,11 +136,17 @@ uint8_t Wait(bool echo, bool purge, uint32_t controlKeys = AllControls, uint32_t
 
 }  // namespace
 
-void KeysReset() { State = KeysState{}; }
+void KeysReset() {
+    State = KeysState{};
+}
 
-void SetIdleWarning(IdleWarningFn show) { State.ShowIdleWarning = show; }
+void SetIdleWarning(IdleWarningFn show) {
+    State.ShowIdleWarning = show;
+}
 
-void SetCallEnding(CallEndingFn told) { State.CallEnding = told; }
+void SetCallEnding(CallEndingFn told) {
+    State.CallEnding = told;
+}
 
 void SetPuntKey(uint8_t scan, int code) {
     State.PuntScan = scan;
@@ -172,7 +186,8 @@ bool WatchIdle(IdleWait where) {
     int64_t idle = now - State.IdleSinceMs;
     if (idle >= IdleLimitMs()) {
         char text[100];
-        std::snprintf(text, sizeof text, "The caller was idle for %u minute%s: the call has been ended.",
+        std::snprintf(text, sizeof text,
+                      "The caller was idle for %u minute%s: the call has been ended.",
                       unsigned(Kit().IdleMinutes), Kit().IdleMinutes == 1 ? "" : "s");
         NoteEndCause(KitEndCause::Idle);
         EndWithNotice(ExitLostCarrier, text);
@@ -180,7 +195,8 @@ bool WatchIdle(IdleWait where) {
     if (State.IdleWarned || idle < IdleWarningMs()) return false;
     State.IdleWarned = true;
     // The warning names the time that the rule gives, not a wake-up's lateness.
-    if (State.ShowIdleWarning) State.ShowIdleWarning(where, int((IdleLimitMs() - IdleWarningMs()) / 1000));
+    if (State.ShowIdleWarning)
+        State.ShowIdleWarning(where, int((IdleLimitMs() - IdleWarningMs()) / 1000));
     return true;
 }
 
@@ -216,8 +232,12 @@ AfterEsc CallerKeySequence() {
     }
 }
 
-uint8_t WaitKey() { return Wait(false, true); }
-uint8_t WaitKeyEcho() { return Wait(true, true); }
+uint8_t WaitKey() {
+    return Wait(false, true);
+}
+uint8_t WaitKeyEcho() {
+    return Wait(true, true);
+}
 uint8_t WaitTypingKeyEcho(uint32_t controlKeys, uint32_t silentKeys) {
     return Wait(true, false, controlKeys, silentKeys);
 }
@@ -230,7 +250,12 @@ void EchoCallerKey() {
     if (State.LastKey != 8) OutChar(State.LastKey);
 }
 
-uint8_t LastKey() { return State.LastKey; }
-void SetLastKey(uint8_t key) { State.LastKey = key; }
-bool LastKeyFromCaller() { return State.FromCaller; }
-
+uint8_t LastKey() {
+    return State.LastKey;
+}
+void SetLastKey(uint8_t key) {
+    State.LastKey = key;
+}
+bool LastKeyFromCaller() {
+    return State.FromCaller;
+}

@@ -11,7 +11,9 @@
 
 namespace {
 
-uint8_t WaitTypingKeyEchoAll() { return WaitTypingKeyEcho(); }
+uint8_t WaitTypingKeyEchoAll() {
+    return WaitTypingKeyEcho();
+}
 
 class KeysTest : public ::testing::Test {
 protected:
@@ -113,7 +115,9 @@ struct Warning {
     int64_t AtMs;
 };
 std::vector<Warning> Warnings;
-void RecordWarning(IdleWait where, int seconds) { Warnings.push_back({where, seconds, ClockMonotonicMs()}); }
+void RecordWarning(IdleWait where, int seconds) {
+    Warnings.push_back({where, seconds, ClockMonotonicMs()});
+}
 
 class IdleTest : public KeysTest {
 protected:

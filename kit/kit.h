@@ -6,7 +6,6 @@
 
 #include "kit/settings.h"
 
-
 // Every module's reset, in one list: start-up and test fixtures call it.
 void KitResetAll();
 

@@ -14,7 +14,9 @@ bool FieldFull(const String255& text, int maxLength) {
     return length >= maxLength;
 }
 
-bool Printable(uint8_t c) { return c >= 32 && c <= 126; }
+bool Printable(uint8_t c) {
+    return c >= 32 && c <= 126;
+}
 
 void Backspace(String255& text) {
     if (text.Empty()) return;
@@ -51,14 +53,16 @@ String255 LineInput(int maxLength, int foreground, int background, std::string_v
             uint8_t key = ReceiveChar();
             read = true;
             IdleKeySeen();
-            if (key == 27 && CallerKeySequence() == AfterEsc::Sequence) key = 0;  // an arrow key: nothing to enter
+            if (key == 27 && CallerKeySequence() == AfterEsc::Sequence)
+                key = 0;  // an arrow key: nothing to enter
             if (key != 0) {
                 SetLastKey(key);
                 taken = true;
                 if (!FieldFull(text, maxLength) && key >= 9 && key != 255) OutChar(key);
             }
         }
-        if (taken && Printable(LastKey()) && !FieldFull(text, maxLength)) text.Append(char(LastKey()));
+        if (taken && Printable(LastKey()) && !FieldFull(text, maxLength))
+            text.Append(char(LastKey()));
         if (LastKey() == 8) {
             Backspace(text);
             SetLastKey(' ');

@@ -13,7 +13,8 @@ protected:
     void SetUp() override { InstallRemoteCaller(); }
     // What went to the caller after the field was drawn.
     std::string Typed(int maxLength) {
-        std::string field = "\x1b[0;1;33;44m" + std::string(size_t(maxLength), ' ') + std::string(size_t(maxLength), '\b');
+        std::string field = "\x1b[0;1;33;44m" + std::string(size_t(maxLength), ' ') +
+                            std::string(size_t(maxLength), '\b');
         std::string sent = FakeSerial().Sent;
         return sent.rfind(field, 0) == 0 ? sent.substr(field.size()) : sent;
     }
@@ -34,12 +35,16 @@ TEST_F(LineInputTest, EchoAndStoreRules) {
     } cases[] = {
         {"the caller's CR is echoed", Caller("ab\r"), "ab", "ab\r\r\n"},
         {"the local CR is not", Local("ab\r"), "ab", "ab\r\n"},
-        {"caller controls are echoed but not stored", Caller("a\t\x1b" "b\r"), "ab", "a\tb\r\r\n"},
+        {"caller controls are echoed but not stored",
+         Caller("a\t\x1b"
+                "b\r"),
+         "ab", "a\tb\r\r\n"},
         {"a caller's NUL is no key", Caller(std::string("a\0b\r", 4)), "ab", "ab\r\r\n"},
         {"backspace over one character", Caller("ab\b\r"), "a", "ab\b \b\r\r\n"},
         {"backspace on an empty text", Caller("\b\r"), "", "\r\r\n"},
         {"DEL is backspace", Caller("ab\x7f\r"), "a", "ab\b \b\r\r\n"},
-        {"a local cursor key counts as its scan code", Local(std::string("\0K\r", 3)), "K", "K\r\n"},
+        {"a local cursor key counts as its scan code", Local(std::string("\0K\r", 3)), "K",
+         "K\r\n"},
     };
     for (const auto& c : cases) {
         SetUp();

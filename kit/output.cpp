@@ -40,7 +40,9 @@ void DoorOutChar(uint8_t ch) {
 
 }  // namespace
 
-void OutputReset() { State = OutputState{}; }
+void OutputReset() {
+    State = OutputState{};
+}
 
 void KitInit() {
     State.Codes.InCode = false;

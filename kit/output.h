@@ -11,7 +11,9 @@ void OutChar(uint8_t ch);
 void PrintString(std::string_view s);
 void SetColour(int foreground, int background);
 // A foreground on black, as the door's own texts are written.
-inline void Colour(int foreground) { SetColour(foreground, 0); }
+inline void Colour(int foreground) {
+    SetColour(foreground, 0);
+}
 void ClearScreen();
 void KitInit();
 

@@ -26,8 +26,8 @@ TEST_F(OutputTest, SetColourSequences) {
         const char* Sent;
         uint8_t Attr;
     } cases[] = {
-        {14, 0, "\x1b[0;1;33m", 0x0E}, {15, 1, "\x1b[0;1;44m", 0x1F}, {7, 0, "\x1b[0;37m", 0x07},
-        {28, 0, "\x1b[0;1;5;31m", 0x8C}, {5, 8, "\x1b[0;35;m", 0x05}, {40, 0, "\x1bm", 0x00},
+        {14, 0, "\x1b[0;1;33m", 0x0E},   {15, 1, "\x1b[0;1;44m", 0x1F}, {7, 0, "\x1b[0;37m", 0x07},
+        {28, 0, "\x1b[0;1;5;31m", 0x8C}, {5, 8, "\x1b[0;35;m", 0x05},   {40, 0, "\x1bm", 0x00},
     };
     for (const auto& c : cases) {
         FakeSerial().Sent.clear();
@@ -54,7 +54,13 @@ TEST_F(OutputTest, ColourCodes) {
         {"three digits", {"@123@0E@x"}, "@123\x1b[0;1;33mx", "@123x", 0x0E},
         {"background letter is black", {"@AF@x"}, "\x1b[0;1mx", "x", 0x0F},
         {"background 8 leaves it", {"@8F@x"}, "\x1b[0;1;mx", "x", 0x0F},
-        {"ESC is held back; the interpreter shows it", {"a\x1b" "b"}, "ab", "a\x1b" "b", 0x07},
+        {"ESC is held back; the interpreter shows it",
+         {"a\x1b"
+          "b"},
+         "ab",
+         "a\x1b"
+         "b",
+         0x07},
         {"a broken code carries its ESC", {"@0\x1b"}, "@0\x1b", "@0\x1b", 0x07},
     };
     for (const auto& c : cases) {
@@ -136,8 +142,12 @@ std::string WithoutCodeGuards(const std::string& ansi) {
 
 TEST_F(OutputTest, ThePublishedAnsiIsWhatACallerIsSent) {
     std::vector<std::string> texts = {
-        "@0E@yellow @0B@cyan",     "@1E@x@@y@9F@z@G1@w@0@q@1@@A@", "no code @0 broken @0Z@ @ @x @12 tail",
-        "@123@0E@x @AF@x @8F@x",   "\xC4\xCD\xB0\x82 <&>\"",       "@@@@@0@@",
+        "@0E@yellow @0B@cyan",
+        "@1E@x@@y@9F@z@G1@w@0@q@1@@A@",
+        "no code @0 broken @0Z@ @ @x @12 tail",
+        "@123@0E@x @AF@x @8F@x",
+        "\xC4\xCD\xB0\x82 <&>\"",
+        "@@@@@0@@",
         "split at the end @0",
     };
     // And texts made of the characters codes are made of, from a fixed seed.

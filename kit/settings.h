@@ -12,7 +12,7 @@
 enum class KitEndCause : uint8_t { None, TimeUsedUp, Idle };
 
 struct KitSettings {
-    uint8_t ComPort = 0;     // 1 = COM1; 0 = a local call
+    uint8_t ComPort = 0;      // 1 = COM1; 0 = a local call
     bool RemoteMode = false;  // ComPort is not 0; off: no driver call at all
     BoundedString<2> GraphicsMode;
     uint16_t MinutesLeft = 0;
@@ -23,4 +23,6 @@ struct KitSettings {
 };
 
 extern KitSettings KitState;
-inline KitSettings& Kit() { return KitState; }
+inline KitSettings& Kit() {
+    return KitState;
+}

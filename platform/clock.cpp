@@ -42,12 +42,22 @@ const ClockOps* Ops = &SystemClock;
 
 }  // namespace
 
-void SetClockOps(const ClockOps* ops) { Ops = ops ? ops : &SystemClock; }
-void ResetClock() { Ops = &SystemClock; }
+void SetClockOps(const ClockOps* ops) {
+    Ops = ops ? ops : &SystemClock;
+}
+void ResetClock() {
+    Ops = &SystemClock;
+}
 
-TimeOfDay ClockNow() { return Ops->Now(); }
-int64_t ClockMonotonicMs() { return Ops->MonotonicMs(); }
-LocalDateTime ClockLocalNow() { return Ops->LocalNow ? Ops->LocalNow() : SystemLocalNow(); }
+TimeOfDay ClockNow() {
+    return Ops->Now();
+}
+int64_t ClockMonotonicMs() {
+    return Ops->MonotonicMs();
+}
+LocalDateTime ClockLocalNow() {
+    return Ops->LocalNow ? Ops->LocalNow() : SystemLocalNow();
+}
 
 int MsUntilNextMinute() {
     TimeOfDay t = ClockNow();

@@ -18,7 +18,7 @@ struct LocalDateTime {
 
 struct ClockOps {
     TimeOfDay (*Now)();
-    int64_t (*MonotonicMs)();  // cheap: read often on hot paths
+    int64_t (*MonotonicMs)();               // cheap: read often on hot paths
     LocalDateTime (*LocalNow)() = nullptr;  // nullptr: the system's
 };
 

@@ -23,7 +23,9 @@ struct SocketState {
 };
 SocketState State;
 
-void CloseAtHalt() { ConsoleSocketClose(); }
+void CloseAtHalt() {
+    ConsoleSocketClose();
+}
 
 bool FillAddress(const char* path, sockaddr_un* addr) {
     std::memset(addr, 0, sizeof *addr);
@@ -65,7 +67,7 @@ bool ConsoleSocketListen(const char* path) {
         const char* what = S_ISSOCK(st.st_mode) ? nullptr : ThingAt(st.st_mode);
         if (what) {
             TellSysopf("console socket %s: %s is there, not a socket; running without it", path,
-                         what);
+                       what);
             return false;
         }
         if (InUse(addr)) {
@@ -90,7 +92,9 @@ bool ConsoleSocketListen(const char* path) {
     return true;
 }
 
-int ConsoleSocketListenFd() { return State.ListenFd; }
+int ConsoleSocketListenFd() {
+    return State.ListenFd;
+}
 
 int ConsoleSocketAccept() {
     if (State.ListenFd < 0) return -1;

@@ -56,32 +56,24 @@ std::string MatchInFolder(const std::string& folder, const std::string& name) {
 
 int DosErrorFromErrno(int err, const std::string& path, bool writing) {
     switch (err) {
-        case ENOENT:
-            return IsFolder(FolderOf(path)) ? DosFileNotFound : DosPathNotFound;
+        case ENOENT: return IsFolder(FolderOf(path)) ? DosFileNotFound : DosPathNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP:
-            return DosPathNotFound;
+        case ELOOP: return DosPathNotFound;
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
         case ETXTBSY:
-        case EBUSY:
-            return DosAccessDenied;
+        case EBUSY: return DosAccessDenied;
         case EMFILE:
-        case ENFILE:
-            return DosTooManyOpenFiles;
-        case EBADF:
-            return DosInvalidHandle;
+        case ENFILE: return DosTooManyOpenFiles;
+        case EBADF: return DosInvalidHandle;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG:
-            return DosWriteIncomplete;
-        case EIO:
-            return writing ? DosDeviceWriteFault : DosDeviceReadFault;
-        default:
-            return DosHardwareFailure;
+        case EFBIG: return DosWriteIncomplete;
+        case EIO: return writing ? DosDeviceWriteFault : DosDeviceReadFault;
+        default: return DosHardwareFailure;
     }
 }
 
@@ -198,7 +190,8 @@ int DosReadExact(int fd, void* buf, size_t size) {
 }
 
 int DosClose(int fd) {
-    if (close(fd) != 0 && errno != EINTR) return errno == EIO ? DosDeviceWriteFault : DosInvalidHandle;
+    if (close(fd) != 0 && errno != EINTR)
+        return errno == EIO ? DosDeviceWriteFault : DosInvalidHandle;
     return DosOk;
 }
 
@@ -222,8 +215,10 @@ int DosFollowLinks(const std::string& path, std::string* target) {
         struct stat link, folder;
         if (lstat(now.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
         std::string where = FolderOf(now);
-        bool shared = stat(where.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-        if (shared && link.st_uid != geteuid() && link.st_uid != folder.st_uid) return DosAccessDenied;
+        bool shared = stat(where.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+                      (folder.st_mode & S_IWOTH);
+        if (shared && link.st_uid != geteuid() && link.st_uid != folder.st_uid)
+            return DosAccessDenied;
         char next[4096];
         ssize_t n = readlink(now.c_str(), next, sizeof next - 1);
         if (n <= 0) break;
@@ -267,9 +262,15 @@ DosWriters DosWritersOf(const std::string& path) {
     return w;
 }
 
-std::string DosFolderOf(const std::string& path) { return FolderOf(path); }
-std::string DosBaseOf(const std::string& path) { return BaseOf(path); }
-bool DosIsFolder(const std::string& path) { return IsFolder(path); }
+std::string DosFolderOf(const std::string& path) {
+    return FolderOf(path);
+}
+std::string DosBaseOf(const std::string& path) {
+    return BaseOf(path);
+}
+bool DosIsFolder(const std::string& path) {
+    return IsFolder(path);
+}
 
 bool DosIsFile(const std::string& path) {
     struct stat st;
@@ -313,7 +314,8 @@ std::string DosAbsolutePath(const std::string& path) {
     return std::string(cwd) + "/" + path;
 }
 
-int DosReadWhole(const std::string& path, void* buf, size_t max, size_t* size, const char** operation) {
+int DosReadWhole(const std::string& path, void* buf, size_t max, size_t* size,
+                 const char** operation) {
     *size = 0;
     *operation = "opening";
     int fd = -1;

@@ -101,9 +101,11 @@ std::vector<std::string> DosFolderNames(const std::string& folder);
 // A whole small file: at most max bytes of it into buf (more is not read);
 // *size is what was read. A DOS error number, or 0; on an error, *operation
 // names the step that failed ("opening", "reading", "closing").
-int DosReadWhole(const std::string& path, void* buf, size_t max, size_t* size, const char** operation);
+int DosReadWhole(const std::string& path, void* buf, size_t max, size_t* size,
+                 const char** operation);
 // The same into a string: its first max bytes.
-int DosReadWhole(const std::string& path, size_t max, std::string* out, const char** operation = nullptr);
+int DosReadWhole(const std::string& path, size_t max, std::string* out,
+                 const char** operation = nullptr);
 
 // Saving files (a whole file by rename, two files as one, folder locks):
 // platform/dossave.h.

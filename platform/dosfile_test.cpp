@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,9 @@ protected:
         fs::remove_all(Folder);
         unsetenv("TARNWICK_DRIVE_C");
     }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(name, std::ios::binary) << text;
+    }
     std::string Read(const std::string& name) {
         std::ifstream in(name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -57,7 +59,8 @@ TEST_F(DosFileTest, SystemErrorsBecomeDosNumbers) {
         {EIO, "x", false, DosDeviceReadFault},
         {EIO, "x", true, DosDeviceWriteFault},
     };
-    for (const auto& c : cases) EXPECT_EQ(DosErrorFromErrno(c.Err, c.Path, c.Writing), c.Dos) << c.Err << " " << c.Path;
+    for (const auto& c : cases)
+        EXPECT_EQ(DosErrorFromErrno(c.Err, c.Path, c.Writing), c.Dos) << c.Err << " " << c.Path;
 }
 
 TEST_F(DosFileTest, NamesAreFoundWithoutRegardToCase) {

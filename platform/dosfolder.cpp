@@ -31,13 +31,15 @@ void DosCloseFolder(int fd) {
 }
 
 int DosOpenFolderIn(int folder, std::string_view name, int* fd) {
-    *fd = openat(folder, std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    *fd =
+        openat(folder, std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     return *fd < 0 ? ErrorIn(errno) : DosOk;
 }
 
 DosEntryKind DosEntryKindIn(int folder, std::string_view name) {
     struct stat st;
-    if (fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return DosEntryKind::Missing;
+    if (fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return DosEntryKind::Missing;
     if (S_ISREG(st.st_mode)) return DosEntryKind::File;
     if (S_ISDIR(st.st_mode)) return DosEntryKind::Folder;
     return DosEntryKind::Other;
@@ -65,7 +67,8 @@ std::vector<std::string> DosNamesIn(int folder) {
 int DosReadIn(int folder, std::string_view name, size_t max, std::string* out) {
     out->clear();
     // Without waiting, as every read: a pipe would hold the open.
-    int fd = openat(folder, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd =
+        openat(folder, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return ErrorIn(errno);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -97,7 +100,8 @@ int DosReadNoFollow(const std::string& path, size_t max, std::string* out) {
 }
 
 int DosMarkIn(int folder, std::string_view name) {
-    int fd = openat(folder, std::string(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = openat(folder, std::string(name).c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
         close(fd);
         DosSyncFolder(folder);
@@ -109,19 +113,22 @@ int DosMarkIn(int folder, std::string_view name) {
 
 int DosUnmarkIn(int folder, std::string_view name) {
     if (DosEntryKindIn(folder, name) == DosEntryKind::Folder) return DosAccessDenied;
-    if (unlinkat(folder, std::string(name).c_str(), 0) != 0 && errno != ENOENT) return ErrorIn(errno, true);
+    if (unlinkat(folder, std::string(name).c_str(), 0) != 0 && errno != ENOENT)
+        return ErrorIn(errno, true);
     DosSyncFolder(folder);
     return DosOk;
 }
 
 int DosRenameIn(int folder, std::string_view from, std::string_view to) {
-    if (renameat(folder, std::string(from).c_str(), folder, std::string(to).c_str()) != 0) return ErrorIn(errno, true);
+    if (renameat(folder, std::string(from).c_str(), folder, std::string(to).c_str()) != 0)
+        return ErrorIn(errno, true);
     return DosOk;
 }
 
 int DosRemoveFolderIn(int folder, std::string_view name) {
     int inner = -1;
-    if (int err = DosOpenFolderIn(folder, name, &inner)) return err == DosFileNotFound ? DosOk : err;
+    if (int err = DosOpenFolderIn(folder, name, &inner))
+        return err == DosFileNotFound ? DosOk : err;
     int err = DosOk;
     for (const std::string& entry : DosNamesIn(inner)) {
         if (DosEntryKindIn(inner, entry) == DosEntryKind::Folder) {
@@ -133,9 +140,12 @@ int DosRemoveFolderIn(int folder, std::string_view name) {
     }
     close(inner);
     if (err) return err;
-    if (unlinkat(folder, std::string(name).c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return ErrorIn(errno, true);
+    if (unlinkat(folder, std::string(name).c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        return ErrorIn(errno, true);
     DosSyncFolder(folder);
     return DosOk;
 }
 
-void DosSyncFolder(int folder) { fsync(folder); }
+void DosSyncFolder(int folder) {
+    fsync(folder);
+}

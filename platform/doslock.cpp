@@ -29,7 +29,8 @@ std::string RealFolderOf(const std::string& path) {
 // anything but a regular file. Returns the descriptor, or -1 with errno.
 int OpenLockFile(const std::string& folder, bool create) {
     std::string path = folder + "/" + DosLockFileName;
-    int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0), 0666);
+    int fd = open(path.c_str(),
+                  O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0), 0666);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -42,10 +43,14 @@ int OpenLockFile(const std::string& folder, bool create) {
 
 // The lock file is not to be had here, but the folder may still be locked:
 // the program may not make or write files in it.
-bool OnlyTheFolderLock(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+bool OnlyTheFolderLock(int err) {
+    return err == EACCES || err == EPERM || err == EROFS;
+}
 
 // A folder that does not exist: no lock, and no error of the lock's own.
-bool NoSuchFolder(int err) { return err == ENOENT || err == ENOTDIR; }
+bool NoSuchFolder(int err) {
+    return err == ENOENT || err == ENOTDIR;
+}
 
 int LockFolder(const std::string& folder, DosFolderLock* lock) {
     *lock = DosFolderLock{};
@@ -54,8 +59,10 @@ int LockFolder(const std::string& folder, DosFolderLock* lock) {
     int file = OpenLockFile(folder, true);
     if (file < 0) {
         if (NoSuchFolder(errno)) return DosOk;
-        if (!OnlyTheFolderLock(errno)) return DosAccessDenied;  // a link, a pipe... where the lock file goes
-    } else if (WaitForLock(file, LockKind::OpenFileWrite, DosLockWaitMs, &err) != LockWait::Locked) {
+        if (!OnlyTheFolderLock(errno))
+            return DosAccessDenied;  // a link, a pipe... where the lock file goes
+    } else if (WaitForLock(file, LockKind::OpenFileWrite, DosLockWaitMs, &err) !=
+               LockWait::Locked) {
         close(file);
         return DosAccessDenied;
     }
@@ -92,7 +99,9 @@ void Close(int* fd) {
 
 }  // namespace
 
-int DosLockFolderOf(const std::string& path, DosFolderLock* lock) { return LockFolder(RealFolderOf(path), lock); }
+int DosLockFolderOf(const std::string& path, DosFolderLock* lock) {
+    return LockFolder(RealFolderOf(path), lock);
+}
 
 void DosUnlock(DosFolderLock& lock) {
     Close(&lock.LockFile);
@@ -118,7 +127,8 @@ DosLockState DosFolderLockState(const std::string& path, std::string* why) {
     why->clear();
     std::string folder = RealFolderOf(path);
     int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0 && NoSuchFolder(errno)) return DosLockState::Free;  // no save gets as far as its lock
+    if (dir < 0 && NoSuchFolder(errno))
+        return DosLockState::Free;  // no save gets as far as its lock
     // The lock file's lock, as a writer would take it; without the file
     // (the first writer makes it), the same kind of lock probed on the
     // folder, which tells whether the file system has them.
@@ -173,5 +183,7 @@ void DosUnlock(DosFolderLocks& locks) {
 
 int DosLockForWriting(int fd, int timeoutMs) {
     int err = 0;
-    return WaitForLock(fd, LockKind::OpenFileWrite, timeoutMs, &err) == LockWait::Locked ? DosOk : DosAccessDenied;
+    return WaitForLock(fd, LockKind::OpenFileWrite, timeoutMs, &err) == LockWait::Locked
+               ? DosOk
+               : DosAccessDenied;
 }

@@ -18,9 +18,9 @@ constexpr const char* DosLockFileName = "TARNWICK.LCK";
 constexpr int DosLockWaitMs = 30000;
 
 // An exclusive lock on the folder that really holds path (links followed),
-// until DosUnlock; nothing held (and DosOk) when that folder does not exist, so that the writer then fails as it would without a lock. A lock
-// held by another program is waited for at most DosLockWaitMs, and one that
-// cannot be had gives DosAccessDenied. An ending signal or the caller's
+// until DosUnlock; nothing held (and DosOk) when that folder does not exist, so that the writer
+// then fails as it would without a lock. A lock held by another program is waited for at most
+// DosLockWaitMs, and one that cannot be had gives DosAccessDenied. An ending signal or the caller's
 // hang-up while waiting ends the program with exit code 10.
 struct DosFolderLock {
     int LockFile = -1;  // TARNWICK.LCK, its lock taken

@@ -83,7 +83,8 @@ struct Prepared {
 // write-protected, in a folder that is there. *old and *exists say what
 // stands there now (a link itself, where links are not followed).
 int CheckTarget(const std::string& path, DosLinks links, struct stat* old, bool* exists) {
-    *exists = (links == DosLinks::Replace ? lstat(path.c_str(), old) : stat(path.c_str(), old)) == 0;
+    *exists =
+        (links == DosLinks::Replace ? lstat(path.c_str(), old) : stat(path.c_str(), old)) == 0;
     if (*exists && S_ISDIR(old->st_mode)) return DosAccessDenied;
     if (*exists && S_ISREG(old->st_mode) && DosIsWriteProtected(path)) return DosAccessDenied;
     return DosIsFolder(DosFolderOf(path)) ? DosOk : DosPathNotFound;
@@ -101,7 +102,8 @@ int TargetOf(const std::string& path, DosLinks links, std::string* target) {
     return DosFollowLinks(path, target);
 }
 
-int Prepare(const std::string& linkOrPath, DosLinks links, const void* data, size_t size, Prepared* out) {
+int Prepare(const std::string& linkOrPath, DosLinks links, const void* data, size_t size,
+            Prepared* out) {
     std::string path;
     if (int err = TargetOf(linkOrPath, links, &path)) return err;
     struct stat old;
@@ -140,7 +142,8 @@ int Prepare(const std::string& linkOrPath, DosLinks links, const void* data, siz
 // new file) unlinks the target instead.
 int Rename(const Prepared& p) {
     if (p.Temp.empty()) {
-        if (unlink(p.Target.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno, p.Target, true);
+        if (unlink(p.Target.c_str()) != 0 && errno != ENOENT)
+            return DosErrorFromErrno(errno, p.Target, true);
     } else if (rename(p.Temp.c_str(), p.Target.c_str()) != 0) {
         return DosErrorFromErrno(errno, p.Target, true);
     }
@@ -184,8 +187,8 @@ int ReadRecord(const std::string& pending, std::string* out) {
 // file of one link, as a save makes it (a symbolic link renamed onto the
 // message file would make it name anything; a hard link would make it
 // another file of the sysop's, TARNWICK.CFG say).
-bool Obeyable(const std::string& record, const std::string (&targets)[2], PendingRename (&renames)[2],
-              std::string* why) {
+bool Obeyable(const std::string& record, const std::string (&targets)[2],
+              PendingRename (&renames)[2], std::string* why) {
     if (record.size() > PendingRecordMaxBytes) {
         *why = "it is too long to be one";
         return false;
@@ -212,7 +215,8 @@ void DosPairTargets(const std::string& first, const std::string& second, std::st
     out[1] = DosLinkTarget(second);
 }
 
-DosPendingState DosCheckPending(const std::string& pending, const std::string (&targets)[2], std::string* why) {
+DosPendingState DosCheckPending(const std::string& pending, const std::string (&targets)[2],
+                                std::string* why) {
     std::string record;
     int err = ReadRecord(pending, &record);
     if (err == DosFileNotFound || err == DosPathNotFound) return DosPendingState::None;
@@ -221,7 +225,8 @@ DosPendingState DosCheckPending(const std::string& pending, const std::string (&
         *why = "it cannot be read: " + DosErrorDescription(err);
         return DosPendingState::Refused;
     }
-    return Obeyable(record, targets, renames, why) ? DosPendingState::Whole : DosPendingState::Refused;
+    return Obeyable(record, targets, renames, why) ? DosPendingState::Whole
+                                                   : DosPendingState::Refused;
 }
 
 bool DosCanReplace(const std::string& path) {
@@ -262,8 +267,10 @@ int DosAppendLine(const std::string& linkOrPath, std::string_view line, DosLinks
     while (!err) {
         ssize_t n = write(fd, line.data(), line.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) err = DosErrorFromErrno(errno, path, true);
-        else if (size_t(n) != line.size()) err = DosWriteIncomplete;
+        if (n < 0)
+            err = DosErrorFromErrno(errno, path, true);
+        else if (size_t(n) != line.size())
+            err = DosWriteIncomplete;
         break;
     }
     if (close(fd) != 0 && !err) err = DosWriteIncomplete;
@@ -284,14 +291,16 @@ int DosRemoveFolder(const std::string& path) {
     for (const std::string& name : DosFolderNames(path)) {
         if (name == "." || name == "..") continue;
         std::string file = path + "/" + name;
-        if (unlink(file.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno, file, true);
+        if (unlink(file.c_str()) != 0 && errno != ENOENT)
+            return DosErrorFromErrno(errno, file, true);
     }
     if (rmdir(path.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno, path, true);
     SyncFolder(DosFolderOf(path));
     return DosOk;
 }
 
-int DosMakeFolderWith(const std::string& path, const DosReplacement* files, int count, bool* taken) {
+int DosMakeFolderWith(const std::string& path, const DosReplacement* files, int count,
+                      bool* taken) {
     *taken = false;
     struct stat st;
     if (lstat(path.c_str(), &st) == 0) {
@@ -335,16 +344,21 @@ int DosMakeFolderWith(const std::string& path, const DosReplacement* files, int 
     return err;
 }
 
-void SetDosPairHook(void (*hook)()) { State.PairHook = hook; }
+void SetDosPairHook(void (*hook)()) {
+    State.PairHook = hook;
+}
 
-void DosSaveReset() { State = SaveState{}; }
+void DosSaveReset() {
+    State = SaveState{};
+}
 
 bool DosPendingExists(const std::string& pending) {
     struct stat st;
     return lstat(pending.c_str(), &st) == 0;
 }
 
-int DosCompletePending(const std::string& pending, const std::string (&targets)[2], std::string* refused) {
+int DosCompletePending(const std::string& pending, const std::string (&targets)[2],
+                       std::string* refused) {
     refused->clear();
     std::string record;
     int err = ReadRecord(pending, &record);
@@ -357,10 +371,12 @@ int DosCompletePending(const std::string& pending, const std::string (&targets)[
         // Each rename that has not been made yet is made now.
         for (const PendingRename& r : renames) {
             struct stat st;
-            if (!r.Temp.empty() && lstat(r.Temp.c_str(), &st) != 0) continue;  // made before the writer died
+            if (!r.Temp.empty() && lstat(r.Temp.c_str(), &st) != 0)
+                continue;  // made before the writer died
             if ((err = Rename(Prepared{r.Temp, r.Target})) != DosOk) return err;
         }
-        if (unlink(pending.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno, pending, true);
+        if (unlink(pending.c_str()) != 0 && errno != ENOENT)
+            return DosErrorFromErrno(errno, pending, true);
         SyncFolder(DosFolderOf(pending));
         return DosOk;
     }

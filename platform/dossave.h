@@ -29,7 +29,8 @@ enum class DosLinks : unsigned char { Follow, FollowOwned, Replace };
 // and is left alone. The caller holds the lock of the target's folder
 // (platform/doslock.h): under it, the temporary files that an earlier save of
 // the same file left behind when it was killed are removed first.
-int DosReplaceFile(const std::string& path, const void* data, size_t size, DosLinks links = DosLinks::Follow);
+int DosReplaceFile(const std::string& path, const void* data, size_t size,
+                   DosLinks links = DosLinks::Follow);
 
 // Rewrites the file at path where it is, for a folder in which no new file
 // can be made: not atomic, as in the days of DOS.
@@ -74,10 +75,12 @@ void DosPairTargets(const std::string& first, const std::string& second, std::st
 // (empty when nothing was refused). The two files may then be from two
 // saves.
 constexpr const char* DosRefusedSuffix = ".bad";
-int DosCompletePending(const std::string& pending, const std::string (&targets)[2], std::string* refused);
+int DosCompletePending(const std::string& pending, const std::string (&targets)[2],
+                       std::string* refused);
 // What the record at pending is, without acting on it (for the checks).
 enum class DosPendingState : unsigned char { None, Whole, Refused };
-DosPendingState DosCheckPending(const std::string& pending, const std::string (&targets)[2], std::string* why);
+DosPendingState DosCheckPending(const std::string& pending, const std::string (&targets)[2],
+                                std::string* why);
 bool DosPendingExists(const std::string& pending);
 // Tests stop a pair between its two renames with this (it may end the process).
 void SetDosPairHook(void (*hook)());
@@ -90,7 +93,8 @@ void DosSaveReset();
 // links as for a save; with FollowOwned a link that is not followed is 5
 // and nothing is written (an empty line tries all of that and writes
 // nothing in any case).
-int DosAppendLine(const std::string& path, std::string_view line, DosLinks links = DosLinks::Follow);
+int DosAppendLine(const std::string& path, std::string_view line,
+                  DosLinks links = DosLinks::Follow);
 
 // A folder made whole: the files go into a new hidden folder beside path,
 // flushed, which is then renamed to path, so that path is either missing or

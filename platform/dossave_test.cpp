@@ -8,10 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
 #include <vector>
-#include <gtest/gtest.h>
 
 #include "platform/clock.h"
 #include "platform/dosfile.h"
@@ -38,7 +38,9 @@ protected:
         fs::remove_all(Folder);
         DosSaveReset();
     }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(name, std::ios::binary) << text;
+    }
     std::string Read(const std::string& name) {
         std::ifstream in(name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -79,9 +81,9 @@ TEST_F(DosSaveTest, ReplaceKeepsOldFileUntilTheNewOneIsWhole) {
 TEST_F(DosSaveTest, ReplaceWritesThroughLinks) {
     fs::create_directory("shared");
     Write("shared/MSG", "old");
-    fs::create_symlink("shared/MSG", "LINK");           // relative
-    fs::create_symlink(Folder + "/LINK", "LINK2");     // absolute, to a link
-    fs::create_symlink("shared/NEW", "DANGLING");      // to a file not made yet
+    fs::create_symlink("shared/MSG", "LINK");       // relative
+    fs::create_symlink(Folder + "/LINK", "LINK2");  // absolute, to a link
+    fs::create_symlink("shared/NEW", "DANGLING");   // to a file not made yet
     EXPECT_EQ(DosReplaceFile("LINK2", "new", 3), DosOk);
     EXPECT_TRUE(fs::is_symlink("LINK"));
     EXPECT_TRUE(fs::is_symlink("LINK2"));
@@ -102,7 +104,8 @@ TEST_F(DosSaveTest, ReplaceWritesThroughLinks) {
 TEST_F(DosSaveTest, ReplaceRemovesOnlyItsOwnStaleTemporaries) {
     Write("MSG", "old");
     const char* stale[] = {".MSG.a1B2c3", ".MSG.ZZZZZZ"};
-    const char* others[] = {".MSG.abc", ".MSG.abcdefg", ".OTHER.a1B2c3", ".MSG.ab-cde", "MSG.a1B2c3"};
+    const char* others[] = {".MSG.abc", ".MSG.abcdefg", ".OTHER.a1B2c3", ".MSG.ab-cde",
+                            "MSG.a1B2c3"};
     for (const char* name : stale) Write(name, "half");
     for (const char* name : others) Write(name, "keep");
     EXPECT_EQ(DosReplaceFile("MSG", "new", 3), DosOk);
@@ -157,7 +160,9 @@ TEST_F(DosSaveTest, APairIsReplacedAsOne) {
     }
 }
 
-void KillNow() { raise(SIGKILL); }
+void KillNow() {
+    raise(SIGKILL);
+}
 
 // The pending pair of two files completed as the door completes it: nothing
 // of it refused.
@@ -189,7 +194,8 @@ TEST_F(DosSaveTest, APairKilledBetweenItsRenamesIsCompletedByTheNext) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(Read("QUOTE"), "killed quote") << byAnotherPair;
-        EXPECT_NE(Read("other/MSG"), "killed message") << byAnotherPair << ": the second rename was not made";
+        EXPECT_NE(Read("other/MSG"), "killed message")
+            << byAnotherPair << ": the second rename was not made";
         EXPECT_TRUE(DosPendingExists("PENDING")) << byAnotherPair;
         if (byAnotherPair) {
             // The next save completes the pair before it writes its own.
@@ -222,16 +228,20 @@ TEST_F(DosSaveTest, ARecordThatNamesAnythingElseIsSetAside) {
         const char* Name;
         std::string Record;
     } cases[] = {
-        {"a removal and a move elsewhere", record({"", Folder + "/victim", Folder + "/elsewhere", Folder + "/moved"})},
-        {"the pair's targets, a stranger's file as the new one", record({"victim", "QUOTE", "", "other/MSG"})},
-        {"a temporary file of another target", record({"./.victim.a1B2c3", "QUOTE", "", "other/MSG"})},
+        {"a removal and a move elsewhere",
+         record({"", Folder + "/victim", Folder + "/elsewhere", Folder + "/moved"})},
+        {"the pair's targets, a stranger's file as the new one",
+         record({"victim", "QUOTE", "", "other/MSG"})},
+        {"a temporary file of another target",
+         record({"./.victim.a1B2c3", "QUOTE", "", "other/MSG"})},
         {"the same target twice", record({"", "QUOTE", "./.QUOTE.a1B2c3", "QUOTE"})},
         {"cut short", record({"./.QUOTE.a1B2c3", "QUOTE"})},
         {"three renames", record({"", "QUOTE", "", "other/MSG", "", "victim"})},
         {"no header", std::string("\0QUOTE\0\0other/MSG\0", 19)},
         {"a link as the new file", record({"./.QUOTE.L1nk00", "QUOTE", "", "other/MSG"})},
         {"the second file removed", record({"", "QUOTE", "", "other/MSG"})},
-        {"a hard link as the new file", record({"./.QUOTE.H4rd00", "QUOTE", "other/.MSG.a1B2c3", "other/MSG"})},
+        {"a hard link as the new file",
+         record({"./.QUOTE.H4rd00", "QUOTE", "other/.MSG.a1B2c3", "other/MSG"})},
     };
     for (const auto& c : cases) {
         Write("QUOTE", "quote");
@@ -246,7 +256,8 @@ TEST_F(DosSaveTest, ARecordThatNamesAnythingElseIsSetAside) {
         Write("PENDING", c.Record);
         std::string targets[2], refused;
         DosPairTargets("QUOTE", "other/MSG", targets);
-        EXPECT_EQ(DosCheckPending("PENDING", targets, &refused), DosPendingState::Refused) << c.Name;
+        EXPECT_EQ(DosCheckPending("PENDING", targets, &refused), DosPendingState::Refused)
+            << c.Name;
         EXPECT_EQ(DosCompletePending("PENDING", targets, &refused), DosOk) << c.Name;
         EXPECT_NE(refused, "") << c.Name;
         EXPECT_EQ(Read("victim"), "a stranger's") << c.Name;
@@ -350,7 +361,8 @@ TEST_F(DosSaveTest, AppendedLinesNeverRunIntoEachOther) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            std::string line = "writer=" + std::to_string(w) + " " + std::string(300, char('a' + w)) + "\n";
+            std::string line =
+                "writer=" + std::to_string(w) + " " + std::string(300, char('a' + w)) + "\n";
             for (int i = 0; i < Lines; ++i)
                 if (DosAppendLine("LOG", line) != DosOk) _exit(1);
             _exit(0);
@@ -367,7 +379,8 @@ TEST_F(DosSaveTest, AppendedLinesNeverRunIntoEachOther) {
     for (std::string line; std::getline(in, line); ++count) {
         ASSERT_GE(line.size(), 9u);
         char w = line[7];
-        EXPECT_EQ(line, "writer=" + std::string(1, w) + " " + std::string(300, char('a' + (w - '0'))));
+        EXPECT_EQ(line,
+                  "writer=" + std::string(1, w) + " " + std::string(300, char('a' + (w - '0'))));
     }
     EXPECT_EQ(count, Writers * Lines);
     EXPECT_EQ(DosAppendLine(Folder + "/no/such/LOG", "x\n"), DosPathNotFound);

@@ -24,7 +24,9 @@ struct DriverState {
 };
 DriverState State;
 
-void FlushAtExit() { FossilDriverFlush(); }
+void FlushAtExit() {
+    FossilDriverFlush();
+}
 
 bool Open(int port) {
     if (State.Line && State.Port == port) return true;
@@ -52,9 +54,13 @@ inline void PumpSometimes() {
 
 }  // namespace
 
-void SetFossilLineSpec(const char* spec) { State.Spec = spec ? spec : ""; }
+void SetFossilLineSpec(const char* spec) {
+    State.Spec = spec ? spec : "";
+}
 
-const char* FossilLineError() { return State.Error; }
+const char* FossilLineError() {
+    return State.Error;
+}
 
 const char* FossilPortSpec(int port) {
     if (!State.Spec.empty()) return State.Spec.c_str();
@@ -75,7 +81,9 @@ FossilLineSettings DecodeLineByte(uint8_t byte) {
     return s;
 }
 
-void FossilCountChecks(size_t checks) { State.Throttle.CountChecks(checks); }
+void FossilCountChecks(size_t checks) {
+    State.Throttle.CountChecks(checks);
+}
 
 void FossilDriverPump() {
     if (!State.Line) return;
@@ -83,20 +91,26 @@ void FossilDriverPump() {
     State.Line->Pump();
 }
 
-int FossilDriverMsUntilDue() { return State.Line ? State.Line->MsUntilDue() : -1; }
+int FossilDriverMsUntilDue() {
+    return State.Line ? State.Line->MsUntilDue() : -1;
+}
 
 void FossilDriverFlush() {
     if (State.Line) State.Line->Flush();
 }
 
-void FossilDriverReset() { State = DriverState{}; }
+void FossilDriverReset() {
+    State = DriverState{};
+}
 
 void SetFossilLineEncoding(LineEncoding encoding) {
     bool utf8 = encoding == LineEncoding::Utf8;
     State.Coding = LineCoding{utf8, utf8, utf8};
 }
 
-void SetFossilLineCoding(LineCoding coding) { State.Coding = coding; }
+void SetFossilLineCoding(LineCoding coding) {
+    State.Coding = coding;
+}
 
 void SetFossilStallWatch(LineDriver::StallWatchFn watch) {
     State.StallWatch = watch;
@@ -154,9 +168,7 @@ void FossilSlowCall(FossilRegisters& regs) {
             line.SetLine(s.Speed, s.DataBits, s.Parity, s.StopBits);
             break;
         }
-        case 0x01:
-            line.SendByte(uint8_t(regs.AX & 0xFF));
-            break;
+        case 0x01: line.SendByte(uint8_t(regs.AX & 0xFF)); break;
         case 0x02:
             while (!line.Waiting() && line.Carrier()) {
                 IoWait(-1);
@@ -164,14 +176,11 @@ void FossilSlowCall(FossilRegisters& regs) {
             }
             regs.AX = line.Take();
             break;
-        case 0x0A:
-            line.Purge();
-            break;
+        case 0x0A: line.Purge(); break;
         case 0x0C:
             if (!line.Waiting()) FossilDriverPump();
             regs.AX = line.Waiting() ? uint16_t(line.Peek()) : 0xFFFF;
             break;
-        default:
-            break;
+        default: break;
     }
 }

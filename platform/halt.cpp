@@ -21,7 +21,9 @@ HaltState State;
 volatile sig_atomic_t Pending = 0;
 CleanupFn Emergency = nullptr;
 
-void OnEndSignal(int sig) { Pending = sig; }
+void OnEndSignal(int sig) {
+    Pending = sig;
+}
 
 void OnFatalSignal(int sig) {
     if (Emergency) Emergency();
@@ -37,7 +39,9 @@ void ResetHalt() {
     Emergency = nullptr;
 }
 
-void SetHaltHook(HaltHook hook) { State.Hook = hook; }
+void SetHaltHook(HaltHook hook) {
+    State.Hook = hook;
+}
 
 void AtHalt(CleanupFn fn) {
     for (int i = 0; i < State.CleanupCount; ++i)
@@ -54,8 +58,12 @@ void RemoveAtHalt(CleanupFn fn) {
     }
 }
 
-bool Halting() { return State.Halting; }
-int HaltCode() { return State.Code; }
+bool Halting() {
+    return State.Halting;
+}
+int HaltCode() {
+    return State.Code;
+}
 
 void Halt(int code) {
     State.Halting = true;
@@ -71,9 +79,13 @@ void Halt(int code) {
     std::exit(code);
 }
 
-void SetEmergencyRestore(CleanupFn fn) { Emergency = fn; }
+void SetEmergencyRestore(CleanupFn fn) {
+    Emergency = fn;
+}
 
-int PendingSignal() { return Pending; }
+int PendingSignal() {
+    return Pending;
+}
 
 void InstallSignalHandlers() {
     struct sigaction sa = {};

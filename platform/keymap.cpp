@@ -49,14 +49,24 @@ uint8_t LetterScan(char c) {
 // ESC [ n ~
 uint8_t TildeScan(int n) {
     switch (n) {
-        case 1: case 7: return 71;
+        case 1:
+        case 7: return 71;
         case 2: return 82;
         case 3: return 83;
-        case 4: case 8: return 79;
+        case 4:
+        case 8: return 79;
         case 5: return 73;
         case 6: return 81;
-        case 11: case 12: case 13: case 14: case 15: return uint8_t(59 + n - 11);
-        case 17: case 18: case 19: case 20: case 21: return uint8_t(64 + n - 17);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return uint8_t(59 + n - 11);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return uint8_t(64 + n - 17);
         case 23: return 133;
         case 24: return 134;
         default: return 0;
@@ -159,9 +169,15 @@ int Ss3(uint8_t byte, PcKey* out) {
 
 }  // namespace
 
-void KeyMapReset() { Map = KeyMapData{}; }
-KeyMapState KeyMapCurrent() { return Map.State; }
-bool KeyMapPending() { return Map.State != KeyGround; }
+void KeyMapReset() {
+    Map = KeyMapData{};
+}
+KeyMapState KeyMapCurrent() {
+    return Map.State;
+}
+bool KeyMapPending() {
+    return Map.State != KeyGround;
+}
 
 int KeyMapFeed(uint8_t byte, PcKey* out) {
     switch (Map.State) {

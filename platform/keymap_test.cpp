@@ -14,7 +14,8 @@ std::string Keys(const std::string& bytes, bool expire = true) {
     PcKey keys[KeyMapMaxOut];
     auto add = [&](int n) {
         for (int i = 0; i < n; ++i)
-            out += keys[i].Extended ? "<" + std::to_string(keys[i].Code) + ">" : std::string(1, char(keys[i].Code));
+            out += keys[i].Extended ? "<" + std::to_string(keys[i].Code) + ">"
+                                    : std::string(1, char(keys[i].Code));
     };
     for (unsigned char b : bytes) add(KeyMapFeed(b, keys));
     if (expire) add(KeyMapExpire(keys));
@@ -34,11 +35,17 @@ TEST(KeyMap, TerminalBytesBecomePcKeys) {
         {"DEL is backspace", "\x7f", "\b"},
         {"backspace stays", "\b", "\b"},
         {"ESC alone after the delay", "\x1b", "\x1b"},
-        {"ALT-C", "\x1b" "c", "<46>"},
+        {"ALT-C",
+         "\x1b"
+         "c",
+         "<46>"},
         {"ALT-P", "\x1bp", "<25>"},
         {"ALT-W", "\x1bw", "<17>"},
         {"ALT with a capital", "\x1bQ", "<16>"},
-        {"ALT-1", "\x1b" "1", "<120>"},
+        {"ALT-1",
+         "\x1b"
+         "1",
+         "<120>"},
         {"cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D", "<72><80><77><75>"},
         {"cursor keys in application mode", "\x1bOA\x1bOD", "<72><75>"},
         {"home and end", "\x1b[H\x1b[F\x1b[1~\x1b[4~", "<71><79><71><79>"},
@@ -52,7 +59,10 @@ TEST(KeyMap, TerminalBytesBecomePcKeys) {
         {"ESC ESC is one ESC key, then another", "\x1b\x1b", "\x1b\x1b"},
         {"ESC then a symbol are two keys", "\x1b.", "\x1b."},
         {"UTF-8 becomes code page 437", "\xc3\xa9\xe2\x96\x91", "\x82\xb0"},
-        {"UTF-8 without a glyph is dropped", "\xe2\x82\xac" "a", "a"},
+        {"UTF-8 without a glyph is dropped",
+         "\xe2\x82\xac"
+         "a",
+         "a"},
     };
     for (const auto& c : cases) EXPECT_EQ(Keys(c.Bytes), c.Keys) << c.Name;
 }

@@ -32,7 +32,9 @@ void LineDriver::Received(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) Queue(data[i]);
 }
 
-void LineDriver::Encode(const uint8_t* data, size_t size) { WriteRaw(data, size); }
+void LineDriver::Encode(const uint8_t* data, size_t size) {
+    WriteRaw(data, size);
+}
 
 void LineDriver::SetLine(unsigned, int, char, int) {}
 
@@ -241,7 +243,8 @@ void LineDriver::WriteRaw(const uint8_t* data, size_t size) {
             // for ever, and keep watching the clock and the sysop meanwhile.
             int64_t now = ClockMonotonicMs();
             if (stalledSince < 0) stalledSince = now;
-            int64_t left = stalledSince + (Halting() ? LineStallLimitAtExitMs : LineStallLimitMs) - now;
+            int64_t left =
+                stalledSince + (Halting() ? LineStallLimitAtExitMs : LineStallLimitMs) - now;
             if (left <= 0) {
                 LoseCarrier();  // a caller who takes nothing is as good as gone
                 return;
@@ -351,7 +354,8 @@ struct NoDelayState {
 NoDelayState NoDelay;
 
 void PutNoDelayBack() {
-    if (NoDelay.Fd >= 0) setsockopt(NoDelay.Fd, IPPROTO_TCP, TCP_NODELAY, &NoDelay.Before, sizeof NoDelay.Before);
+    if (NoDelay.Fd >= 0)
+        setsockopt(NoDelay.Fd, IPPROTO_TCP, TCP_NODELAY, &NoDelay.Before, sizeof NoDelay.Before);
     NoDelay.Fd = -1;
 }
 
@@ -379,7 +383,9 @@ void SetNonBlocking(int fd) {
 
 }  // namespace
 
-std::unique_ptr<LineDriver> OpenStdioLine() { return std::make_unique<StdioLine>(); }
+std::unique_ptr<LineDriver> OpenStdioLine() {
+    return std::make_unique<StdioLine>();
+}
 
 std::unique_ptr<LineDriver> OpenRawFdLine(int fd) {
     SetNonBlocking(fd);
@@ -419,12 +425,14 @@ bool DescribeLineSpec(const char* spec, char* out, size_t size) {
     }
     switch (line.Kind) {
         case LineKind::Stdio:
-            std::snprintf(out, size, "standard input and output, as the BBS hands them to the door");
+            std::snprintf(out, size,
+                          "standard input and output, as the BBS hands them to the door");
             return true;
         case LineKind::Fd:
         case LineKind::Telnet:
         case LineKind::TelnetPassive:
-            std::snprintf(out, size, "%s: descriptor %d, which the BBS is to hand to the door", spec, line.Fd);
+            std::snprintf(out, size, "%s: descriptor %d, which the BBS is to hand to the door",
+                          spec, line.Fd);
             return true;
         case LineKind::Tcp: {
             addrinfo hints = {};
@@ -435,7 +443,8 @@ bool DescribeLineSpec(const char* spec, char* out, size_t size) {
                 return false;
             }
             freeaddrinfo(list);
-            std::snprintf(out, size, "%s: the door connects to it at the call (not tried now)", spec);
+            std::snprintf(out, size, "%s: the door connects to it at the call (not tried now)",
+                          spec);
             return true;
         }
         case LineKind::Device: break;
@@ -447,17 +456,21 @@ bool DescribeLineSpec(const char* spec, char* out, size_t size) {
     }
     bool terminal = isatty(fd);
     close(fd);
-    std::snprintf(out, size, terminal ? "%s: a serial or terminal device" : "%s: no terminal device", spec);
+    std::snprintf(out, size,
+                  terminal ? "%s: a serial or terminal device" : "%s: no terminal device", spec);
     return terminal;
 }
 
-bool LineSpecUsesStdio(const char* spec) { return !spec || !*spec || std::strcmp(spec, "stdio") == 0; }
+bool LineSpecUsesStdio(const char* spec) {
+    return !spec || !*spec || std::strcmp(spec, "stdio") == 0;
+}
 
 namespace {
 
 bool SameOpenFile(int a, int b) {
     struct stat sa, sb;
-    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 // Whether descriptor fd is the very file that a spec puts the caller on.
@@ -482,7 +495,8 @@ bool LineSpecReaches(const char* spec, int fd) {
 
 bool StderrIsCallersLine(const char* spec) {
     struct stat st;
-    bool socketOnStdio = fstat(2, &st) == 0 && S_ISSOCK(st.st_mode) && (SameOpenFile(2, 0) || SameOpenFile(2, 1));
+    bool socketOnStdio =
+        fstat(2, &st) == 0 && S_ISSOCK(st.st_mode) && (SameOpenFile(2, 0) || SameOpenFile(2, 1));
     return socketOnStdio || (spec && LineSpecReaches(spec, 2));
 }
 
@@ -520,7 +534,8 @@ std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_
         case LineKind::Telnet:
         case LineKind::TelnetPassive: {
             int fd = line.Fd;
-            if (fcntl(fd, F_GETFD) < 0) return fail("descriptor %s is not open", std::to_string(fd).c_str());
+            if (fcntl(fd, F_GETFD) < 0)
+                return fail("descriptor %s is not open", std::to_string(fd).c_str());
             // The descriptor's file is the BBS's too: its flags go back at exit.
             TermSettingsSaveFlags(fd);
             SetNonBlocking(fd);
@@ -531,11 +546,13 @@ std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason, size_
         case LineKind::Tcp: {
             int fd = ConnectTcp(line.Host, line.Port);
             if (fd < 0) {
-                std::snprintf(reason, reasonSize, "cannot connect to %s: %s", spec + 4, std::strerror(errno));
+                std::snprintf(reason, reasonSize, "cannot connect to %s: %s", spec + 4,
+                              std::strerror(errno));
                 return nullptr;
             }
             int on = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // our own socket: nothing to put back
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on,
+                       sizeof on);  // our own socket: nothing to put back
             return OpenRawFdLine(fd);
         }
         case LineKind::Device: break;

@@ -126,7 +126,8 @@ private:
 
 // nullptr when the port cannot be opened or connected; reason, when given,
 // then says why in a few words.
-std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason = nullptr, size_t reasonSize = 0);
+std::unique_ptr<LineDriver> OpenLineDriver(const char* spec, char* reason = nullptr,
+                                           size_t reasonSize = 0);
 
 // Factories of the protocol and device drivers. A passive telnet line is the
 // caller's own telnet connection handed over by a BBS that has negotiated

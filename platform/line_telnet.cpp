@@ -50,7 +50,8 @@ protected:
         char kept[2048];
         while (size > 0) {
             size_t n = size < 1024 ? size : 1024, count = 0;
-            for (size_t i = 0; i < n; ++i) count += CapSubnegotiation(data[i], reinterpret_cast<uint8_t*>(kept + count));
+            for (size_t i = 0; i < n; ++i)
+                count += CapSubnegotiation(data[i], reinterpret_cast<uint8_t*>(kept + count));
             telnet_recv(Telnet, kept, count);
             data += n;
             size -= n;
@@ -115,12 +116,12 @@ private:
                 line->Data(reinterpret_cast<const uint8_t*>(ev->data.buffer), ev->data.size);
                 break;
             case TELNET_EV_SEND:
-                line->SendProtocol(reinterpret_cast<const uint8_t*>(ev->data.buffer), ev->data.size);
+                line->SendProtocol(reinterpret_cast<const uint8_t*>(ev->data.buffer),
+                                   ev->data.size);
                 break;
             // A peer's protocol error is no reason to drop the call: libtelnet
             // reports it and goes on.
-            default:
-                break;
+            default: break;
         }
     }
     void SendProtocol(const uint8_t* data, size_t size) {
@@ -155,4 +156,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<LineDriver> OpenTelnetLine(int fd, bool passive) { return std::make_unique<TelnetLine>(fd, passive); }
+std::unique_ptr<LineDriver> OpenTelnetLine(int fd, bool passive) {
+    return std::make_unique<TelnetLine>(fd, passive);
+}

@@ -1,13 +1,13 @@
 #include "platform/line.h"
-#include "platform/line_termios.h"
 #include "platform/clock.h"
+#include "platform/line_termios.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,7 +37,9 @@ std::string ReadPeer(int fd) {
     return out;
 }
 
-void Send(int fd, const std::string& bytes) { ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+void Send(int fd, const std::string& bytes) {
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+}
 
 TEST(TelnetLine, NegotiationAndCommandsAreTakenOutOfTheData) {
     int sv[2];
@@ -59,7 +61,11 @@ TEST(TelnetLine, NegotiationAndCommandsAreTakenOutOfTheData) {
         {"CR LF split across reads", {"a\r", "\nb"}, "a\rb"},
         {"a lone LF stays", {"a\nb"}, "a\nb"},
         {"IAC IAC is one 255", {"\xff\xff"}, "\xff"},
-        {"a command split across reads", {"a\xff", "\xf1" "b"}, "ab"},
+        {"a command split across reads",
+         {"a\xff",
+          "\xf1"
+          "b"},
+         "ab"},
         {"subnegotiation taken out", {std::string("x\xff\xfa\x18\x00xterm\xff\xf0y", 13)}, "xy"},
         {"negotiation split", {"\xff\xfb", "\x18z"}, "z"},
     };
@@ -77,7 +83,9 @@ TEST(TelnetLine, NegotiationAndCommandsAreTakenOutOfTheData) {
     const uint8_t out[] = {'a', 0xff, 'b'};
     line->Send(out, sizeof out);
     line->Flush();
-    EXPECT_EQ(ReadPeer(sv[1]), "a\xff\xff" "b");
+    EXPECT_EQ(ReadPeer(sv[1]),
+              "a\xff\xff"
+              "b");
     EXPECT_TRUE(line->Carrier());
     close(sv[1]);
     Drain(*line);
@@ -103,7 +111,10 @@ TEST(TelnetLine, AnEndlessSubnegotiationIsNoKeys) {
             got += Drain(*line);
             got += Drain(*line);
         }
-        if (ended) Send(sv[1], "\xff\xf0" "b");
+        if (ended)
+            Send(sv[1],
+                 "\xff\xf0"
+                 "b");
         got += Drain(*line);
         EXPECT_EQ(got, ended ? "ab" : "a") << (ended ? "ended" : "endless");
         close(sv[1]);
@@ -142,8 +153,9 @@ TEST(Utf8Line, CodePage437OutAndInOnRawAndTelnetLines) {
         std::string out = "\xc9\xcd\xbb\xb0\x82\x01\x7f\r\n\b\a\x0c\x1b[1;33mA\xff";
         line->Send(reinterpret_cast<const uint8_t*>(out.data()), out.size());
         line->Flush();
-        EXPECT_EQ(ReadPeer(sv[1]),
-                  "\u2554\u2550\u2557\u2591\u00e9\u263a\u2302\r\n\b\a\x1b[H\x1b[2J\x1b[1;33mA\u00a0")
+        EXPECT_EQ(
+            ReadPeer(sv[1]),
+            "\u2554\u2550\u2557\u2591\u00e9\u263a\u2302\r\n\b\a\x1b[H\x1b[2J\x1b[1;33mA\u00a0")
             << name;
 
         struct Case {
@@ -152,18 +164,42 @@ TEST(Utf8Line, CodePage437OutAndInOnRawAndTelnetLines) {
             std::string Queued;
         } cases[] = {
             {"e-acute, u-umlaut, one half", {"\u00e9\u00fc\u00bd"}, "\x82\x81\xab"},
-            {"a sequence split across reads", {"a\xc3", "\xa9" "b"}, "a\x82" "b"},
+            {"a sequence split across reads",
+             {"a\xc3",
+              "\xa9"
+              "b"},
+             "a\x82"
+             "b"},
             {"a three-byte box split twice", {"\xe2", "\x95", "\x94"}, "\xc9"},
             {"no code page 437 form: dropped", {"x\u20acy\U0001F600z"}, "xyz"},
             // A code page 437 caller on a UTF-8 line keeps the letters: bytes
             // that form no UTF-8 are taken as they came.
-            {"a lead without its continuation", {"a\xc3" "b"}, "a\xc3" "b"},
+            {"a lead without its continuation",
+             {"a\xc3"
+              "b"},
+             "a\xc3"
+             "b"},
             {"a stray continuation (CP437 e-acute)", {"caf\x82"}, "caf\x82"},
-            {"a CP437 box corner and a letter", {"\xc9" "A"}, "\xc9" "A"},
-            {"a three-byte lead cut short", {"\xe2\x95" "x"}, "\xe2\x95" "x"},
-            {"an overlong NUL is no NUL", {"a\xc0\x80" "b"}, "a\xc0\x80" "b"},
+            {"a CP437 box corner and a letter",
+             {"\xc9"
+              "A"},
+             "\xc9"
+             "A"},
+            {"a three-byte lead cut short",
+             {"\xe2\x95"
+              "x"},
+             "\xe2\x95"
+             "x"},
+            {"an overlong NUL is no NUL",
+             {"a\xc0\x80"
+              "b"},
+             "a\xc0\x80"
+             "b"},
             {"above 0xF7", {"\xf9\xfe"}, "\xf9\xfe"},
-            {"a control's glyph is no control", {"a\u263a\u2302" "b"}, "ab"},
+            {"a control's glyph is no control",
+             {"a\u263a\u2302"
+              "b"},
+             "ab"},
             {"DEL and controls pass", {"a\x7f\x1b\r"}, "a\x7f\x1b\r"},
         };
         for (const auto& c : cases) {
@@ -177,15 +213,18 @@ TEST(Utf8Line, CodePage437OutAndInOnRawAndTelnetLines) {
         // Nothing but a Unicode scalar value is a character: a surrogate, a
         // code above U+10FFFF, overlong forms and a lone continuation are
         // code page 437 bytes, arriving in one read or byte by byte.
-        for (std::string bytes : {"\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xaf", "\xe0\x80\xaf", "\x80"}) {
+        for (std::string bytes :
+             {"\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xaf", "\xe0\x80\xaf", "\x80"}) {
             Send(sv[1], "<" + bytes + ">");
-            EXPECT_EQ(Drain(*line), "<" + bytes + ">") << name << ": " << ::testing::PrintToString(bytes) << " in one read";
+            EXPECT_EQ(Drain(*line), "<" + bytes + ">")
+                << name << ": " << ::testing::PrintToString(bytes) << " in one read";
             std::string got;
             for (char b : "<" + bytes + ">") {
                 Send(sv[1], std::string(1, b));
                 got += Drain(*line);
             }
-            EXPECT_EQ(got, "<" + bytes + ">") << name << ": " << ::testing::PrintToString(bytes) << " byte by byte";
+            EXPECT_EQ(got, "<" + bytes + ">")
+                << name << ": " << ::testing::PrintToString(bytes) << " byte by byte";
         }
         // A hang-up in the middle of a character: nothing of it arrives.
         Send(sv[1], "q\xe2\x95");
@@ -198,8 +237,12 @@ TEST(Utf8Line, CodePage437OutAndInOnRawAndTelnetLines) {
 }
 
 int64_t FakeMs = 0;
-TimeOfDay FakeTime() { return TimeOfDay{}; }
-int64_t FakeMonotonic() { return FakeMs; }
+TimeOfDay FakeTime() {
+    return TimeOfDay{};
+}
+int64_t FakeMonotonic() {
+    return FakeMs;
+}
 
 // A lead byte with nothing behind it is a code page 437 letter once the
 // wait for its continuation is over; the waits know how long that is.

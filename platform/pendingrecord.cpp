@@ -22,7 +22,8 @@ bool NextField(std::string_view* rest, std::string* out) {
 // them may act on the terminal that shows the message.
 std::string Shown(std::string_view path) {
     std::string out;
-    for (char c : path.substr(0, 200)) out.push_back(static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c);
+    for (char c : path.substr(0, 200))
+        out.push_back(static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c);
     return out;
 }
 
@@ -42,7 +43,8 @@ std::string FormatPendingRecord(const PendingRename (&renames)[PendingRenameCoun
 bool IsTemporaryOf(std::string_view temp, std::string_view target) {
     std::string path(target);
     std::string prefix = DosFolderOf(path) + "/." + DosBaseOf(path) + ".";
-    if (temp.size() != prefix.size() + TempSuffixLength || temp.substr(0, prefix.size()) != prefix) return false;
+    if (temp.size() != prefix.size() + TempSuffixLength || temp.substr(0, prefix.size()) != prefix)
+        return false;
     for (char c : temp.substr(prefix.size()))
         if (!std::isalnum(static_cast<unsigned char>(c))) return false;
     return true;

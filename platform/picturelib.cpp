@@ -36,8 +36,10 @@ const AnsiloveCalls* Open(std::string* error) {
         *error = std::string("cannot open ") + LibraryName + ": " + (why ? why : "not found");
         return nullptr;
     }
-    if (!Find(library, "ansilove_init", &calls.Init) || !Find(library, "ansilove_error", &calls.Error) ||
-        !Find(library, "ansilove_ansi", &calls.Ansi) || !Find(library, "ansilove_clean", &calls.Clean)) {
+    if (!Find(library, "ansilove_init", &calls.Init) ||
+        !Find(library, "ansilove_error", &calls.Error) ||
+        !Find(library, "ansilove_ansi", &calls.Ansi) ||
+        !Find(library, "ansilove_clean", &calls.Clean)) {
         *error = std::string(LibraryName) + " lacks the calls this program uses";
         dlclose(library);
         return nullptr;
@@ -48,7 +50,8 @@ const AnsiloveCalls* Open(std::string* error) {
 
 }  // namespace
 
-bool DrawAnsiWithAnsilove(std::string_view ansi, int columns, int cellWidth, std::string* png, std::string* error) {
+bool DrawAnsiWithAnsilove(std::string_view ansi, int columns, int cellWidth, std::string* png,
+                          std::string* error) {
     const AnsiloveCalls* lib = Open(error);
     if (!lib) return false;
     ansilove_ctx ctx;

@@ -11,4 +11,5 @@
 // The PNG of ansi in the PC font (code page 437, nine dots wide when
 // cellWidth is 9) at columns; false with the reason in *error when the
 // library cannot be opened or cannot draw it.
-bool DrawAnsiWithAnsilove(std::string_view ansi, int columns, int cellWidth, std::string* png, std::string* error);
+bool DrawAnsiWithAnsilove(std::string_view ansi, int columns, int cellWidth, std::string* png,
+                          std::string* error);

@@ -1,10 +1,10 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
-#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +23,9 @@ const char* FindEnvironmentIgnoringCase(const char* name) {
     return nullptr;
 }
 
-int EnterFolder(const char* path) { return chdir(path) == 0 ? 0 : errno; }
+int EnterFolder(const char* path) {
+    return chdir(path) == 0 ? 0 : errno;
+}
 
 bool RunProgramAndWait(const char* program, const char* const* args, int outFd) {
     posix_spawn_file_actions_t actions;
@@ -75,6 +77,7 @@ std::string HostName() {
 std::string LoginName() {
     passwd entry, *found = nullptr;
     char buf[1024];
-    if (getpwuid_r(getuid(), &entry, buf, sizeof buf, &found) == 0 && found && found->pw_name) return found->pw_name;
+    if (getpwuid_r(getuid(), &entry, buf, sizeof buf, &found) == 0 && found && found->pw_name)
+        return found->pw_name;
     return "uid " + std::to_string(getuid());
 }

@@ -17,16 +17,23 @@ RunErrorState State;
 
 }  // namespace
 
-void RunErrorReset() { State = RunErrorState{}; }
+void RunErrorReset() {
+    State = RunErrorState{};
+}
 
-void SetRunTimeErrorScreen(RunTimeErrorScreenFn fn) { State.Screen = fn; }
+void SetRunTimeErrorScreen(RunTimeErrorScreenFn fn) {
+    State.Screen = fn;
+}
 
-void SetRunTimeErrorToStderr(bool toStderr) { State.ToStderr = toStderr; }
+void SetRunTimeErrorToStderr(bool toStderr) {
+    State.ToStderr = toStderr;
+}
 
 void FormatRunTimeError(int code, std::string_view operation, std::string_view file, char* out,
                         int size) {
-    std::snprintf(out, size_t(size), "Runtime error %03d at %.*s%s%.*s.", code, int(operation.size()),
-                  operation.data(), file.empty() ? "" : " ", int(file.size()), file.data());
+    std::snprintf(out, size_t(size), "Runtime error %03d at %.*s%s%.*s.", code,
+                  int(operation.size()), operation.data(), file.empty() ? "" : " ",
+                  int(file.size()), file.data());
 }
 
 void EndWithNotice(int code, const char* text) {
@@ -58,4 +65,6 @@ void RunTimeError(int code, std::string_view operation, std::string_view file) {
     EndWithNotice(code, State.Reported);
 }
 
-std::string_view RunTimeErrorReported() { return State.Reported; }
+std::string_view RunTimeErrorReported() {
+    return State.Reported;
+}

@@ -4,27 +4,27 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <term.h>
 #include <termios.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <initializer_list>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/halt.h"
 #include "platform/runerror.h"
-#include "platform/termsettings.h"
 #include "platform/terminal.h"
 #include "platform/terminal_output.h"
+#include "platform/termsettings.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr int CellCount = TerminalColumns * TerminalRows;
 
 struct TerminalState {
     SCREEN* Screen = nullptr;
-    FILE* File = nullptr;  // the device we opened, when not standard I/O
+    FILE* File = nullptr;     // the device we opened, when not standard I/O
     FILE* Nothing = nullptr;  // what curses is given to read: it reads no keys
     int InFd = -1;
     int OutFd = -1;
@@ -56,7 +56,7 @@ struct TerminalState {
     // CSI 8 ; rows ; columns t, is taken out of what it types.
     int ReportedRows = 0, ReportedColumns = 0;
     int64_t ReplyUntilMs = -1;  // the answer is looked for until then only
-    int ReplyState = 0;  // bytes of the answer matched so far: ESC, [, 8, ;
+    int ReplyState = 0;         // bytes of the answer matched so far: ESC, [, 8, ;
     int ReplyField = 0, ReplyValues[2] = {};
     uint8_t ReplyHeld[24] = {};
     int ReplyHeldCount = 0;
@@ -64,7 +64,9 @@ struct TerminalState {
 TerminalState State;
 
 volatile sig_atomic_t Resized = 0;
-void OnWindowChange(int) { Resized = 1; }
+void OnWindowChange(int) {
+    Resized = 1;
+}
 
 constexpr int NoticeMs = 5000;
 // How long the last bytes may take to reach the terminal at the end.
@@ -74,10 +76,12 @@ constexpr int ClosingMs = 200;
 // the normal screen and the cursor.
 constexpr const char* EmergencyResetText = "\033[0m\033[?1049l\033[?25h\r\n";
 
-void CleanupAtHalt() { TerminalClose(); }
+void CleanupAtHalt() {
+    TerminalClose();
+}
 
 short CursesColour(int pc) {
-    static const short map[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+    static const short map[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
     return short(map[pc & 7] + ((pc & 8) ? 8 : 0));
 }
@@ -97,7 +101,8 @@ void InitColours() {
     if (COLORS >= 16 && COLOR_PAIRS >= 129) {
         State.Palette = TerminalState::Colours::Sixteen;
         for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 16; ++fg) init_pair(short(bg * 16 + fg + 1), CursesColour(fg), CursesColour(bg));
+            for (int fg = 0; fg < 16; ++fg)
+                init_pair(short(bg * 16 + fg + 1), CursesColour(fg), CursesColour(bg));
         return;
     }
     if (COLORS < 8) return;
@@ -106,7 +111,8 @@ void InitColours() {
         State.Palette = TerminalState::Colours::Eight;
         for (int bg = 0; bg < 8; ++bg)
             for (int fg = 0; fg < 8; ++fg)
-                if (fg != 7 || bg != 0) init_pair(short(bg * 8 + (fg ^ 7)), CursesColour(fg), CursesColour(bg));
+                if (fg != 7 || bg != 0)
+                    init_pair(short(bg * 8 + (fg ^ 7)), CursesColour(fg), CursesColour(bg));
         return;
     }
     State.Palette = TerminalState::Colours::Few;
@@ -250,7 +256,8 @@ bool StartCurses(int inFd, int outFd, const char* term, bool remote) {
     State.Columns = COLS;
     State.FirstRow = 2;
     State.FirstColumn = 1;
-    State.NoticeUntilMs = LINES < TerminalRows || COLS < TerminalColumns ? ClockMonotonicMs() + NoticeMs : -1;
+    State.NoticeUntilMs =
+        LINES < TerminalRows || COLS < TerminalColumns ? ClockMonotonicMs() + NoticeMs : -1;
     InitColours();
     int mode = 0;
     State.IsVirtualConsole = !remote && ioctl(State.OutFd, KDGETMODE, &mode) == 0;
@@ -280,7 +287,9 @@ bool TerminalAttachSocket(int fd) {
     return StartCurses(fd, fd, term, true);
 }
 
-bool TerminalRemote() { return State.Screen && State.Remote; }
+bool TerminalRemote() {
+    return State.Screen && State.Remote;
+}
 
 bool TerminalOpen(const char* device) {
     if (State.Screen) return true;
@@ -296,8 +305,8 @@ bool TerminalOpen(const char* device) {
     if (device) {
         int fd = open(device, O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
-            TellSysopf("cannot open sysop console %s: %s; running without a local screen",
-                         device, std::strerror(errno));
+            TellSysopf("cannot open sysop console %s: %s; running without a local screen", device,
+                       std::strerror(errno));
             return false;
         }
         State.File = fdopen(fd, "r+");
@@ -325,20 +334,27 @@ void TerminalClose(const char* parting) {
     GiveUp();
 }
 
-bool TerminalActive() { return State.Screen != nullptr; }
+bool TerminalActive() {
+    return State.Screen != nullptr;
+}
 
-bool StandardIoIsTerminal() { return isatty(0) && isatty(1); }
+bool StandardIoIsTerminal() {
+    return isatty(0) && isatty(1);
+}
 
 namespace {
 
-bool Small() { return State.Rows < TerminalRows || State.Columns < TerminalColumns; }
+bool Small() {
+    return State.Rows < TerminalRows || State.Columns < TerminalColumns;
+}
 
 // A size of the terminal other than the one drawn for: everything again.
 void FollowSize() {
     // (term.h has macros named lines and columns.)
     int rowCount = State.Rows, columnCount = State.Columns;
     winsize ws;
-    if (!State.Remote && ioctl(State.OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    if (!State.Remote && ioctl(State.OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 &&
+        ws.ws_col > 0) {
         rowCount = ws.ws_row;
         columnCount = ws.ws_col;
     }
@@ -371,7 +387,8 @@ void FollowCursor(int cursorColumn, int cursorRow) {
         firstColumn = 1;
     } else {
         if (cursorColumn < firstColumn) firstColumn = cursorColumn;
-        if (cursorColumn > firstColumn + State.Columns - 1) firstColumn = cursorColumn - State.Columns + 1;
+        if (cursorColumn > firstColumn + State.Columns - 1)
+            firstColumn = cursorColumn - State.Columns + 1;
     }
     if (first == State.FirstRow && firstColumn == State.FirstColumn) return;
     State.FirstRow = first;
@@ -405,9 +422,10 @@ bool ViewOf(int column, int row, int* x, int* y) {
 void DrawNotice() {
     char forms[3][160];
     std::snprintf(forms[0], sizeof forms[0],
-                  " This terminal is %dx%d, smaller than the 80x25 door screen",
-                  State.Columns, State.Rows);
-    std::snprintf(forms[1], sizeof forms[1], " Terminal %dx%d, smaller than 80x25", State.Columns, State.Rows);
+                  " This terminal is %dx%d, smaller than the 80x25 door screen", State.Columns,
+                  State.Rows);
+    std::snprintf(forms[1], sizeof forms[1], " Terminal %dx%d, smaller than 80x25", State.Columns,
+                  State.Rows);
     std::snprintf(forms[2], sizeof forms[2], " %dx%d < 80x25", State.Columns, State.Rows);
     const char* text = forms[2];
     for (const char* form : {forms[1], forms[0]})
@@ -421,21 +439,28 @@ void DrawNotice() {
     attr_set(A_NORMAL, 0, nullptr);
 }
 
-bool NoticeDue(int64_t now) { return State.NoticeUntilMs >= 0 && now >= State.NoticeUntilMs; }
+bool NoticeDue(int64_t now) {
+    return State.NoticeUntilMs >= 0 && now >= State.NoticeUntilMs;
+}
 
 }  // namespace
 
 bool TerminalNeedsDraw() {
-    return Resized != 0 || (State.Screen && (NoticeDue(ClockMonotonicMs()) || TerminalOutputRedrawDue()));
+    return Resized != 0 ||
+           (State.Screen && (NoticeDue(ClockMonotonicMs()) || TerminalOutputRedrawDue()));
 }
 
 void TerminalPushOutput() {
     if (State.Screen) TerminalOutputFlush();
 }
 
-int TerminalWaitingOutputFd() { return State.Screen && TerminalOutputPending() ? State.OutFd : -1; }
+int TerminalWaitingOutputFd() {
+    return State.Screen && TerminalOutputPending() ? State.OutFd : -1;
+}
 
-int64_t TerminalStuckSinceMs() { return State.Screen ? TerminalOutputStuckSinceMs() : -1; }
+int64_t TerminalStuckSinceMs() {
+    return State.Screen ? TerminalOutputStuckSinceMs() : -1;
+}
 
 int TerminalMsUntilDue() {
     if (!State.Screen || State.NoticeUntilMs < 0) return -1;
@@ -480,7 +505,8 @@ void CloseUpBar(const TerminalCell* row, int width, int* map) {
 bool DrawClosedUpBar(const TerminalCell* cells, int row, bool force) {
     const TerminalCell* bar = cells + (row - 1) * TerminalColumns;
     TerminalCell* shadow = State.Shadow + (row - 1) * TerminalColumns;
-    if (!force && std::memcmp(bar, shadow, sizeof(TerminalCell) * TerminalColumns) == 0) return false;
+    if (!force && std::memcmp(bar, shadow, sizeof(TerminalCell) * TerminalColumns) == 0)
+        return false;
     int map[TerminalColumns];
     CloseUpBar(bar, State.Columns, map);
     int y = row == 1 ? 0 : State.Rows - 1;
@@ -517,8 +543,8 @@ void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
         int row = i / TerminalColumns + 1;
         bool bar = row == 1 || row == TerminalRows;
         if ((bar && closeUp) || (row == 1 && notice)) continue;
-        if (State.ShadowValid && !(row == 1 && barCovered) && State.Shadow[i].Char == cells[i].Char &&
-            State.Shadow[i].Attr == cells[i].Attr)
+        if (State.ShadowValid && !(row == 1 && barCovered) &&
+            State.Shadow[i].Char == cells[i].Char && State.Shadow[i].Attr == cells[i].Attr)
             continue;
         int x, y;
         // A cell out of view is not drawn, and not recorded as drawn.
@@ -547,13 +573,17 @@ void TerminalDraw(const TerminalCell* cells, int cursorColumn, int cursorRow) {
     TerminalOutputFlush();
 }
 
-int TerminalInputFd() { return State.Screen ? State.InFd : -1; }
-int TerminalOutputFd() { return State.Screen ? State.OutFd : -1; }
+int TerminalInputFd() {
+    return State.Screen ? State.InFd : -1;
+}
+int TerminalOutputFd() {
+    return State.Screen ? State.OutFd : -1;
+}
 
 bool TerminalIsFileOf(int fd) {
     struct stat mine, theirs;
-    return State.Screen && fstat(State.OutFd, &mine) == 0 && fstat(fd, &theirs) == 0 && mine.st_dev == theirs.st_dev &&
-           mine.st_ino == theirs.st_ino;
+    return State.Screen && fstat(State.OutFd, &mine) == 0 && fstat(fd, &theirs) == 0 &&
+           mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
 namespace {
@@ -577,7 +607,8 @@ int TakeSizeReply(uint8_t* buf, int n) {
                 State.ReplyValues[0] = State.ReplyValues[1] = 0;
             }
         } else if (b >= '0' && b <= '9' && State.ReplyValues[State.ReplyField] < 10000) {
-            State.ReplyValues[State.ReplyField] = State.ReplyValues[State.ReplyField] * 10 + (b - '0');
+            State.ReplyValues[State.ReplyField] =
+                State.ReplyValues[State.ReplyField] * 10 + (b - '0');
             held = true;
         } else if (b == ';' && State.ReplyField == 0) {
             State.ReplyField = 1;

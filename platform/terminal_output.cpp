@@ -57,7 +57,8 @@ void Collect() {
     off_t end = st.st_size;
     char buf[8192];
     for (off_t at = 0; at < end;) {
-        ssize_t n = pread(State.Memory, buf, size_t(end - at) < sizeof buf ? size_t(end - at) : sizeof buf, at);
+        ssize_t n = pread(State.Memory, buf,
+                          size_t(end - at) < sizeof buf ? size_t(end - at) : sizeof buf, at);
         if (n <= 0) break;
         Append(buf, size_t(n));
         at += n;
@@ -134,11 +135,17 @@ void TerminalOutputWrite(const char* data, size_t size) {
     Append(data, size);
 }
 
-bool TerminalOutputDropped() { return State.Dropped; }
+bool TerminalOutputDropped() {
+    return State.Dropped;
+}
 
-bool TerminalOutputPending() { return State.Fd >= 0 && (State.Count > 0 || State.Dropped); }
+bool TerminalOutputPending() {
+    return State.Fd >= 0 && (State.Count > 0 || State.Dropped);
+}
 
-int64_t TerminalOutputStuckSinceMs() { return State.Count > 0 || State.Dropped ? State.StuckSince : -1; }
+int64_t TerminalOutputStuckSinceMs() {
+    return State.Count > 0 || State.Dropped ? State.StuckSince : -1;
+}
 
 bool TerminalOutputTakeRedraw() {
     bool due = State.RedrawDue;
@@ -146,7 +153,9 @@ bool TerminalOutputTakeRedraw() {
     return due;
 }
 
-bool TerminalOutputRedrawDue() { return State.RedrawDue; }
+bool TerminalOutputRedrawDue() {
+    return State.RedrawDue;
+}
 
 void TerminalOutputDrain(int ms) {
     if (State.Fd < 0) return;

@@ -48,7 +48,9 @@ void RestoreFlags(SavedFlags& f) {
     f.Fd = -1;
 }
 
-void RestoreAllAtHalt() { TermSettingsRestoreAll(); }
+void RestoreAllAtHalt() {
+    TermSettingsRestoreAll();
+}
 
 void RestoreAllAfterFatalSignal() {
     for (auto& f : State.Flags) RestoreFlags(f);
@@ -125,4 +127,6 @@ void TermSettingsForget(int fd) {
     if (SavedTerminal* s = Find(fd)) s->Fd = -1;
 }
 
-void TermSettingsReset() { State = TermSettingsState{}; }
+void TermSettingsReset() {
+    State = TermSettingsState{};
+}

@@ -1,11 +1,11 @@
 #include "platform/wait.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/time.h>
-#include <signal.h>
 #include <time.h>
 
 #include <cerrno>
@@ -54,9 +54,13 @@ bool PollOnce(pollfd* fds, int count, int timeoutMs, bool haltOnSignal = true) {
 
 }  // namespace
 
-void ResetWait() { State = WaitState{}; }
+void ResetWait() {
+    State = WaitState{};
+}
 
-void WaitSetFd(WaitSource source, int fd) { State.Fds[source] = fd; }
+void WaitSetFd(WaitSource source, int fd) {
+    State.Fds[source] = fd;
+}
 
 void WaitAddFlush(FlushFn fn, bool first) {
     for (int i = 0; i < State.FlushCount; ++i)
@@ -72,7 +76,9 @@ void FlushAll() {
     for (int i = 0; i < State.FlushCount; ++i) State.Flushes[i]();
 }
 
-void SetIoWaitHook(IoWaitHook hook) { State.Hook = hook; }
+void SetIoWaitHook(IoWaitHook hook) {
+    State.Hook = hook;
+}
 
 void IoWait(int timeoutMs) {
     FlushAll();
@@ -125,7 +131,8 @@ namespace {
 // reports its hang-up, and a socket whose far end has closed POLLRDHUP.
 bool LineHungUp() {
     pollfd line = {State.Fds[WaitLine], POLLRDHUP, 0};
-    return line.fd >= 0 && poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLRDHUP | POLLERR));
+    return line.fd >= 0 && poll(&line, 1, 0) > 0 &&
+           (line.revents & (POLLHUP | POLLRDHUP | POLLERR));
 }
 
 // One try for the lock, waiting or not: 0, or the errno.

@@ -7,7 +7,13 @@
 
 // The sources that wake a wait: input from the console, the line and the
 // console's listening socket, and room for output that waits for the console.
-enum WaitSource { WaitConsole = 0, WaitLine = 1, WaitConsoleListener = 2, WaitConsoleOutput = 3, WaitSourceCount = 4 };
+enum WaitSource {
+    WaitConsole = 0,
+    WaitLine = 1,
+    WaitConsoleListener = 2,
+    WaitConsoleOutput = 3,
+    WaitSourceCount = 4
+};
 
 using FlushFn = void (*)();
 using IoWaitHook = void (*)(int timeoutMs, bool forInput);

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "records/calllog.h"
 #include "platform/dosfile.h"
 #include "platform/dosfolder.h"
 #include "platform/dossave.h"
+#include "records/calllog.h"
 
 namespace {
 
@@ -42,8 +42,12 @@ uint64_t GetLittle(const uint8_t* in, int bytes) {
     return value;
 }
 
-std::string Folder() { return std::string(ArchiveFolderName); }
-std::string EntryPath(std::string_view id) { return Folder() + "/" + std::string(id); }
+std::string Folder() {
+    return std::string(ArchiveFolderName);
+}
+std::string EntryPath(std::string_view id) {
+    return Folder() + "/" + std::string(id);
+}
 
 // archive/ itself may be a link the sysop made (to another disk); another
 // user's link there is not followed (platform/dosfile.h, DosFollowOwnLinks).
@@ -71,12 +75,13 @@ bool ReadEntry(int archive, const std::string& name, ArchiveInfo* info, std::str
     int entry = -1;
     if (DosOpenFolderIn(archive, name, &entry)) {
         *why = DosEntryKindIn(archive, name) == DosEntryKind::Missing ? "there is no such entry"
-                                                                        : "it is a link or no folder";
+                                                                      : "it is a link or no folder";
         return false;
     }
     bool ok = false;
     std::string about;
-    if (DosEntryKindIn(entry, MessageName) != DosEntryKind::File || DosEntryKindIn(entry, RecallName) != DosEntryKind::File ||
+    if (DosEntryKindIn(entry, MessageName) != DosEntryKind::File ||
+        DosEntryKindIn(entry, RecallName) != DosEntryKind::File ||
         DosEntryKindIn(entry, AboutName) != DosEntryKind::File)
         *why = "its files are not all there as regular files";
     else if (DosReadIn(entry, AboutName, ArchiveAboutSize + 1, &about) ||
@@ -101,7 +106,8 @@ std::vector<ArchiveInfo> Entries(const OpenArchive& archive) {
     for (const std::string& name : DosNamesIn(archive.Fd)) {
         ArchiveInfo info;
         std::string why;
-        if (PlausibleMessageId(name) && ReadEntry(archive.Fd, name, &info, &why)) entries.push_back(info);
+        if (PlausibleMessageId(name) && ReadEntry(archive.Fd, name, &info, &why))
+            entries.push_back(info);
     }
     std::sort(entries.begin(), entries.end(), Newer);
     return entries;
@@ -165,11 +171,15 @@ std::vector<PrunedId> ParsePruned(std::string_view text) {
     return pruned;
 }
 
-void SetArchiveRemovalHook(void (*hook)()) { State.RemovalHook = hook; }
-void ArchiveReset() { State = ArchiveState{}; }
+void SetArchiveRemovalHook(void (*hook)()) {
+    State.RemovalHook = hook;
+}
+void ArchiveReset() {
+    State = ArchiveState{};
+}
 
-ArchiveAbout MakeArchiveAbout(const LocalDateTime& when, int node, std::string_view realName, int lines,
-                              bool anonymous) {
+ArchiveAbout MakeArchiveAbout(const LocalDateTime& when, int node, std::string_view realName,
+                              int lines, bool anonymous) {
     ArchiveAbout about{};
     std::memcpy(about.Signature, AboutSignature, sizeof AboutSignature);
     PutLittle(about.EpochSeconds, 8, uint64_t(when.EpochSeconds));
@@ -202,15 +212,17 @@ bool ReadArchiveAbout(const void* data, size_t size, ArchiveInfo* out) {
 
 std::string MakeMessageId(const LocalDateTime& t, int node) {
     char id[40];
-    std::snprintf(id, sizeof id, "%04d%02d%02d-%02d%02d%02d-n%d", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second,
-                  node);
+    std::snprintf(id, sizeof id, "%04d%02d%02d-%02d%02d%02d-n%d", t.Year, t.Month, t.Day, t.Hour,
+                  t.Minute, t.Second, node);
     return id;
 }
 
 bool PlausibleMessageId(std::string_view text) {
     if (text.empty() || text.size() > 31 || text[0] == '.') return false;
     for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return false;
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+              c == '-'))
+            return false;
     return true;
 }
 
@@ -251,13 +263,15 @@ std::string ArchiveRefusedLink() {
 }
 
 int ArchiveMessage(SavedMessage* message) {
-    ArchiveAbout about =
-        MakeArchiveAbout(message->When, message->Node, message->RealName, message->Lines, message->Anonymous);
+    ArchiveAbout about = MakeArchiveAbout(message->When, message->Node, message->RealName,
+                                          message->Lines, message->Anonymous);
     return ArchiveMessage(MakeMessageId(message->When, message->Node), message->File,
                           message->Record, about, &message->Id);
 }
 
-std::vector<ArchiveInfo> ListArchive() { return Entries(OpenArchive()); }
+std::vector<ArchiveInfo> ListArchive() {
+    return Entries(OpenArchive());
+}
 
 std::vector<ArchiveProblem> ArchiveProblems() {
     std::vector<ArchiveProblem> problems;
@@ -269,7 +283,8 @@ std::vector<ArchiveProblem> ArchiveProblems() {
         std::string why;
         if (PlausibleMessageId(name) && ReadEntry(archive.Fd, name, &info, &why)) continue;
         if (IsLeftover(name)) {
-            if (DosEntryKindIn(archive.Fd, name) == DosEntryKind::Folder) continue;  // the next prune removes it
+            if (DosEntryKindIn(archive.Fd, name) == DosEntryKind::Folder)
+                continue;  // the next prune removes it
             why = "it is named as a save's leftover but is a link or no folder";
         } else if (!PlausibleMessageId(name)) {
             why = "it is no message's name";
@@ -285,7 +300,8 @@ int PruneArchive(int keep, int64_t now) {
     std::vector<ArchiveInfo> entries = Entries(archive);
     std::vector<PrunedId> pruned = ReadPruned(archive), kept;
     for (const PrunedId& p : pruned)
-        if (p.EpochSeconds > now - PrunedKeptSeconds && p.EpochSeconds < now + PrunedKeptSeconds) kept.push_back(p);
+        if (p.EpochSeconds > now - PrunedKeptSeconds && p.EpochSeconds < now + PrunedKeptSeconds)
+            kept.push_back(p);
     bool changed = kept.size() != pruned.size();
     int err = DosOk;
     for (size_t i = size_t(keep < 0 ? 0 : keep); i < entries.size() && !err; ++i) {
@@ -307,7 +323,8 @@ int PruneArchive(int keep, int64_t now) {
 bool ReadArchivedFile(std::string_view id, std::string* message) {
     OpenArchive archive;
     int entry = -1;
-    if (!PlausibleMessageId(id) || !archive.Open() || DosOpenFolderIn(archive.Fd, id, &entry)) return false;
+    if (!PlausibleMessageId(id) || !archive.Open() || DosOpenFolderIn(archive.Fd, id, &entry))
+        return false;
     bool ok = DosReadIn(entry, MessageName, ArchivedMessageMax, message) == DosOk;
     DosCloseFolder(entry);
     return ok;
@@ -316,8 +333,8 @@ bool ReadArchivedFile(std::string_view id, std::string* message) {
 namespace {
 
 // An entry whole: its record, the message file's bytes and the quote record.
-bool ReadWholeEntry(std::string_view id, ArchiveInfo* info, std::string* message, RecallRecord* record,
-                    std::string* why) {
+bool ReadWholeEntry(std::string_view id, ArchiveInfo* info, std::string* message,
+                    RecallRecord* record, std::string* why) {
     OpenArchive archive;
     if (!PlausibleMessageId(id)) {
         *why = "it is no message's name";
@@ -332,7 +349,8 @@ bool ReadWholeEntry(std::string_view id, ArchiveInfo* info, std::string* message
     std::string recall;
     bool ok = DosOpenFolderIn(archive.Fd, id, &entry) == DosOk &&
               DosReadIn(entry, MessageName, ArchivedMessageMax, message) == DosOk &&
-              DosReadIn(entry, RecallName, sizeof *record + 1, &recall) == DosOk && recall.size() == sizeof *record;
+              DosReadIn(entry, RecallName, sizeof *record + 1, &recall) == DosOk &&
+              recall.size() == sizeof *record;
     DosCloseFolder(entry);
     if (!ok) {
         *why = "its files cannot be read whole";
@@ -344,7 +362,8 @@ bool ReadWholeEntry(std::string_view id, ArchiveInfo* info, std::string* message
 
 }  // namespace
 
-bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record, std::string* why) {
+bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record,
+                         std::string* why) {
     ArchiveInfo info;
     return ReadWholeEntry(id, &info, message, record, why);
 }
@@ -381,7 +400,8 @@ int SetCurrentMessage(std::string_view id) {
 std::string CurrentMessageId(std::string_view messageFile) {
     std::string id, archived;
     OpenArchive archive;
-    if (!archive.Open() || DosReadIn(archive.Fd, CurrentName, 64, &id) || !PlausibleMessageId(id)) return {};
+    if (!archive.Open() || DosReadIn(archive.Fd, CurrentName, 64, &id) || !PlausibleMessageId(id))
+        return {};
     if (!ReadArchivedFile(id, &archived) || archived != messageFile) return {};
     return id;
 }

@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "records/savedmessage.h"
-#include "support/recallrecord.h"
 #include "platform/clock.h"
+#include "records/savedmessage.h"
 #include "support/bstring.h"
+#include "support/recallrecord.h"
 
 constexpr const char* ArchiveFolderName = "archive";
 // How many messages the archive keeps unless told (--keep), and at most.
@@ -33,22 +33,23 @@ constexpr int MaxKept = 100000;
 
 // ABOUT.DAT: one record of 348 bytes; numbers low byte first.
 struct ArchiveAbout {
-    char Signature[8];          // "TWARCH1" and a NUL
+    char Signature[8];  // "TWARCH1" and a NUL
     BoundedString<31> Id;
-    BoundedString<31> Time;      // as the call log writes it
-    uint8_t EpochSeconds[8];     // the moment of the save, for the order of saves
+    BoundedString<31> Time;   // as the call log writes it
+    uint8_t EpochSeconds[8];  // the moment of the save, for the order of saves
     uint8_t Nanoseconds[4];
     uint8_t Node[2];
     uint8_t Lines[2];
-    uint8_t Anonymous;           // 1: posted as ANONYMOUS
+    uint8_t Anonymous;  // 1: posted as ANONYMOUS
     uint8_t Reserved[3];
-    String255 RealName;          // code page 437, as the drop file gave it
+    String255 RealName;  // code page 437, as the drop file gave it
 };
 constexpr int ArchiveAboutSize = 348;
-static_assert(sizeof(ArchiveAbout) == ArchiveAboutSize, "the record is stored as it lies in memory");
+static_assert(sizeof(ArchiveAbout) == ArchiveAboutSize,
+              "the record is stored as it lies in memory");
 
-ArchiveAbout MakeArchiveAbout(const LocalDateTime& when, int node, std::string_view realName, int lines,
-                              bool anonymous);
+ArchiveAbout MakeArchiveAbout(const LocalDateTime& when, int node, std::string_view realName,
+                              int lines, bool anonymous);
 // The record's fields, read back; false for a record that is not one.
 struct ArchiveInfo {
     std::string Id, Time;
@@ -56,7 +57,7 @@ struct ArchiveInfo {
     int Nanoseconds = 0;
     int Node = 0, Lines = 0;
     bool Anonymous = false;
-    std::string RealName;  // code page 437
+    std::string RealName;    // code page 437
     bool TakenDown = false;  // the sysop took it down (--remove) and has not restored it
 };
 bool ReadArchiveAbout(const void* data, size_t size, ArchiveInfo* out);
@@ -87,7 +88,8 @@ int PruneArchive(int keep, int64_t now);
 // entry, and *why says what it names. The first reads the message file's
 // bytes alone, for the list.
 bool ReadArchivedFile(std::string_view id, std::string* message);
-bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record, std::string* why);
+bool ReadArchivedMessage(std::string_view id, std::string* message, RecallRecord* record,
+                         std::string* why);
 // An archived message as a saved one, its quote record with it.
 bool ReadArchivedMessage(std::string_view id, SavedMessage* message, std::string* why);
 // Which message is current: archive/CURRENT written (empty for none); and

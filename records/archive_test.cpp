@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
-#include <vector>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/dosfile.h"
 #include "records/feed.h"
@@ -124,7 +124,9 @@ TEST_F(ArchiveTest, AboutRecordsThatAreNotOneAreRefused) {
     EXPECT_FALSE(ReadArchiveAbout(&bad, sizeof bad, &info)) << "a length beyond its field";
 }
 
-void KillNow() { raise(SIGKILL); }
+void KillNow() {
+    raise(SIGKILL);
+}
 
 // Nothing in archive/ is followed: a link in place of an entry, of one of
 // its files or of a save's leftover is no entry. It is not listed or
@@ -138,18 +140,22 @@ TEST_F(ArchiveTest, NothingInTheArchiveIsFollowed) {
     fs::create_directories(Folder.Path() + "/elsewhere/20261224-152002-n1");
     fs::create_directories(Folder.Path() + "/keep");
     Folder.Write("elsewhere/20261224-152002-n1/MESSAGE.BBS", "x");
-    fs::copy(Folder.Path() + "/archive/" + real + "/RECALL.DAT", Folder.Path() + "/elsewhere/20261224-152002-n1/RECALL.DAT");
+    fs::copy(Folder.Path() + "/archive/" + real + "/RECALL.DAT",
+             Folder.Path() + "/elsewhere/20261224-152002-n1/RECALL.DAT");
     ArchiveAbout about = MakeArchiveAbout(When(2), 1, "Eve", 1, false);
     about.Id.Assign("20261224-152002-n1");
-    Folder.Write("elsewhere/20261224-152002-n1/ABOUT.DAT", std::string(reinterpret_cast<char*>(&about), sizeof about));
+    Folder.Write("elsewhere/20261224-152002-n1/ABOUT.DAT",
+                 std::string(reinterpret_cast<char*>(&about), sizeof about));
     fs::create_directory_symlink(Folder.Path() + "/elsewhere/20261224-152002-n1",
                                  Folder.Path() + "/archive/20261224-152002-n1");
     std::string secretive = Save("to be replaced", 3);
     Folder.Write("secret", "root's own");
     fs::remove(Folder.Path() + "/archive/" + secretive + "/MESSAGE.BBS");
-    fs::create_symlink(Folder.Path() + "/secret", Folder.Path() + "/archive/" + secretive + "/MESSAGE.BBS");
+    fs::create_symlink(Folder.Path() + "/secret",
+                       Folder.Path() + "/archive/" + secretive + "/MESSAGE.BBS");
     Folder.Write("keep/precious", "the sysop's");
-    fs::create_directory_symlink(Folder.Path() + "/keep", Folder.Path() + "/archive/.20261224-152009-n1.AbC123");
+    fs::create_directory_symlink(Folder.Path() + "/keep",
+                                 Folder.Path() + "/archive/.20261224-152009-n1.AbC123");
 
     auto entries = ListArchive();
     ASSERT_EQ(entries.size(), 1u);
@@ -166,7 +172,8 @@ TEST_F(ArchiveTest, NothingInTheArchiveIsFollowed) {
     std::vector<std::string> named;
     for (const ArchiveProblem& p : ArchiveProblems()) named.push_back(p.Name);
     std::sort(named.begin(), named.end());
-    EXPECT_EQ(named, (std::vector<std::string>{".20261224-152009-n1.AbC123", "20261224-152002-n1", secretive}));
+    EXPECT_EQ(named, (std::vector<std::string>{".20261224-152009-n1.AbC123", "20261224-152002-n1",
+                                               secretive}));
 
     EXPECT_EQ(PruneArchive(0, When(10).EpochSeconds), 0);
     EXPECT_TRUE(ListArchive().empty());
@@ -190,7 +197,8 @@ TEST_F(ArchiveTest, TheArchiveMayBeALinkTheSysopMade) {
     // through it.
     if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user (lchown) needs root";
     ASSERT_EQ(lchown((Folder.Path() + "/archive").c_str(), 54321, 54321), 0);
-    EXPECT_NE(ArchiveRefusedLink().find("archive/ is a link made by user 54321"), std::string::npos);
+    EXPECT_NE(ArchiveRefusedLink().find("archive/ is a link made by user 54321"),
+              std::string::npos);
     EXPECT_TRUE(ListArchive().empty());
     EXPECT_EQ(CurrentMessageId("on the other disk"), "");
     EXPECT_EQ(SetCurrentMessage(""), DosAccessDenied);
@@ -198,8 +206,8 @@ TEST_F(ArchiveTest, TheArchiveMayBeALinkTheSysopMade) {
     EXPECT_TRUE(Folder.Exists("disk/" + id + "/MESSAGE.BBS")) << "not pruned through the link";
     std::string other;
     LocalDateTime t = When(2);
-    EXPECT_EQ(ArchiveMessage(MakeMessageId(t, 1), "another", Quote("q"), MakeArchiveAbout(t, 1, "Jane", 1, false),
-                             &other),
+    EXPECT_EQ(ArchiveMessage(MakeMessageId(t, 1), "another", Quote("q"),
+                             MakeArchiveAbout(t, 1, "Jane", 1, false), &other),
               DosAccessDenied);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path() + "/disk"), {}), 2)
         << "no entry made through the link (the first and CURRENT)";
@@ -262,16 +270,17 @@ std::string XmlText(xmlNodePtr node) {
 std::vector<xmlNodePtr> AtomChildren(xmlNodePtr node, const char* name) {
     std::vector<xmlNodePtr> found;
     for (xmlNodePtr child = node->children; child; child = child->next)
-        if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, BAD_CAST name) == 0 && child->ns &&
-            xmlStrcmp(child->ns->href, BAD_CAST "http://www.w3.org/2005/Atom") == 0)
+        if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, BAD_CAST name) == 0 &&
+            child->ns && xmlStrcmp(child->ns->href, BAD_CAST "http://www.w3.org/2005/Atom") == 0)
             found.push_back(child);
     return found;
 }
 
 // A message file as the door writes one, by an author, with a first line.
 std::string MessageBy(const std::string& author, const std::string& line) {
-    return "@CLS@\r\n@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@" + author + " @01@\xC4\xC4\r\n@0E@" +
-           std::string(79, '\xCD') + "\r\n@0F@" + line + "\r\n@0E@" + std::string(79, '\xCD') + "\r\n@PAUSE@\r\n";
+    return "@CLS@\r\n@01@\xC4\xC4 @0B@Vizuruz ad ive Ziru Vurove left by @0D@" + author +
+           " @01@\xC4\xC4\r\n@0E@" + std::string(79, '\xCD') + "\r\n@0F@" + line + "\r\n@0E@" +
+           std::string(79, '\xCD') + "\r\n@PAUSE@\r\n";
 }
 
 // The feed read by an XML parser: the Atom namespace and every element RFC
@@ -286,30 +295,36 @@ TEST_F(ArchiveTest, TheFeedIsAtomOfTheNewestMessagesShown) {
         ASSERT_EQ(ArchiveMessage(MakeMessageId(t, 1),
                                  MessageBy(anonymous ? "ANONYMOUS" : "Caller " + std::to_string(i),
                                            "line of message " + std::to_string(i) + " <&>"),
-                                 Quote("q"), MakeArchiveAbout(t, 1, "Secret Realname", 1, anonymous), &id),
+                                 Quote("q"),
+                                 MakeArchiveAbout(t, 1, "Secret Realname", 1, anonymous), &id),
                   0);
         if (i == 53) {
             ASSERT_EQ(MarkTakenDown(id, true), 0);
         }
     }
-    std::string feed = RenderFeed({"tag:example.org,2026:harbour", "The Harbour Light", "/bbs/doors/tarnwick"},
-                                  "2026-12-25T00:00:00+01:00");
+    std::string feed =
+        RenderFeed({"tag:example.org,2026:harbour", "The Harbour Light", "/bbs/doors/tarnwick"},
+                   "2026-12-25T00:00:00+01:00");
     EXPECT_EQ(feed.find("Secret Realname"), std::string::npos) << "a real name is never published";
-    xmlDocPtr doc = xmlReadMemory(feed.data(), int(feed.size()), "feed.xml", nullptr, XML_PARSE_NONET);
+    xmlDocPtr doc =
+        xmlReadMemory(feed.data(), int(feed.size()), "feed.xml", nullptr, XML_PARSE_NONET);
     ASSERT_NE(doc, nullptr) << feed;
     xmlNodePtr root = xmlDocGetRootElement(doc);
     ASSERT_STREQ(reinterpret_cast<const char*>(root->name), "feed");
     ASSERT_NE(root->ns, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(root->ns->href), "http://www.w3.org/2005/Atom");
-    for (const char* required : {"id", "title", "updated"}) EXPECT_EQ(AtomChildren(root, required).size(), 1u) << required;
+    for (const char* required : {"id", "title", "updated"})
+        EXPECT_EQ(AtomChildren(root, required).size(), 1u) << required;
     EXPECT_EQ(XmlText(AtomChildren(root, "id")[0]), "tag:example.org,2026:harbour");
     EXPECT_NE(XmlText(AtomChildren(root, "title")[0]).find("The Harbour Light"), std::string::npos);
     auto entries = AtomChildren(root, "entry");
     ASSERT_EQ(entries.size(), size_t(FeedEntries));
     std::string newest = XmlText(AtomChildren(entries[0], "id")[0]);
-    EXPECT_EQ(newest, "tag:example.org,2026:harbour/20261224-152054-n1") << "the anonymous one, newest";
+    EXPECT_EQ(newest, "tag:example.org,2026:harbour/20261224-152054-n1")
+        << "the anonymous one, newest";
     EXPECT_EQ(XmlText(AtomChildren(AtomChildren(entries[0], "author")[0], "name")[0]), "ANONYMOUS");
-    EXPECT_EQ(XmlText(AtomChildren(entries[1], "id")[0]), "tag:example.org,2026:harbour/20261224-152052-n1")
+    EXPECT_EQ(XmlText(AtomChildren(entries[1], "id")[0]),
+              "tag:example.org,2026:harbour/20261224-152052-n1")
         << "the one taken down is left out";
     for (xmlNodePtr entry : entries) {
         for (const char* required : {"id", "title", "updated", "author", "summary", "content"})
@@ -318,10 +333,12 @@ TEST_F(ArchiveTest, TheFeedIsAtomOfTheNewestMessagesShown) {
         std::string content = XmlText(AtomChildren(entry, "content")[0]);
         EXPECT_EQ(content.compare(0, 5, "<pre>"), 0) << "the page's markup: " << content;
         EXPECT_NE(content.find("&lt;&amp;&gt;"), std::string::npos) << content;
-        EXPECT_NE(XmlText(AtomChildren(entry, "summary")[0]).find("line of message"), std::string::npos);
+        EXPECT_NE(XmlText(AtomChildren(entry, "summary")[0]).find("line of message"),
+                  std::string::npos);
         EXPECT_EQ(XmlText(AtomChildren(entry, "title")[0]).compare(0, 16, "line of message "), 0);
     }
-    EXPECT_EQ(XmlText(AtomChildren(root, "updated")[0]), XmlText(AtomChildren(entries[0], "updated")[0]));
+    EXPECT_EQ(XmlText(AtomChildren(root, "updated")[0]),
+              XmlText(AtomChildren(entries[0], "updated")[0]));
     xmlFreeDoc(doc);
     EXPECT_EQ(DefaultFeedId("Bbs.Example.org", "/bbs/doors/tarnwick", "The Harbour Light"),
               "tag:bbs.example.org,2026:tarnwick/bbs/doors/tarnwick/the-harbour-light");

@@ -12,8 +12,9 @@
 
 namespace {
 
-constexpr const char* OutcomeNames[] = {"",      "declined", "saved", "aborted", "punted",  "carrier",
-                                        "time",  "idle",     "error", "removed", "restored"};
+constexpr const char* OutcomeNames[] = {"",       "declined", "saved",   "aborted",
+                                        "punted", "carrier",  "time",    "idle",
+                                        "error",  "removed",  "restored"};
 
 constexpr const char* LogFileName = "TARNWICK.LOG";
 
@@ -21,7 +22,7 @@ struct CallLogState {
     std::string Path;
     bool UserKnown = false;
     int Node = -1;
-    std::string User;        // UTF-8
+    std::string User;  // UTF-8
     const char* Line = nullptr;
     std::string SysopUser;  // set for a sysop's command
     CallOutcome Outcome = CallOutcome::Unset;
@@ -39,7 +40,9 @@ CallLogState State;
 void AppendValue(std::string* out, std::string_view value) {
     bool bare = !value.empty();
     for (char c : value)
-        if (c == ' ' || c == '"' || c == '=' || c == '\\' || static_cast<unsigned char>(c) < 32 || c == 127) bare = false;
+        if (c == ' ' || c == '"' || c == '=' || c == '\\' || static_cast<unsigned char>(c) < 32 ||
+            c == 127)
+            bare = false;
     if (bare) {
         *out += value;
         return;
@@ -75,7 +78,9 @@ void Field(std::string* out, const char* key, std::string_view value) {
 
 // A text for the log: as it is when it is UTF-8 (a Linux path), else taken
 // as code page 437 (a name or a path from TARNWICK.CFG).
-std::string LogText(std::string_view text) { return IsUtf8(text) ? std::string(text) : Cp437ToUtf8(text); }
+std::string LogText(std::string_view text) {
+    return IsUtf8(text) ? std::string(text) : Cp437ToUtf8(text);
+}
 
 // What the call's end says, where the door did not say it itself.
 CallOutcome OutcomeAtHalt(int code) {
@@ -109,21 +114,26 @@ void WriteAtHalt() {
     entry.Id = State.Id;
     entry.Warning = State.Warning;
     entry.Error = State.Error;
-    if (entry.Outcome == CallOutcome::Error && entry.Error.empty()) entry.Error = LogText(RunTimeErrorReported());
     if (entry.Outcome == CallOutcome::Error && entry.Error.empty())
-        entry.Error = "ended with exit code " + std::to_string(code);  // never an error line without a reason
+        entry.Error = LogText(RunTimeErrorReported());
+    if (entry.Outcome == CallOutcome::Error && entry.Error.empty())
+        entry.Error =
+            "ended with exit code " + std::to_string(code);  // never an error line without a reason
     AppendCallLog(State.Path, entry);
 }
 
 }  // namespace
 
-const char* CallOutcomeName(CallOutcome outcome) { return OutcomeNames[int(outcome)]; }
+const char* CallOutcomeName(CallOutcome outcome) {
+    return OutcomeNames[int(outcome)];
+}
 
 std::string FormatLogTime(const LocalDateTime& t) {
     int offset = t.OffsetMinutes < 0 ? -t.OffsetMinutes : t.OffsetMinutes;
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.Year, t.Month, t.Day, t.Hour,
-                  t.Minute, t.Second, t.OffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.Year, t.Month,
+                  t.Day, t.Hour, t.Minute, t.Second, t.OffsetMinutes < 0 ? '-' : '+', offset / 60,
+                  offset % 60);
     return text;
 }
 
@@ -165,9 +175,13 @@ DosLinks CallLogLinks(const std::string& path) {
 std::string CallLogRefusedLink(const std::string& path) {
     std::string target;
     unsigned owner = 0;
-    if (CallLogLinks(path) != DosLinks::FollowOwned || DosFollowOwnLinks(path, &target, &owner) == DosOk) return {};
-    return "the call log " + DosAbsolutePath(path) + " is a link made by user " + std::to_string(owner) +
-           ", neither the door's user nor root, and is not followed (remove it, or make the link as the door's user)";
+    if (CallLogLinks(path) != DosLinks::FollowOwned ||
+        DosFollowOwnLinks(path, &target, &owner) == DosOk)
+        return {};
+    return "the call log " + DosAbsolutePath(path) + " is a link made by user " +
+           std::to_string(owner) +
+           ", neither the door's user nor root, and is not followed (remove it, or make the link "
+           "as the door's user)";
 }
 
 void AppendCallLog(const std::string& path, const CallLogEntry& entry) {
@@ -178,7 +192,8 @@ void AppendCallLog(const std::string& path, const CallLogEntry& entry) {
         return;
     }
     int err = DosAppendLine(path, FormatCallLogLine(entry), CallLogLinks(path));
-    if (err) TellSysop("cannot write the call log " + LogText(path) + ": " + DosErrorDescription(err));
+    if (err)
+        TellSysop("cannot write the call log " + LogText(path) + ": " + DosErrorDescription(err));
 }
 
 void StartCallLog(const std::string& path) {
@@ -192,11 +207,19 @@ void NoteCallUser(int node, std::string_view realName) {
     State.User = Cp437ToUtf8(realName);
 }
 
-void NoteCallLine(const char* kind) { State.Line = kind; }
-void NoteCallOutcome(CallOutcome outcome) { State.Outcome = outcome; }
-void NoteCallEnd(CallOutcome cause) { State.EndCause = cause; }
+void NoteCallLine(const char* kind) {
+    State.Line = kind;
+}
+void NoteCallOutcome(CallOutcome outcome) {
+    State.Outcome = outcome;
+}
+void NoteCallEnd(CallOutcome cause) {
+    State.EndCause = cause;
+}
 
-void NoteSysopUser(std::string_view user) { State.SysopUser = LogText(user); }
+void NoteSysopUser(std::string_view user) {
+    State.SysopUser = LogText(user);
+}
 
 void NoteSysopDone(CallOutcome outcome, std::string_view id) {
     State.Outcome = outcome;
@@ -215,7 +238,9 @@ void NoteCallWarning(std::string_view text) {
     State.Warning += LogText(text);
 }
 
-void NoteCallError(std::string_view text) { State.Error = LogText(text); }
+void NoteCallError(std::string_view text) {
+    State.Error = LogText(text);
+}
 
 void EndWithReason(int code, std::string_view reason) {
     TellSysop(reason);
@@ -223,6 +248,10 @@ void EndWithReason(int code, std::string_view reason) {
     Halt(code);
 }
 
-void CancelCallLog() { State.Path.clear(); }
+void CancelCallLog() {
+    State.Path.clear();
+}
 
-void CallLogReset() { State = CallLogState{}; }
+void CallLogReset() {
+    State = CallLogState{};
+}

@@ -18,8 +18,8 @@ enum class CallOutcome : uint8_t {
     Declined,  // the caller answered N
     Saved,
     Aborted,
-    Punted,    // the sysop's ALT-P
-    Carrier,   // hang-up, lost carrier, an ending signal
+    Punted,   // the sysop's ALT-P
+    Carrier,  // hang-up, lost carrier, an ending signal
     TimeUsedUp,
     Idle,      // --idle
     Error,     // a run-time error, or a line that cannot be used
@@ -31,13 +31,13 @@ const char* CallOutcomeName(CallOutcome outcome);
 
 struct CallLogEntry {
     LocalDateTime Time;
-    int Node = -1;                // -1: no node (a sysop's command)
-    std::string User;             // UTF-8
-    const char* Line = nullptr;   // stdio, fd, telnet, tcp, device, local
+    int Node = -1;               // -1: no node (a sysop's command)
+    std::string User;            // UTF-8
+    const char* Line = nullptr;  // stdio, fd, telnet, tcp, device, local
     CallOutcome Outcome = CallOutcome::Unset;
     int Exit = 0;
-    int Lines = -1;               // a saved message's lines; -1: none
-    int Anonymous = -1;           // 1 posted anonymously, 0 not, -1: no message
+    int Lines = -1;      // a saved message's lines; -1: none
+    int Anonymous = -1;  // 1 posted anonymously, 0 not, -1: no message
     std::string Id, Error, Warning;
 };
 

@@ -41,7 +41,8 @@ TEST(CallLog, LinesInLogfmt) {
     saved.Anonymous = 1;
     saved.Id = "20261224-152038-n2";
     EXPECT_EQ(FormatCallLogLine(saved),
-              "time=2026-12-24T15:20:38+01:00 node=2 user=\"Jane Caller\" line=telnet outcome=saved exit=0 lines=3 "
+              "time=2026-12-24T15:20:38+01:00 node=2 user=\"Jane Caller\" line=telnet "
+              "outcome=saved exit=0 lines=3 "
               "anonymous=yes id=20261224-152038-n2\n");
 
     struct Case {
@@ -51,10 +52,14 @@ TEST(CallLog, LinesInLogfmt) {
     } cases[] = {
         {"one word", "Sam", "", "user=Sam"},
         {"nobody", "", "", "user=\"\""},
-        {"quotes and backslashes", "Sam \"The Man\" C:\\", "", "user=\"Sam \\\"The Man\\\" C:\\\\\""},
+        {"quotes and backslashes", "Sam \"The Man\" C:\\", "",
+         "user=\"Sam \\\"The Man\\\" C:\\\\\""},
         {"an equals sign", "a=b", "", "user=\"a=b\""},
         {"a line end cannot break the line", "two\nlines\r", "", "user=\"two\\nlines\\r\""},
-        {"an escape as logfmt readers read it", "a\x1b[2J\x07" "b", "", "user=\"a\\u001b[2J\\u0007b\""},
+        {"an escape as logfmt readers read it",
+         "a\x1b[2J\x07"
+         "b",
+         "", "user=\"a\\u001b[2J\\u0007b\""},
         {"UTF-8 stays as it is", "Jos\u00e9", "", "user=Jos\u00e9"},
         {"an error", "Sam", "Runtime error 002 at opening MLOGON.ASC.",
          "user=Sam outcome=error exit=2 error=\"Runtime error 002 at opening MLOGON.ASC.\""},
@@ -72,9 +77,10 @@ TEST(CallLog, LinesInLogfmt) {
         EXPECT_EQ(line.find("node="), std::string::npos) << c.Name << ": no node, no field";
         EXPECT_EQ(line.find("lines="), std::string::npos) << c.Name;
     }
-    for (CallOutcome o : {CallOutcome::Declined, CallOutcome::Saved, CallOutcome::Aborted, CallOutcome::Punted,
-                          CallOutcome::Carrier, CallOutcome::TimeUsedUp, CallOutcome::Idle, CallOutcome::Error,
-                          CallOutcome::Removed, CallOutcome::Restored})
+    for (CallOutcome o :
+         {CallOutcome::Declined, CallOutcome::Saved, CallOutcome::Aborted, CallOutcome::Punted,
+          CallOutcome::Carrier, CallOutcome::TimeUsedUp, CallOutcome::Idle, CallOutcome::Error,
+          CallOutcome::Removed, CallOutcome::Restored})
         EXPECT_NE(std::string(CallOutcomeName(o)), "");
     EXPECT_STREQ(CallOutcomeName(CallOutcome::TimeUsedUp), "time");
 }
@@ -83,8 +89,19 @@ TEST(CallLog, LinesInLogfmt) {
 // whatever a name or a reason holds.
 TEST(CallLog, EveryLineReadsBackStrictly) {
     const std::string values[] = {
-        "Sam", "", "Sam \"The Man\" C:\\", "a=b", "two\nlines\r\n", "tab\there", "Jos\u00e9 \u2554\u2550",
-        std::string("nul\0esc\x1b[2J\x07" "bel\x7f", 16), "\\x1b not an escape", "trailing \\", "= \" =",
+        "Sam",
+        "",
+        "Sam \"The Man\" C:\\",
+        "a=b",
+        "two\nlines\r\n",
+        "tab\there",
+        "Jos\u00e9 \u2554\u2550",
+        std::string("nul\0esc\x1b[2J\x07"
+                    "bel\x7f",
+                    16),
+        "\\x1b not an escape",
+        "trailing \\",
+        "= \" =",
     };
     for (const std::string& value : values) {
         CallLogEntry e;

@@ -39,33 +39,40 @@ std::string TagPart(std::string_view text) {
 // The markup of the page's message: its <pre> and what is in it.
 std::string PageMarkup(const std::string& page) {
     size_t from = page.find("<pre>"), to = page.rfind("</pre>");
-    return from == std::string::npos || to == std::string::npos ? std::string() : page.substr(from, to + 6 - from);
+    return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                : page.substr(from, to + 6 - from);
 }
 
 }  // namespace
 
-std::string DefaultFeedId(const std::string& host, const std::string& folder, const std::string& boardName) {
+std::string DefaultFeedId(const std::string& host, const std::string& folder,
+                          const std::string& boardName) {
     std::string hostPart;
-    for (unsigned char c : host) hostPart.push_back(std::isalnum(c) || c == '-' || c == '.' ? char(std::tolower(c)) : '-');
+    for (unsigned char c : host)
+        hostPart.push_back(std::isalnum(c) || c == '-' || c == '.' ? char(std::tolower(c)) : '-');
     std::string board;
     for (unsigned char c : Cp437ToGlyphs(boardName))
         board.push_back(std::isalnum(c) ? char(std::tolower(c)) : c >= 0x80 ? char(c) : '-');
-    return "tag:" + (hostPart.empty() ? std::string("localhost") : hostPart) + ",2026:tarnwick" + TagPart(folder) +
-           (board.empty() ? "" : "/" + TagPart(board));
+    return "tag:" + (hostPart.empty() ? std::string("localhost") : hostPart) + ",2026:tarnwick" +
+           TagPart(folder) + (board.empty() ? "" : "/" + TagPart(board));
 }
 
 std::string RenderFeed(const FeedSettings& settings, const std::string& now) {
-    std::string feedId = settings.FeedId.empty() ? DefaultFeedId(HostName(), settings.Folder, settings.BoardName)
-                                                 : settings.FeedId;
+    std::string feedId = settings.FeedId.empty()
+                             ? DefaultFeedId(HostName(), settings.Folder, settings.BoardName)
+                             : settings.FeedId;
     std::string board = Cp437ToGlyphs(settings.BoardName);
     std::vector<ArchiveInfo> shown;
     for (const ArchiveInfo& e : ListArchive()) {
         if (int(shown.size()) == FeedEntries) break;
         if (!e.TakenDown) shown.push_back(e);
     }
-    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed "
+        "xmlns=\"http://www.w3.org/2005/Atom\">\n";
     Element(&out, "  ", "id", feedId);
-    Element(&out, "  ", "title", "The messages for the next caller" + (board.empty() ? "" : " at " + board));
+    Element(&out, "  ", "title",
+            "The messages for the next caller" + (board.empty() ? "" : " at " + board));
     Element(&out, "  ", "updated", shown.empty() ? now : shown.front().Time);
     Element(&out, "  ", "generator", "Tarnwick");
     MessageFacts facts;
@@ -73,7 +80,8 @@ std::string RenderFeed(const FeedSettings& settings, const std::string& now) {
     for (const ArchiveInfo& e : shown) {
         std::string file;
         if (!ReadArchivedFile(e.Id, &file)) continue;
-        std::string author = Cp437ToGlyphs(MessageFileAuthor(file)), first = Cp437ToGlyphs(FirstTypedLine(file));
+        std::string author = Cp437ToGlyphs(MessageFileAuthor(file)),
+                    first = Cp437ToGlyphs(FirstTypedLine(file));
         out += "  <entry>\n";
         Element(&out, "    ", "id", feedId + "/" + e.Id);
         Element(&out, "    ", "title", first.empty() ? "A message by " + author : first);
@@ -82,8 +90,10 @@ std::string RenderFeed(const FeedSettings& settings, const std::string& now) {
         out += "    <author>\n";
         Element(&out, "      ", "name", author.empty() ? std::string("Unknown") : author);
         out += "    </author>\n";
-        Element(&out, "    ", "summary", RenderMessage(file, MessageFormat::Text), " type=\"text\"");
-        Element(&out, "    ", "content", PageMarkup(RenderMessage(file, MessageFormat::Html, facts)), " type=\"html\"");
+        Element(&out, "    ", "summary", RenderMessage(file, MessageFormat::Text),
+                " type=\"text\"");
+        Element(&out, "    ", "content",
+                PageMarkup(RenderMessage(file, MessageFormat::Html, facts)), " type=\"html\"");
         out += "  </entry>\n";
     }
     return out + "</feed>\n";

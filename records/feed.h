@@ -19,7 +19,8 @@ struct FeedSettings {
 
 // tag:<host>,2026:tarnwick/<folder>/<board>: stable for a board's folder on
 // a machine, for a sysop who gives none of their own (feed-id).
-std::string DefaultFeedId(const std::string& host, const std::string& folder, const std::string& boardName);
+std::string DefaultFeedId(const std::string& host, const std::string& folder,
+                          const std::string& boardName);
 
 // The feed as the archive holds it now; updated: the time of the newest
 // entry, or now where there is none.

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* Feed = "feed.atom";
 
 class MessageStoreRace : public ::testing::Test {
-   protected:
+protected:
     void SetUp() override {
         Folder.Write("TARNWICK.CFG", MakeConfig("Test BBS", "HELLO3.BBS"));
         RecordsSettings settings;

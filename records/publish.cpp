@@ -42,7 +42,9 @@ std::vector<PublishTarget> PublishTargetsOf(const char* const* given, int count)
     return targets;
 }
 
-void SetPublishTargets(const std::vector<PublishTarget>& targets) { State.Targets = targets; }
+void SetPublishTargets(const std::vector<PublishTarget>& targets) {
+    State.Targets = targets;
+}
 
 MessageForm MessageFormOf(std::string_view file, MessageFormat format, const MessageFacts& facts) {
     MessageForm form;
@@ -52,7 +54,8 @@ MessageForm MessageFormOf(std::string_view file, MessageFormat format, const Mes
         return form;
     }
     if (format == MessageFormat::Png) {
-        if (!DrawMessagePicture(file, &form.Bytes, &form.Problem) && form.Problem.empty()) form.Problem = "no picture";
+        if (!DrawMessagePicture(file, &form.Bytes, &form.Problem) && form.Problem.empty())
+            form.Problem = "no picture";
         return form;
     }
     form.Bytes = RenderMessage(file, format, facts);
@@ -68,8 +71,8 @@ MessageFacts FactsOf(const SavedMessage& message, const std::string& boardName) 
     return facts;
 }
 
-std::vector<std::string> PublishMessage(const SavedMessage& message, const PublishSettings& settings,
-                                        bool* passing) {
+std::vector<std::string> PublishMessage(const SavedMessage& message,
+                                        const PublishSettings& settings, bool* passing) {
     std::vector<std::string> problems;
     MessageFacts facts = FactsOf(message, settings.BoardName);
     // The feed reads the whole archive: made once, however many targets take it.
@@ -99,4 +102,6 @@ std::vector<std::string> PublishMessage(const SavedMessage& message, const Publi
     return problems;
 }
 
-void PublishReset() { State = PublishState{}; }
+void PublishReset() {
+    State = PublishState{};
+}

@@ -49,6 +49,6 @@ struct PublishSettings {
 // is). Returns what could not be written, one reason each; *passing (where
 // given) is set when a target failed for a reason that may pass (platform/
 // dosfile.h, DosErrorIsPassing), so that writing it again later is worth it.
-std::vector<std::string> PublishMessage(const SavedMessage& message, const PublishSettings& settings,
-                                        bool* passing = nullptr);
+std::vector<std::string> PublishMessage(const SavedMessage& message,
+                                        const PublishSettings& settings, bool* passing = nullptr);
 void PublishReset();

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "records/archive.h"
-#include "records/calllog.h"
-#include "records/publish.h"
 #include "platform/dosfile.h"
 #include "platform/dosfolder.h"
 #include "platform/dossave.h"
 #include "platform/runerror.h"
+#include "records/archive.h"
+#include "records/calllog.h"
+#include "records/publish.h"
 #include "support/render.h"
 
 namespace {
@@ -21,11 +21,14 @@ struct RecordsState {
 };
 RecordsState State;
 
-std::string Failed(const char* what, int err) { return std::string(what) + ": " + DosErrorDescription(err); }
+std::string Failed(const char* what, int err) {
+    return std::string(what) + ": " + DosErrorDescription(err);
+}
 
 void Publish(const SavedMessage& message) {
     PublishSettings settings{State.Settings.BoardName, State.Settings.FeedId};
-    for (const std::string& problem : PublishMessage(message, settings, &State.LeftUndone)) SysopWarning(problem);
+    for (const std::string& problem : PublishMessage(message, settings, &State.LeftUndone))
+        SysopWarning(problem);
 }
 
 void MakeCurrent(std::string_view id) {
@@ -36,14 +39,18 @@ void MakeCurrent(std::string_view id) {
 
 }  // namespace
 
-void SetRecordsSettings(const RecordsSettings& settings) { State.Settings = settings; }
+void SetRecordsSettings(const RecordsSettings& settings) {
+    State.Settings = settings;
+}
 
 void SysopWarning(const std::string& text) {
     TellSysop(text);
     NoteCallWarning(text);
 }
 
-const RecordsSettings& CurrentRecordsSettings() { return State.Settings; }
+const RecordsSettings& CurrentRecordsSettings() {
+    return State.Settings;
+}
 
 namespace {
 
@@ -66,13 +73,15 @@ void RecordSaved(SavedMessage* message) {
 
 void RecordRemoved(std::string_view id) {
     if (!id.empty())
-        if (int err = MarkTakenDown(id, true)) SysopWarning(Failed("cannot mark the message taken down in archive/", err));
+        if (int err = MarkTakenDown(id, true))
+            SysopWarning(Failed("cannot mark the message taken down in archive/", err));
     MakeCurrent("");
     Publish(SavedMessage{});
 }
 
 void RecordRestored(const SavedMessage& message) {
-    if (int err = MarkTakenDown(message.Id, false)) SysopWarning(Failed("cannot clear archive/'s mark", err));
+    if (int err = MarkTakenDown(message.Id, false))
+        SysopWarning(Failed("cannot clear archive/'s mark", err));
     MakeCurrent(message.Id);
     Publish(message);
 }
@@ -112,7 +121,8 @@ void ParsePendingRecords(std::string_view text, MessageChange* change, std::stri
     std::string word = line.substr(0, line.find(' '));
     for (int i = 0; i < 3; ++i)
         if (word == ChangeNames[i]) *change = MessageChange(i);
-    if (*change != MessageChange::Saved && line.size() > word.size()) *id = line.substr(word.size() + 1);
+    if (*change != MessageChange::Saved && line.size() > word.size())
+        *id = line.substr(word.size() + 1);
     if (!PlausibleMessageId(*id)) id->clear();
 }
 
@@ -130,7 +140,9 @@ std::string NewestArchivedAs(std::string_view file) {
 
 }  // namespace
 
-bool PendingRecordsExist() { return DosPendingExists(PendingRecordsName); }
+bool PendingRecordsExist() {
+    return DosPendingExists(PendingRecordsName);
+}
 
 int StartPendingRecords(MessageChange change, std::string_view id) {
     State.LeftUndone = false;  // this change's records write every form anew
@@ -141,7 +153,9 @@ int StartPendingRecords(MessageChange change, std::string_view id) {
     return DosReplaceFile(PendingRecordsName, text.data(), text.size(), DosLinks::Replace);
 }
 
-void EndPendingRecords() { DosRemoveFile(PendingRecordsName); }
+void EndPendingRecords() {
+    DosRemoveFile(PendingRecordsName);
+}
 
 void CompletePendingRecords() {
     State.LeftUndone = false;
@@ -149,7 +163,8 @@ void CompletePendingRecords() {
     std::string id;
     if (!ReadPendingRecords(&change, &id)) return;
     std::string path, file;
-    if (!ResolveDosPath(State.Settings.MessageFilePath, &path)) DosReadWhole(path, MessageMax, &file);
+    if (!ResolveDosPath(State.Settings.MessageFilePath, &path))
+        DosReadWhole(path, MessageMax, &file);
     std::string current;
     if (change == MessageChange::Restored) {
         std::string archived;
@@ -170,6 +185,10 @@ void CompletePendingRecords() {
     if (!RecordsLeftUndone()) EndPendingRecords();
 }
 
-bool RecordsLeftUndone() { return State.LeftUndone; }
+bool RecordsLeftUndone() {
+    return State.LeftUndone;
+}
 
-void RecordsReset() { State = RecordsState{}; }
+void RecordsReset() {
+    State = RecordsState{};
+}

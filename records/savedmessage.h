@@ -12,13 +12,13 @@
 #include "support/recallrecord.h"
 
 struct SavedMessage {
-    std::string File;                      // code page 437; no bytes: no message (taken down, nothing typed)
-    RecallRecord Record{};                 // the quote record written with it
-    int Lines = 0;                         // the lines the writer typed
-    bool Anonymous = false;                // posted as ANONYMOUS
-    std::string RealName;                  // code page 437, as the drop file gave it; never published
-    int Node = -1;                         // -1: not known
-    LocalDateTime When;                    // when it was saved, where the save is this run's
-    std::string Time;                      // the same as the log writes it (RFC 3339); empty: not known
-    std::string Id;                        // its id in the archive; empty where it has none
+    std::string File;        // code page 437; no bytes: no message (taken down, nothing typed)
+    RecallRecord Record{};   // the quote record written with it
+    int Lines = 0;           // the lines the writer typed
+    bool Anonymous = false;  // posted as ANONYMOUS
+    std::string RealName;    // code page 437, as the drop file gave it; never published
+    int Node = -1;           // -1: not known
+    LocalDateTime When;      // when it was saved, where the save is this run's
+    std::string Time;        // the same as the log writes it (RFC 3339); empty: not known
+    std::string Id;          // its id in the archive; empty where it has none
 };

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/runerror.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
+#include "platform/runerror.h"
 
 const uint16_t LockedRates[LockedRateCount] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
 
@@ -19,7 +19,8 @@ uint8_t LockedSpeedByte(long typedRate) {
     int best = 0;
     long bestDistance = -1;
     for (int i = 0; i < LockedRateCount; ++i) {
-        long d = typedRate > LockedRates[i] ? typedRate - LockedRates[i] : LockedRates[i] - typedRate;
+        long d =
+            typedRate > LockedRates[i] ? typedRate - LockedRates[i] : LockedRates[i] - typedRate;
         if (bestDistance < 0 || d < bestDistance) {
             best = i;
             bestDistance = d;

@@ -21,7 +21,8 @@ struct ConfigRecord {
 };
 
 constexpr int ConfigRecordSize = 775;
-static_assert(sizeof(ConfigRecord) == ConfigRecordSize, "the record is stored as it lies in memory");
+static_assert(sizeof(ConfigRecord) == ConfigRecordSize,
+              "the record is stored as it lies in memory");
 
 constexpr const char* ConfigFileName = "TARNWICK.CFG";
 

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <cstddef>
 #include <gtest/gtest.h>
+#include <cstddef>
 
 #include "testing/fakes.h"
 
@@ -21,12 +21,15 @@ TEST(ConfigRecord, LayoutByteForByte) {
 }
 
 TEST(ConfigRecord, LockedSpeedRoundTripsEveryOfferedRate) {
-    for (uint16_t rate : LockedRates) EXPECT_EQ(LockedSpeedRate(LockedSpeedByte(rate)), rate) << rate;
+    for (uint16_t rate : LockedRates)
+        EXPECT_EQ(LockedSpeedRate(LockedSpeedByte(rate)), rate) << rate;
     struct Case {
         long Typed;
         uint16_t Rate;
-    } nearest[] = {{2300, 2400}, {57600, 38400}, {0, 300}, {-5, 300}, {14400, 9600}, {14401, 19200}};
-    for (const auto& c : nearest) EXPECT_EQ(LockedSpeedRate(LockedSpeedByte(c.Typed)), c.Rate) << c.Typed;
+    } nearest[] = {{2300, 2400}, {57600, 38400}, {0, 300},
+                   {-5, 300},    {14400, 9600},  {14401, 19200}};
+    for (const auto& c : nearest)
+        EXPECT_EQ(LockedSpeedRate(LockedSpeedByte(c.Typed)), c.Rate) << c.Typed;
     // Bytes that an older setup wrote: the low eight bits of the rate.
     struct Old {
         uint8_t Stored;

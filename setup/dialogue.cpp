@@ -30,7 +30,9 @@ uint8_t ReadOneKey() {
     return key;
 }
 
-int DigitValue(uint8_t key) { return key >= '0' && key <= '9' ? key - '0' : 0; }
+int DigitValue(uint8_t key) {
+    return key >= '0' && key <= '9' ? key - '0' : 0;
+}
 
 void Pause() {
     MoveCursor(1, 15);
@@ -116,7 +118,9 @@ void StartSetup() {
     // gone, nobody can answer, as after a hang-up.
     SetKeyboardGone([] { Halt(ExitLostCarrier); });
     if (!ConsoleCanTakeKeys()) {
-        std::fprintf(stderr, "tarnwick-setup: it needs a terminal to ask its questions on (is TERM set to a known terminal?)\n");
+        std::fprintf(stderr,
+                     "tarnwick-setup: it needs a terminal to ask its questions on (is TERM set to "
+                     "a known terminal?)\n");
         Halt(ExitLostCarrier);
     }
     AnsiReset();

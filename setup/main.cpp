@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
         case SetupOptionsResult::Dialogue: break;
     }
     if (int err = options.Home ? EnterFolder(options.Home) : 0) {
-        std::fprintf(stderr, "tarnwick-setup: cannot use the folder %s: %s\n", options.Home, std::strerror(err));
+        std::fprintf(stderr, "tarnwick-setup: cannot use the folder %s: %s\n", options.Home,
+                     std::strerror(err));
         return ExitBadCommandLine;
     }
     RunSetupDialogue();

@@ -27,7 +27,7 @@ int64_t NowMs() {
 std::string StoredRecord() {
     std::string rec = MakeConfig("Old Board", "C:\\WC30\\DISP\\HELLO3.BBS", 8, 'N', 1, 0, 6);
     for (int i = 0; i < 256; ++i) rec[size_t(i)] = char(i);  // reserved bytes that must survive
-    rec[300] = 'Z';                                           // a byte behind the BBS name's text
+    rec[300] = 'Z';                                          // a byte behind the BBS name's text
     rec[773] = '\x12';
     rec[774] = '\x34';
     return rec;
@@ -43,20 +43,24 @@ RunOptions SetupOptions() {
 
 class SetupE2E : public ::testing::Test {
 protected:
-    std::unique_ptr<DoorRun> Start() { return std::make_unique<DoorRun>(Dir.Path(), SetupOptions()); }
+    std::unique_ptr<DoorRun> Start() {
+        return std::make_unique<DoorRun>(Dir.Path(), SetupOptions());
+    }
     // Past the title screen to the first question.
     void ToQuestions(DoorRun& run) {
         ASSERT_TRUE(run.WaitForSysop("Press a key")) << run.SysopScreen.Text();
         run.Sysop(" ");
-        ASSERT_TRUE(run.WaitForSysop("Enter file to store the message in.")) << run.SysopScreen.Text();
+        ASSERT_TRUE(run.WaitForSysop("Enter file to store the message in."))
+            << run.SysopScreen.Text();
     }
     void Answer(DoorRun& run, const std::string& key, const std::string& next) {
         run.Sysop(key);
         ASSERT_TRUE(run.WaitForSysop(next)) << run.SysopScreen.Text();
     }
     // Every question answered; the values typed are given as keys.
-    void AnswerAll(DoorRun& run, const std::string& path, const std::string& name, const std::string& data,
-                   const std::string& parity, const std::string& stop, const std::string& locked) {
+    void AnswerAll(DoorRun& run, const std::string& path, const std::string& name,
+                   const std::string& data, const std::string& parity, const std::string& stop,
+                   const std::string& locked) {
         ToQuestions(run);
         Answer(run, path, "Enter the name of your BBS");
         Answer(run, name, "How many databits?");
@@ -186,7 +190,8 @@ TEST_F(SetupE2E, AFileThatCannotBeReadEndsItRightAfterTheClear) {
         std::string Bytes;
         bool Protect;
         int Code;
-    } cases[] = {{"missing", "", false, 2}, {"short", std::string(500, 'x'), false, 100},
+    } cases[] = {{"missing", "", false, 2},
+                 {"short", std::string(500, 'x'), false, 100},
                  {"write-protected", StoredRecord(), true, 5}};
     for (const auto& c : cases) {
         TempDir dir;
@@ -204,8 +209,13 @@ TEST_F(SetupE2E, AFileThatCannotBeReadEndsItRightAfterTheClear) {
 // The sysop's terminal going away is a hang-up: at every question the
 // program ends with 10 and leaves the file as it was.
 TEST_F(SetupE2E, TheTerminalGoneAtAnyQuestionIsAHangUp) {
-    const char* stages[] = {"Press a key", "Enter file to store the message in.", "Enter the name of your BBS",
-                            "How many databits?", "Parity?", "Stopbits?", "modem speed locked"};
+    const char* stages[] = {"Press a key",
+                            "Enter file to store the message in.",
+                            "Enter the name of your BBS",
+                            "How many databits?",
+                            "Parity?",
+                            "Stopbits?",
+                            "modem speed locked"};
     const char* answers[] = {" ", "\r", "\r", "\r", "\r", "\r", ""};
     for (size_t stage = 0; stage < std::size(stages); ++stage) {
         TempDir dir;
@@ -213,7 +223,8 @@ TEST_F(SetupE2E, TheTerminalGoneAtAnyQuestionIsAHangUp) {
         RunOptions options = SetupOptions();
         DoorRun run(dir.Path(), options);
         for (size_t i = 0; i <= stage; ++i) {
-            ASSERT_TRUE(run.WaitForSysop(stages[i])) << stages[stage] << ": " << run.SysopScreen.Text();
+            ASSERT_TRUE(run.WaitForSysop(stages[i]))
+                << stages[stage] << ": " << run.SysopScreen.Text();
             if (i < stage) run.Sysop(answers[i]);
         }
         run.CloseSysopTerminal();
@@ -232,7 +243,8 @@ TEST_F(SetupE2E, NoTerminalAtAllEndsAtOnceWithTheReason) {
             options.SysopConsole = false;  // TARNWICK_CONSOLE=none
         DoorRun run(Dir.Path(), options);
         EXPECT_EQ(run.WaitExit(), 10) << env;
-        EXPECT_NE(run.Stderr.find("needs a terminal"), std::string::npos) << env << ": " << run.Stderr;
+        EXPECT_NE(run.Stderr.find("needs a terminal"), std::string::npos)
+            << env << ": " << run.Stderr;
         EXPECT_EQ(Dir.Read("TARNWICK.CFG"), StoredRecord()) << env;
     }
 }
@@ -243,7 +255,8 @@ TEST_F(SetupE2E, AnswersAreWrittenThroughALink) {
     shared.Write("TARNWICK.CFG", StoredRecord());
     std::filesystem::create_symlink(shared.File("TARNWICK.CFG"), Dir.File("TARNWICK.CFG"));
     auto run = Start();
-    AnswerAll(*run, "\r", "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fNew Board\r", "8", "n", "1", "n");
+    AnswerAll(*run, "\r", "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7fNew Board\r", "8", "n", "1",
+              "n");
     EXPECT_EQ(run->WaitExit(), 0);
     EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("TARNWICK.CFG")));
     EXPECT_NE(shared.Read("TARNWICK.CFG").find("New Board"), std::string::npos);
@@ -321,7 +334,8 @@ TEST(SetupByOptions, OnlyTheFieldsGivenChange) {
     struct Case {
         const char* Name;
         std::string Before;  // empty: no file
-    } cases[] = {{"missing", ""}, {"the sample", sample}, {"hostile", hostile + std::string(775, 'x')}};
+    } cases[] = {
+        {"missing", ""}, {"the sample", sample}, {"hostile", hostile + std::string(775, 'x')}};
     for (const auto& c : cases) {
         TempDir dir;
         if (!c.Before.empty()) dir.Write("TARNWICK.CFG", c.Before);
@@ -335,7 +349,8 @@ TEST(SetupByOptions, OnlyTheFieldsGivenChange) {
             before[769] = 1;
             before[770] = 'N';
         }
-        EXPECT_EQ(after.substr(512, 256), std::string(1, char(255)) + path255) << c.Name << ": 255 kept whole";
+        EXPECT_EQ(after.substr(512, 256), std::string(1, char(255)) + path255)
+            << c.Name << ": 255 kept whole";
         EXPECT_EQ(after[769], 2) << c.Name;
         for (size_t i = 0; i < 775; ++i) {
             if ((i >= 512 && i < 768) || i == 769) continue;
@@ -344,7 +359,8 @@ TEST(SetupByOptions, OnlyTheFieldsGivenChange) {
         // 256 characters are refused, and the file stays as it is.
         SetupRun refused = SetupWith(dir, {"--message-file", path255 + "q"});
         EXPECT_EQ(refused.Code, 1) << c.Name;
-        EXPECT_NE(refused.Err.find("at most 255 characters"), std::string::npos) << c.Name << ": " << refused.Err;
+        EXPECT_NE(refused.Err.find("at most 255 characters"), std::string::npos)
+            << c.Name << ": " << refused.Err;
         EXPECT_EQ(dir.Read("TARNWICK.CFG"), after) << c.Name;
     }
 }
@@ -353,7 +369,8 @@ TEST(SetupByOptions, OnlyTheFieldsGivenChange) {
 // --home names the folder.
 TEST(SetupByOptions, PrintGivenBackMakesTheSameRecord) {
     TempDir first, second;
-    first.Write("TARNWICK.CFG", MakeConfig("Caf\x82 Board", "C:\\WC30\\DISP\\HELLO3.BBS", 7, 'E', 2, 1, 8));
+    first.Write("TARNWICK.CFG",
+                MakeConfig("Caf\x82 Board", "C:\\WC30\\DISP\\HELLO3.BBS", 7, 'E', 2, 1, 8));
     SetupRun printed = SetupWith(first, {"--print"});
     ASSERT_EQ(printed.Code, 0) << printed.Err;
     EXPECT_NE(printed.Out.find("bbs-name = Caf\u00e9 Board\n"), std::string::npos) << printed.Out;

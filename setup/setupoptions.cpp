@@ -43,14 +43,21 @@ namespace {
 
 // The options, and for each the field its value goes to (nullptr: a flag).
 const LongOption Options[] = {
-    {"home", true},      {"message-file", true}, {"bbs-name", true}, {"data-bits", true},
-    {"parity", true},    {"stop-bits", true},    {"locked-speed", true},
-    {"print", false},    {"help", false},        {"version", false},
+    {"home", true},   {"message-file", true}, {"bbs-name", true},     {"data-bits", true},
+    {"parity", true}, {"stop-bits", true},    {"locked-speed", true}, {"print", false},
+    {"help", false},  {"version", false},
 };
 const char* SetupOptions::*const Fields[] = {
-    &SetupOptions::Home,   &SetupOptions::MessageFile, &SetupOptions::BbsName,     &SetupOptions::DataBits,
-    &SetupOptions::Parity, &SetupOptions::StopBits,    &SetupOptions::LockedSpeed,
-    nullptr,               nullptr,                    nullptr,
+    &SetupOptions::Home,
+    &SetupOptions::MessageFile,
+    &SetupOptions::BbsName,
+    &SetupOptions::DataBits,
+    &SetupOptions::Parity,
+    &SetupOptions::StopBits,
+    &SetupOptions::LockedSpeed,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 static_assert(sizeof Options / sizeof Options[0] == sizeof Fields / sizeof Fields[0]);
 
@@ -65,13 +72,14 @@ bool TextValue(const char* option, const char* value, String255* out, char* erro
     char32_t missing = 0;
     if (!Utf8ToCp437(value, &text, &missing)) {
         char reason[120];
-        std::snprintf(reason, sizeof reason, "--%s: U+%04X has no code page 437 form", option, unsigned(missing));
+        std::snprintf(reason, sizeof reason, "--%s: U+%04X has no code page 437 form", option,
+                      unsigned(missing));
         return Fail(error, size, "%s", reason);
     }
     if (text.size() > size_t(out->Capacity)) {
         char reason[120];
-        std::snprintf(reason, sizeof reason, "--%s takes at most %d characters, not %zu", option, out->Capacity,
-                      text.size());
+        std::snprintf(reason, sizeof reason, "--%s takes at most %d characters, not %zu", option,
+                      out->Capacity, text.size());
         return Fail(error, size, "%s", reason);
     }
     // As the dialogue does: the bytes behind the new text stay as they were.
@@ -85,11 +93,12 @@ bool NumberIn(const char* value, long low, long high, long* out) {
 
 }  // namespace
 
-SetupOptionsResult ParseSetupOptions(int argc, char** argv, SetupOptions* options, char* error, int errorSize) {
+SetupOptionsResult ParseSetupOptions(int argc, char** argv, SetupOptions* options, char* error,
+                                     int errorSize) {
     *options = SetupOptions{};
     for (int i = 1; i < argc; ++i) {
-        CommandWord word =
-            ReadCommandWord(argc, argv, &i, Options, int(sizeof Options / sizeof Options[0]), error, errorSize);
+        CommandWord word = ReadCommandWord(
+            argc, argv, &i, Options, int(sizeof Options / sizeof Options[0]), error, errorSize);
         if (word.Step == WordStep::Error) return SetupOptionsResult::Error;
         if (word.Step == WordStep::EndOfOptions) {
             std::snprintf(error, size_t(errorSize), "unknown option '%s'", argv[i]);
@@ -108,8 +117,8 @@ SetupOptionsResult ParseSetupOptions(int argc, char** argv, SetupOptions* option
             options->Print = true;
     }
     // --home alone names a folder for a dialogue there.
-    bool fields = options->MessageFile || options->BbsName || options->DataBits || options->Parity ||
-                  options->StopBits || options->LockedSpeed || options->Print;
+    bool fields = options->MessageFile || options->BbsName || options->DataBits ||
+                  options->Parity || options->StopBits || options->LockedSpeed || options->Print;
     return fields ? SetupOptionsResult::Apply : SetupOptionsResult::Dialogue;
 }
 
@@ -122,15 +131,19 @@ ConfigRecord NewConfigRecord() {
     return record;
 }
 
-bool ApplySetupOptions(const SetupOptions& options, ConfigRecord* record, char* error, int errorSize) {
+bool ApplySetupOptions(const SetupOptions& options, ConfigRecord* record, char* error,
+                       int errorSize) {
     ConfigRecord next = *record;
     long n = 0;
-    if (options.MessageFile && !TextValue("message-file", options.MessageFile, &next.MessageFilePath, error, errorSize))
+    if (options.MessageFile &&
+        !TextValue("message-file", options.MessageFile, &next.MessageFilePath, error, errorSize))
         return false;
-    if (options.BbsName && !TextValue("bbs-name", options.BbsName, &next.BbsName, error, errorSize)) return false;
+    if (options.BbsName && !TextValue("bbs-name", options.BbsName, &next.BbsName, error, errorSize))
+        return false;
     if (options.DataBits) {
         if (!NumberIn(options.DataBits, 5, 8, &n))
-            return Fail(error, errorSize, "--data-bits is 5, 6, 7 or 8, not '%s'", options.DataBits);
+            return Fail(error, errorSize, "--data-bits is 5, 6, 7 or 8, not '%s'",
+                        options.DataBits);
         next.DataBits = uint8_t(n);
     }
     if (options.Parity) {
@@ -154,7 +167,8 @@ bool ApplySetupOptions(const SetupOptions& options, ConfigRecord* record, char* 
                     if (LockedRates[i] == n) place = i + 1;
             if (!place)
                 return Fail(error, errorSize,
-                            "--locked-speed is no, or one of 300, 600, 1200, 2400, 4800, 9600, 19200 and 38400, not '%s'",
+                            "--locked-speed is no, or one of 300, 600, 1200, 2400, 4800, 9600, "
+                            "19200 and 38400, not '%s'",
                             options.LockedSpeed);
             next.LockedSpeedFlag = 1;
             next.LockedSpeed = uint8_t(place);
@@ -166,13 +180,16 @@ bool ApplySetupOptions(const SetupOptions& options, ConfigRecord* record, char* 
 
 std::string PrintedConfig(const ConfigRecord& record) {
     std::string out;
-    auto line = [&](const char* key, const std::string& value) { out += std::string(key) + " = " + value + "\n"; };
+    auto line = [&](const char* key, const std::string& value) {
+        out += std::string(key) + " = " + value + "\n";
+    };
     line("message-file", Cp437ToUtf8(record.MessageFilePath.View()));
     line("bbs-name", Cp437ToUtf8(record.BbsName.View()));
     line("data-bits", std::to_string(record.DataBits));
     line("parity", Cp437ToUtf8(std::string(1, record.Parity)));
     line("stop-bits", std::to_string(record.StopBits));
-    line("locked-speed", record.LockedSpeedFlag ? std::to_string(LockedSpeedRate(record.LockedSpeed)) : "no");
+    line("locked-speed",
+         record.LockedSpeedFlag ? std::to_string(LockedSpeedRate(record.LockedSpeed)) : "no");
     return out;
 }
 
@@ -180,7 +197,8 @@ void RunSetupWithOptions(const SetupOptions& options) {
     InstallSignalHandlers();
     KitResetAll();
     if (int err = options.Home ? EnterFolder(options.Home) : 0) {
-        std::fprintf(stderr, "tarnwick-setup: cannot use the folder %s: %s\n", options.Home, std::strerror(err));
+        std::fprintf(stderr, "tarnwick-setup: cannot use the folder %s: %s\n", options.Home,
+                     std::strerror(err));
         Halt(ExitBadCommandLine);
     }
     std::string path;
@@ -192,11 +210,12 @@ void RunSetupWithOptions(const SetupOptions& options) {
         std::fprintf(stderr, "tarnwick-setup: %s\n", error);
         Halt(ExitBadCommandLine);
     }
-    bool changes = options.MessageFile || options.BbsName || options.DataBits || options.Parity || options.StopBits ||
-                   options.LockedSpeed;
+    bool changes = options.MessageFile || options.BbsName || options.DataBits || options.Parity ||
+                   options.StopBits || options.LockedSpeed;
     if (changes) WriteConfigRecord(record);
     if (options.Print) {
-        if (!exists && !changes) ReadConfigRecord(&record);  // nothing to print: the report of a missing file
+        if (!exists && !changes)
+            ReadConfigRecord(&record);  // nothing to print: the report of a missing file
         std::fputs(PrintedConfig(record).c_str(), stdout);
     }
     Halt(ExitOrdinary);

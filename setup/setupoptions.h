@@ -24,11 +24,13 @@ struct SetupOptions {
 enum class SetupOptionsResult : uint8_t { Dialogue, Apply, Help, Version, Error };
 
 // error receives a one-line reason on Error.
-SetupOptionsResult ParseSetupOptions(int argc, char** argv, SetupOptions* options, char* error, int errorSize);
+SetupOptionsResult ParseSetupOptions(int argc, char** argv, SetupOptions* options, char* error,
+                                     int errorSize);
 
 // Puts the fields given into record, after checking every one: false, with a
 // reason, when one cannot be stored (then nothing is changed).
-bool ApplySetupOptions(const SetupOptions& options, ConfigRecord* record, char* error, int errorSize);
+bool ApplySetupOptions(const SetupOptions& options, ConfigRecord* record, char* error,
+                       int errorSize);
 
 // The record of a missing TARNWICK.CFG: reserved bytes zero, 8 data bits, no
 // parity, 1 stop bit, not locked, no texts.

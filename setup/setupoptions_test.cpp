@@ -11,7 +11,8 @@ namespace {
 
 // The options point into the words of the command line: they are kept for
 // the whole test.
-SetupOptionsResult Parse(std::vector<std::string> words, SetupOptions* options, std::string* error = nullptr) {
+SetupOptionsResult Parse(std::vector<std::string> words, SetupOptions* options,
+                         std::string* error = nullptr) {
     static std::vector<std::vector<std::string>> kept;
     kept.push_back(std::move(words));
     std::vector<std::string>& args = kept.back();
@@ -20,12 +21,15 @@ SetupOptionsResult Parse(std::vector<std::string> words, SetupOptions* options, 
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     char text[200] = "";
-    SetupOptionsResult r = ParseSetupOptions(int(args.size()), argv.data(), options, text, sizeof text);
+    SetupOptionsResult r =
+        ParseSetupOptions(int(args.size()), argv.data(), options, text, sizeof text);
     if (error) *error = text;
     return r;
 }
 
-std::string Bytes(const ConfigRecord& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); }
+std::string Bytes(const ConfigRecord& r) {
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
 
 // A record whose every byte is set to something, so that a byte changed by
 // mistake shows.
@@ -40,7 +44,8 @@ TEST(SetupOptions, CommandLines) {
     SetupOptions o;
     std::string error;
     EXPECT_EQ(Parse({}, &o), SetupOptionsResult::Dialogue);
-    EXPECT_EQ(Parse({"--home", "/srv/door"}, &o), SetupOptionsResult::Dialogue) << "a folder for the dialogue";
+    EXPECT_EQ(Parse({"--home", "/srv/door"}, &o), SetupOptionsResult::Dialogue)
+        << "a folder for the dialogue";
     EXPECT_STREQ(o.Home, "/srv/door");
     EXPECT_EQ(Parse({"--bbs-name=Harbor Light", "--print"}, &o), SetupOptionsResult::Apply);
     EXPECT_STREQ(o.BbsName, "Harbor Light");
@@ -99,7 +104,9 @@ TEST(SetupOptions, OnlyTheFieldsGivenChange) {
         }
     }
     SetupOptions o;
-    Parse({"--bbs-name", "Caf\u00e9", "--message-file", std::string(255, 'p'), "--locked-speed", "19200"}, &o);
+    Parse({"--bbs-name", "Caf\u00e9", "--message-file", std::string(255, 'p'), "--locked-speed",
+           "19200"},
+          &o);
     ConfigRecord r = Hostile();
     char error[200];
     ASSERT_TRUE(ApplySetupOptions(o, &r, error, sizeof error)) << error;
@@ -121,7 +128,8 @@ TEST(SetupOptions, PrintGivenBackIsTheSameRecord) {
     r.LockedSpeed = 8;
     std::string printed = PrintedConfig(r);
     EXPECT_EQ(printed,
-              "message-file = C:\\WC30\\DISP\\HELLO3.BBS\nbbs-name = Caf\u00e9 \u2591 Board = good\ndata-bits = 7\n"
+              "message-file = C:\\WC30\\DISP\\HELLO3.BBS\nbbs-name = Caf\u00e9 \u2591 Board = "
+              "good\ndata-bits = 7\n"
               "parity = E\nstop-bits = 2\nlocked-speed = 38400\n");
     std::vector<std::string> args;
     std::istringstream lines(printed);

@@ -43,4 +43,6 @@ inline CodeStep ReadColourCode(ColourCodeReader* reader, uint8_t ch) {
 // foreground, but a caller's terminal reads the empty last parameter as a
 // reset and shows its own colours (ColourSequenceResets).
 void ColourSequence(int foreground, int background, char* out, int size);
-inline bool ColourSequenceResets(int background) { return background > 7; }
+inline bool ColourSequenceResets(int background) {
+    return background > 7;
+}

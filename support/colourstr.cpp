@@ -4,7 +4,9 @@ namespace {
 
 // Length of the colour code starting at i, or 0 for an ordinary character.
 // The two characters between the "@" signs are not looked at.
-size_t CodeAt(std::string_view text, size_t i) { return text[i] == '@' && i + 3 < text.size() && text[i + 3] == '@' ? 4 : 0; }
+size_t CodeAt(std::string_view text, size_t i) {
+    return text[i] == '@' && i + 3 < text.size() && text[i + 3] == '@' ? 4 : 0;
+}
 
 }  // namespace
 

@@ -7,7 +7,9 @@
 #include "support/bstring.h"
 
 // A letter a to z as its capital; every other byte as it is.
-inline char UpperCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+inline char UpperCase(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
 
 String255 TrimRight(std::string_view text);
 String255 PadOrCut(std::string_view text, int width);

@@ -9,8 +9,10 @@ namespace {
 TEST(ColourStrings, TrimRight) {
     struct Case {
         std::string In, Out;
-    } cases[] = {{"word   ", "word"}, {" lead", " lead"}, {"   ", " "}, {"", ""}, {"tab\t", "tab\t"}, {"a b ", "a b"}};
-    for (const auto& c : cases) EXPECT_EQ(std::string(TrimRight(c.In).View()), c.Out) << "[" << c.In << "]";
+    } cases[] = {{"word   ", "word"}, {" lead", " lead"}, {"   ", " "}, {"", ""},
+                 {"tab\t", "tab\t"},  {"a b ", "a b"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(TrimRight(c.In).View()), c.Out) << "[" << c.In << "]";
 }
 
 TEST(ColourStrings, PadOrCut) {
@@ -26,16 +28,18 @@ TEST(ColourStrings, PadOrCut) {
         {"\xDB\xDBS\xDB\xDB and more", 5, "\xDB\xDBS\xDB\xDB"},
         {"@0E@text", 2, "@0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(std::string(PadOrCut(c.In, c.Width).View()), c.Out) << c.In;
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(PadOrCut(c.In, c.Width).View()), c.Out) << c.In;
 }
 
 TEST(ColourStrings, Initials) {
     struct Case {
         std::string In, Out;
     } cases[] = {
-        {"sam sysop", "SS"},         {"Mary-Ann O'Neil", "MO"}, {"Sam  Sysop", "S S"},
-        {" sam", " S"},              {"sam ", "S"},             {"", ""},
-        {"ANONYMOUS", "A"},          {"\x82ric", "\x82"},
+        {"sam sysop", "SS"},   {"Mary-Ann O'Neil", "MO"},
+        {"Sam  Sysop", "S S"}, {" sam", " S"},
+        {"sam ", "S"},         {"", ""},
+        {"ANONYMOUS", "A"},    {"\x82ric", "\x82"},
     };
     for (const auto& c : cases) EXPECT_EQ(std::string(Initials(c.In).View()), c.Out) << c.In;
 }

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
-#include "platform/runerror.h"
 #include "platform/dosfile.h"
+#include "platform/runerror.h"
 #include "support/number.h"
 
 namespace {
@@ -20,7 +20,9 @@ constexpr int MaxWord = 32;
 // The controls of code page 437 text: 0 to 31 and DEL. In a name they could
 // only act on a terminal that shows it (the message file's header, a board
 // that shows the file, the sysop's list); no board writes one there.
-bool IsNameControl(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
+bool IsNameControl(char c) {
+    return static_cast<unsigned char>(c) < 32 || c == 127;
+}
 
 DropFileInfo Info;
 
@@ -165,7 +167,8 @@ int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out) {
         switch (line) {
             case 1:
                 number(&n);
-                out->CommType = int8_t(std::clamp<int64_t>(n, -99, 99));  // other than 0 to 2: unknown to the door
+                out->CommType = int8_t(
+                    std::clamp<int64_t>(n, -99, 99));  // other than 0 to 2: unknown to the door
                 out->ComPortName = n == 0 ? "COM0:" : "COM1:";
                 break;
             case 2:
@@ -193,8 +196,10 @@ int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out) {
                 std::string_view e = emulation.View();
                 while (!e.empty() && e.back() == ' ') e.remove_suffix(1);
                 int32_t code = 0;
-                bool graphics = ParseWholeNumber(e, &code) ? code >= 1
-                                                           : !e.empty() && !(e.size() == 5 && strncasecmp(e.data(), "ASCII", 5) == 0);
+                bool graphics =
+                    ParseWholeNumber(e, &code)
+                        ? code >= 1
+                        : !e.empty() && !(e.size() == 5 && strncasecmp(e.data(), "ASCII", 5) == 0);
                 out->GraphicsCode = graphics ? "GR" : "NG";
                 break;
             }
@@ -218,7 +223,8 @@ std::string_view NextLine(std::string_view* rest) {
         *rest = {};
         return line;
     }
-    size_t skip = (*rest)[end] == '\r' && end + 1 < rest->size() && (*rest)[end + 1] == '\n' ? 2 : 1;
+    size_t skip =
+        (*rest)[end] == '\r' && end + 1 < rest->size() && (*rest)[end + 1] == '\n' ? 2 : 1;
     rest->remove_prefix(end + skip);
     return line;
 }
@@ -279,10 +285,13 @@ namespace {
 
 bool StartsWithPort(std::string_view line) {
     line = Trimmed(line);
-    return line.size() >= 4 && strncasecmp(line.data(), "COM", 3) == 0 && line[3] >= '0' && line[3] <= '9';
+    return line.size() >= 4 && strncasecmp(line.data(), "COM", 3) == 0 && line[3] >= '0' &&
+           line[3] <= '9';
 }
 
-bool IsNumberLine(std::string_view line, int32_t* value) { return ParseWholeNumber(Trimmed(line), value); }
+bool IsNumberLine(std::string_view line, int32_t* value) {
+    return ParseWholeNumber(Trimmed(line), value);
+}
 
 }  // namespace
 
@@ -321,17 +330,27 @@ void ReadDropFile(std::string_view name, std::string_view report, DropLayout kin
     if (err) RunTimeError(err, operation, report);
     err = kind == DropLayout::Door32Sys ? ParseDoor32Sys(data, total, &Info)
           : kind == DropLayout::Dorinfo ? ParseDorinfo(data, total, &Info)
-                                      : ParseDoorSys(data, total, &Info);
+                                        : ParseDoorSys(data, total, &Info);
     if (err) RunTimeError(err, "reading a number in", report);
 }
 
 }  // namespace
 
-void ReadDoor32Sys(std::string_view name, std::string_view report) { ReadDropFile(name, report, DropLayout::Door32Sys); }
+void ReadDoor32Sys(std::string_view name, std::string_view report) {
+    ReadDropFile(name, report, DropLayout::Door32Sys);
+}
 
-void ReadDoorSys(std::string_view name, std::string_view report) { ReadDropFile(name, report, DropLayout::DoorSys); }
+void ReadDoorSys(std::string_view name, std::string_view report) {
+    ReadDropFile(name, report, DropLayout::DoorSys);
+}
 
-void ReadDorinfo(std::string_view name, std::string_view report) { ReadDropFile(name, report, DropLayout::Dorinfo); }
+void ReadDorinfo(std::string_view name, std::string_view report) {
+    ReadDropFile(name, report, DropLayout::Dorinfo);
+}
 
-DropFileInfo& DropInfo() { return Info; }
-void DoorSysReset() { Info = DropFileInfo{}; }
+DropFileInfo& DropInfo() {
+    return Info;
+}
+void DoorSysReset() {
+    Info = DropFileInfo{};
+}

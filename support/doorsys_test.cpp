@@ -20,12 +20,40 @@ std::string Join(const std::vector<std::string>& lines, const std::string& end) 
 }
 
 // The lines a typical BBS writes; speeds and minutes as Linux BBSes give them.
-std::vector<std::string> Lines(const std::string& port = "COM1:", const std::string& speed = "38400",
+std::vector<std::string> Lines(const std::string& port = "COM1:",
+                               const std::string& speed = "38400",
                                const std::string& minutes = "256", size_t count = 52) {
-    std::vector<std::string> l = {port, speed, "8", "1", "19200", "Y", "N", "Y", "Y", "Sam Sysop",
-                                  "Testville, XX", "555-0100", "555-0101", "hunter2", "110", "42", "12/22/26",
-                                  "15360", minutes, "GR", "24", "N", "1,2", "12", "12/31/99", "7", "Z", "3",
-                                  "4", "100", "9999"};
+    std::vector<std::string> l = {port,
+                                  speed,
+                                  "8",
+                                  "1",
+                                  "19200",
+                                  "Y",
+                                  "N",
+                                  "Y",
+                                  "Y",
+                                  "Sam Sysop",
+                                  "Testville, XX",
+                                  "555-0100",
+                                  "555-0101",
+                                  "hunter2",
+                                  "110",
+                                  "42",
+                                  "12/22/26",
+                                  "15360",
+                                  minutes,
+                                  "GR",
+                                  "24",
+                                  "N",
+                                  "1,2",
+                                  "12",
+                                  "12/31/99",
+                                  "7",
+                                  "Z",
+                                  "3",
+                                  "4",
+                                  "100",
+                                  "9999"};
     while (l.size() < count) l.push_back("extra");
     l.resize(count);
     return l;
@@ -47,12 +75,16 @@ TEST(DoorSys, LineEndsOfRealDropFiles) {
         unsigned Minutes;
     } cases[] = {
         {"CR LF, 31 lines", Join(Lines("COM1:", "38400", "256", 31), "\r\n"), "COM1:", 38400, 256},
-        {"LF only, 52 lines", Join(Lines("COM1:", "57600", "32699", 52), "\n"), "COM1:", 57600, 32699},
-        {"LF only, port without colon", Join(Lines("COM1", "38400", "256", 31), "\n"), "COM1", 38400, 256},
+        {"LF only, 52 lines", Join(Lines("COM1:", "57600", "32699", 52), "\n"), "COM1:", 57600,
+         32699},
+        {"LF only, port without colon", Join(Lines("COM1", "38400", "256", 31), "\n"), "COM1",
+         38400, 256},
         {"CR only", Join(Lines("COM2:", "2400", "60", 31), "\r"), "COM2:", 2400, 60},
         {"hexadecimal minutes", Join(Lines("COM1:", "9600", "$3C", 31), "\r\n"), "COM1:", 9600, 60},
-        {"negative minutes are none", Join(Lines("COM1:", "9600", "-5", 31), "\r\n"), "COM1:", 9600, 0},
-        {"minutes past the field", Join(Lines("COM1:", "9600", "70000", 31), "\r\n"), "COM1:", 9600, 65535},
+        {"negative minutes are none", Join(Lines("COM1:", "9600", "-5", 31), "\r\n"), "COM1:", 9600,
+         0},
+        {"minutes past the field", Join(Lines("COM1:", "9600", "70000", 31), "\r\n"), "COM1:", 9600,
+         65535},
     };
     for (const auto& c : cases) {
         DropFileInfo info = Parse(c.Bytes);
@@ -127,7 +159,9 @@ TEST(DoorSys, ShortAndOddFiles) {
     EXPECT_EQ(character.DropDataBits, '\r');
 
     // Byte 26 ends the data.
-    DropFileInfo cut = Parse("COM1:\r\n2400\r\n\x1a" "8\r\n1\r\n");
+    DropFileInfo cut = Parse(
+        "COM1:\r\n2400\r\n\x1a"
+        "8\r\n1\r\n");
     EXPECT_EQ(cut.BaudRate, 2400);
     EXPECT_EQ(cut.DropDataBits, 26);
     EXPECT_EQ(cut.NodeNumber, 0);
@@ -159,7 +193,8 @@ TEST(DoorSys, FoundWhateverTheCaseOfItsName) {
 
 std::string FileOf(const std::string& relative) {
     const char* root = std::getenv("TARNWICK_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/testing/dropfiles/" + relative, std::ios::binary);
+    std::ifstream in(std::string(root ? root : ".") + "/testing/dropfiles/" + relative,
+                     std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
@@ -174,7 +209,7 @@ TEST(Door32Sys, AsTheBbsesWriteIt) {
         {"synchronet/DOOR32.SYS", 2, 12, 38400, 45, "GR"},
         {"synchronet/stdio-mode/DOOR32.SYS", 0, -1, 38400, 45, "GR"},
         {"enigma/door32.sys", 2, -1, 65535, 546, "GR"},  // 115200: capped, never wrapped
-        {"wwiv/door32.sys", 0, 5, 38400, 2640, "GR"},     // seconds in the minutes line
+        {"wwiv/door32.sys", 0, 5, 38400, 2640, "GR"},    // seconds in the minutes line
         {"magicka/door32.sys", 2, 4, 38400, 45, "GR"},
         {"maximus-ng/door32.sys", 2, 5, 38400, 45, "GR"},  // the emulation as a word
     };
@@ -182,7 +217,9 @@ TEST(Door32Sys, AsTheBbsesWriteIt) {
         std::string bytes = FileOf(c.File);
         ASSERT_FALSE(bytes.empty()) << c.File;
         DropFileInfo info;
-        EXPECT_EQ(ParseDoor32Sys(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &info), 0) << c.File;
+        EXPECT_EQ(
+            ParseDoor32Sys(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &info), 0)
+            << c.File;
         EXPECT_EQ(info.CommType, c.CommType) << c.File;
         EXPECT_EQ(info.CommHandle, c.Handle) << c.File;
         EXPECT_EQ(info.BaudRate, c.Speed) << c.File;
@@ -204,8 +241,8 @@ TEST(Door32Sys, EmulationsShortFilesAndBadNumbers) {
     struct Case {
         std::string Emulation;
         const char* Graphics;
-    } emulations[] = {{"0", "NG"}, {"1", "GR"}, {"3", "GR"}, {"ASCII", "NG"}, {"ascii", "NG"}, {"ANSI", "GR"},
-                      {"AVATAR", "GR"}, {"", "NG"}};
+    } emulations[] = {{"0", "NG"},     {"1", "GR"},    {"3", "GR"},      {"ASCII", "NG"},
+                      {"ascii", "NG"}, {"ANSI", "GR"}, {"AVATAR", "GR"}, {"", "NG"}};
     for (const auto& e : emulations) {
         int err = -1;
         DropFileInfo info = parse(head + e.Emulation + "\n2\n", &err);
@@ -234,19 +271,23 @@ TEST(Dorinfo, AsTheBbsesWriteIt) {
         unsigned Speed, Minutes;
         const char* Graphics;
     } cases[] = {
-        {"enigma/DORINFO2.DEF", "Jane Jane", "COM1", 57600, 546, "GR"},  // the board writes the first name twice
+        {"enigma/DORINFO2.DEF", "Jane Jane", "COM1", 57600, 546,
+         "GR"},  // the board writes the first name twice
         {"magicka/dorinfo1.def", "Jane Caller", "COM1", 38400, 45, "GR"},
         {"maximus-ng/Dorinfo1.Def", "JANE CALLER", "COM5", 38400, 45, "GR"},
         {"maximus-ng/local/Dorinfo1.Def", "JANE CALLER", "COM0", 38400, 45, "GR"},
         {"synchronet/DORINFO2.DEF", "JANE CALLER", "COM1", 38400, 45, "GR"},
-        {"wwiv/dorinfo1.def", "JANE CALLER", "COM1", 38400, 44, "GR"},  // the whole name on the first line
+        {"wwiv/dorinfo1.def", "JANE CALLER", "COM1", 38400, 44,
+         "GR"},  // the whole name on the first line
         {"wwiv/local/dorinfo1.def", "JANE CALLER", "COM0", 0, 60, "GR"},
     };
     for (const auto& c : cases) {
         std::string bytes = FileOf(c.File);
         ASSERT_FALSE(bytes.empty()) << c.File;
         DropFileInfo info;
-        EXPECT_EQ(ParseDorinfo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &info), 0) << c.File;
+        EXPECT_EQ(ParseDorinfo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &info),
+                  0)
+            << c.File;
         EXPECT_EQ(info.UserName, c.User) << c.File;
         EXPECT_EQ(info.ComPortName, c.Port) << c.File;
         EXPECT_EQ(info.BaudRate, c.Speed) << c.File;
@@ -279,7 +320,10 @@ TEST(Dorinfo, GraphicsShortFilesAndBadNumbers) {
     EXPECT_EQ(err, 106) << "minutes that are no number";
     parse("BBS\nSam\n", &err);
     EXPECT_EQ(err, 106) << "a file that ends before its minutes";
-    parse(head + "1\n10\n30\n\x1a" "garbage", &err);
+    parse(head +
+              "1\n10\n30\n\x1a"
+              "garbage",
+          &err);
     EXPECT_EQ(err, 0) << "byte 26 ends it";
 }
 
@@ -300,7 +344,8 @@ TEST(DropFileNames, ControlsAreLeftOutBeforeTheWidthCounts) {
         {"code page 437 letters stay", "J\x84rg \x99zt\xfc", "J\x84rg \x99zt\xfc"},
         {"forty controls, then the name", std::string(40, '\x1b') + "Jane", "Jane"},
     };
-    auto parseWith = [](int (*parse)(const uint8_t*, size_t, DropFileInfo*), const std::string& bytes) {
+    auto parseWith = [](int (*parse)(const uint8_t*, size_t, DropFileInfo*),
+                        const std::string& bytes) {
         DropFileInfo info;
         EXPECT_EQ(parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &info), 0);
         return std::string(info.UserName.View());
@@ -311,7 +356,8 @@ TEST(DropFileNames, ControlsAreLeftOutBeforeTheWidthCounts) {
         EXPECT_EQ(parseWith(ParseDoorSys, Join(doorSys, "\r\n")), c.Read) << "DOOR.SYS, " << c.Name;
         std::string door32 = "2\n5\n38400\nBBS\n1\n" + c.Given + "\nalias\n10\n30\nANSI\n2\n";
         EXPECT_EQ(parseWith(ParseDoor32Sys, door32), c.Read) << "DOOR32.SYS, " << c.Name;
-        std::string dorinfo = "BBS\nSam\nSysop\nCOM1\n2400\n0\n" + c.Given + "\n\nHere\n1\n10\n30\n";
+        std::string dorinfo =
+            "BBS\nSam\nSysop\nCOM1\n2400\n0\n" + c.Given + "\n\nHere\n1\n10\n30\n";
         EXPECT_EQ(parseWith(ParseDorinfo, dorinfo), c.Read) << "DORINFOn.DEF, " << c.Name;
     }
 }
@@ -327,19 +373,27 @@ TEST(DropLayouts, ByTheLinesAsByTheName) {
         const char* File;
         DropLayout Layout;
     } cases[] = {
-        {"enigma/DOOR.SYS", DropLayout::DoorSys},          {"enigma/door32.sys", DropLayout::Door32Sys},
-        {"enigma/DORINFO2.DEF", DropLayout::Dorinfo},      {"magicka/door.sys", DropLayout::DoorSys},
-        {"magicka/door32.sys", DropLayout::Door32Sys},     {"magicka/dorinfo1.def", DropLayout::Dorinfo},
-        {"maximus-ng/door32.sys", DropLayout::Door32Sys},  {"maximus-ng/Dorinfo1.Def", DropLayout::Dorinfo},
-        {"synchronet/DOOR.SYS", DropLayout::DoorSys},      {"synchronet/DOOR32.SYS", DropLayout::Door32Sys},
-        {"synchronet/DORINFO2.DEF", DropLayout::Dorinfo},  {"synchronet/stdio-mode/DOOR32.SYS", DropLayout::Door32Sys},
-        {"wwiv/door.sys", DropLayout::DoorSys},            {"wwiv/door32.sys", DropLayout::Door32Sys},
+        {"enigma/DOOR.SYS", DropLayout::DoorSys},
+        {"enigma/door32.sys", DropLayout::Door32Sys},
+        {"enigma/DORINFO2.DEF", DropLayout::Dorinfo},
+        {"magicka/door.sys", DropLayout::DoorSys},
+        {"magicka/door32.sys", DropLayout::Door32Sys},
+        {"magicka/dorinfo1.def", DropLayout::Dorinfo},
+        {"maximus-ng/door32.sys", DropLayout::Door32Sys},
+        {"maximus-ng/Dorinfo1.Def", DropLayout::Dorinfo},
+        {"synchronet/DOOR.SYS", DropLayout::DoorSys},
+        {"synchronet/DOOR32.SYS", DropLayout::Door32Sys},
+        {"synchronet/DORINFO2.DEF", DropLayout::Dorinfo},
+        {"synchronet/stdio-mode/DOOR32.SYS", DropLayout::Door32Sys},
+        {"wwiv/door.sys", DropLayout::DoorSys},
+        {"wwiv/door32.sys", DropLayout::Door32Sys},
         {"wwiv/dorinfo1.def", DropLayout::Dorinfo},
     };
     for (const auto& c : cases) {
         std::string bytes = FileOf(c.File);
         ASSERT_FALSE(bytes.empty()) << c.File;
-        EXPECT_EQ(DropLayoutOfContent(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), c.Layout)
+        EXPECT_EQ(DropLayoutOfContent(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                  c.Layout)
             << c.File;
     }
     EXPECT_EQ(DropLayoutOfContent(reinterpret_cast<const uint8_t*>("junk"), 4), DropLayout::DoorSys)

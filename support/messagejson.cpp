@@ -28,7 +28,9 @@ void AppendJsonString(std::string* out, std::string_view utf8) {
 }
 
 // A text of code page 437 as JSON: its glyphs in UTF-8.
-void AppendCp437(std::string* out, std::string_view cp437) { AppendJsonString(out, Cp437ToGlyphs(cp437)); }
+void AppendCp437(std::string* out, std::string_view cp437) {
+    AppendJsonString(out, Cp437ToGlyphs(cp437));
+}
 
 struct Run {
     ShownColours Colours;
@@ -72,7 +74,9 @@ void AppendFacts(std::string* out, const MessageFacts& facts) {
         *out += "null";
     else
         AppendJsonString(out, facts.Time);
-    *out += ",\n  \"node\": " + (facts.Node < 0 ? std::string("null") : std::to_string(facts.Node)) + ",\n";
+    *out +=
+        ",\n  \"node\": " + (facts.Node < 0 ? std::string("null") : std::to_string(facts.Node)) +
+        ",\n";
 }
 
 }  // namespace
@@ -80,7 +84,9 @@ void AppendFacts(std::string* out, const MessageFacts& facts) {
 std::string MessageFileAuthor(std::string_view file) {
     constexpr std::string_view Before = " left by @0D@", After = " @01@\xC4\xC4";
     size_t at = file.find(Before), line = file.find('\n');
-    if (at == std::string_view::npos || (line != std::string_view::npos && at > file.find('\n', line + 1))) return {};
+    if (at == std::string_view::npos ||
+        (line != std::string_view::npos && at > file.find('\n', line + 1)))
+        return {};
     at += Before.size();
     size_t end = file.find(After, at);
     if (end == std::string_view::npos) return {};
@@ -112,8 +118,9 @@ std::string RenderMessageJson(std::string_view file, const MessageFacts& facts) 
             out += k ? ", {\"text\": " : "{\"text\": ";
             AppendCp437(&out, run.Text);
             char colours[64];
-            std::snprintf(colours, sizeof colours, ", \"fg\": %d, \"bg\": %d, \"blink\": %s}", run.Colours.Foreground,
-                          run.Colours.Background, run.Colours.Blink ? "true" : "false");
+            std::snprintf(colours, sizeof colours, ", \"fg\": %d, \"bg\": %d, \"blink\": %s}",
+                          run.Colours.Foreground, run.Colours.Background,
+                          run.Colours.Blink ? "true" : "false");
             out += colours;
         }
         out += "]}";

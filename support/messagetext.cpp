@@ -10,7 +10,8 @@ constexpr std::string_view ClearMacro = "@CLS@";
 constexpr std::string_view PauseMacro = "@PAUSE@";
 
 bool MacroAt(std::string_view text, size_t at, std::string_view macro) {
-    return text.size() - at >= macro.size() && strncasecmp(text.data() + at, macro.data(), macro.size()) == 0;
+    return text.size() - at >= macro.size() &&
+           strncasecmp(text.data() + at, macro.data(), macro.size()) == 0;
 }
 
 // The length of the macro at text[at], or 0.
@@ -40,7 +41,9 @@ std::string DropMacros(std::string text) {
     return text;
 }
 
-bool ShownControl(unsigned char c) { return c >= 32 || c == '\r' || c == '\n'; }
+bool ShownControl(unsigned char c) {
+    return c >= 32 || c == '\r' || c == '\n';
+}
 
 std::string WithoutControls(std::string_view text) {
     std::string out;
@@ -52,7 +55,9 @@ std::string WithoutControls(std::string_view text) {
 
 }  // namespace
 
-String255 WithoutBoardMacros(std::string_view line) { return String255(DropMacros(std::string(line))); }
+String255 WithoutBoardMacros(std::string_view line) {
+    return String255(DropMacros(std::string(line)));
+}
 
 ShownMessage PrepareShownMessage(std::string_view file) {
     ShownMessage m;
@@ -67,7 +72,8 @@ ShownMessage PrepareShownMessage(std::string_view file) {
     while (end > 0 && (rest[end - 1] == '\r' || rest[end - 1] == '\n')) --end;
     size_t lineStart = rest.find_last_of("\r\n", end == 0 ? 0 : end - 1);
     lineStart = lineStart == std::string_view::npos || end == 0 ? 0 : lineStart + 1;
-    if (end - lineStart == PauseMacro.size() && rest.substr(lineStart, PauseMacro.size()) == PauseMacro) {
+    if (end - lineStart == PauseMacro.size() &&
+        rest.substr(lineStart, PauseMacro.size()) == PauseMacro) {
         m.Pause = true;
         m.After = std::string(rest.substr(end));
         rest = rest.substr(0, lineStart);
@@ -83,7 +89,8 @@ namespace {
 // of the quoted message with the writer's initials.
 bool IsQuoteLine(std::string_view line) {
     if (line.substr(0, 4) == "@0F@") line.remove_prefix(4);
-    if (line.substr(0, 4) == "@09@" && line.find("This quote from a message by ") != std::string_view::npos)
+    if (line.substr(0, 4) == "@09@" &&
+        line.find("This quote from a message by ") != std::string_view::npos)
         return true;
     size_t mark = line.find("@09@>@07@");
     return line.substr(0, 4) == "@03@" && mark != std::string_view::npos && mark <= 8;
@@ -112,4 +119,3 @@ std::string FirstTypedLine(std::string_view file) {
     }
     return {};
 }
-

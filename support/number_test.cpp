@@ -10,9 +10,17 @@ TEST(WholeNumbers, DecimalAndHexadecimalWithin32Bits) {
         bool Ok;
         long Value;
     } cases[] = {
-        {"2400", true, 2400},  {"+38400", true, 38400}, {"-1", true, -1},     {"$960", true, 2400},
-        {"$ffffffff", true, -1}, {"abc", false, 0},     {"24x", false, 0},    {"", false, 0},
-        {"$", false, 0},       {"4294967296", false, 0}, {"2147483647", true, 2147483647},
+        {"2400", true, 2400},
+        {"+38400", true, 38400},
+        {"-1", true, -1},
+        {"$960", true, 2400},
+        {"$ffffffff", true, -1},
+        {"abc", false, 0},
+        {"24x", false, 0},
+        {"", false, 0},
+        {"$", false, 0},
+        {"4294967296", false, 0},
+        {"2147483647", true, 2147483647},
     };
     for (const auto& c : cases) {
         int32_t v = 0;

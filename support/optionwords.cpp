@@ -4,7 +4,9 @@ namespace {
 
 enum class Quoting : unsigned char { None, Single, Double };
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool Blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
@@ -25,7 +27,8 @@ bool SplitOptionWords(std::string_view text, std::vector<std::string>* words, st
             case Quoting::Double:
                 if (c == '"') {
                     now = Quoting::None;
-                } else if (c == '\\' && i + 1 < text.size() && std::string_view("\"\\$`").find(text[i + 1]) != std::string_view::npos) {
+                } else if (c == '\\' && i + 1 < text.size() &&
+                           std::string_view("\"\\$`").find(text[i + 1]) != std::string_view::npos) {
                     word.push_back(text[++i]);
                 } else {
                     word.push_back(c);

@@ -12,8 +12,8 @@
 namespace {
 
 uint32_t BigEndian(const std::string& s, size_t at) {
-    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
-           uint8_t(s[at + 3]);
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
+           uint32_t(uint8_t(s[at + 2])) << 8 | uint8_t(s[at + 3]);
 }
 
 // A PNG decoded as a viewer would: chunks with their checksums, the image
@@ -48,26 +48,30 @@ bool Decode(const std::string& png, Picture* out, std::string* why) {
             type = uint8_t(body[9]);
         } else if (kind == "PLTE") {
             for (size_t i = 0; i + 2 < body.size(); i += 3)
-                palette.push_back(uint32_t(uint8_t(body[i])) << 16 | uint32_t(uint8_t(body[i + 1])) << 8 |
-                                  uint8_t(body[i + 2]));
+                palette.push_back(uint32_t(uint8_t(body[i])) << 16 |
+                                  uint32_t(uint8_t(body[i + 1])) << 8 | uint8_t(body[i + 2]));
         } else if (kind == "IDAT") {
             data += body;
         }
         at += 12 + length;
     }
     int bits = type == 3 ? depth : type == 2 ? 24 : type == 6 ? 32 : 0;
-    if (!bits || (type == 3 && palette.empty())) return *why = "a colour type this test does not read", false;
-    size_t stride = (size_t(out->Width) * size_t(bits) + 7) / 8, step = bits >= 8 ? size_t(bits / 8) : 1;
+    if (!bits || (type == 3 && palette.empty()))
+        return *why = "a colour type this test does not read", false;
+    size_t stride = (size_t(out->Width) * size_t(bits) + 7) / 8,
+           step = bits >= 8 ? size_t(bits / 8) : 1;
     std::vector<uint8_t> raw((stride + 1) * out->Height);
     uLongf size = uLongf(raw.size());
-    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size())) != Z_OK ||
+    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(data.data()),
+                   uLong(data.size())) != Z_OK ||
         size != raw.size())
         return *why = "the image data does not inflate to its size", false;
     std::vector<uint8_t> prior(stride, 0), row(stride);
     for (uint32_t y = 0; y < out->Height; ++y) {
         const uint8_t* line = &raw[y * (stride + 1)];
         for (size_t i = 0; i < stride; ++i) {
-            int a = i >= step ? row[i - step] : 0, b = prior[i], c = i >= step ? prior[i - step] : 0, x = line[1 + i];
+            int a = i >= step ? row[i - step] : 0, b = prior[i],
+                c = i >= step ? prior[i - step] : 0, x = line[1 + i];
             switch (line[0]) {
                 case 0: row[i] = uint8_t(x); break;
                 case 1: row[i] = uint8_t(x + a); break;
@@ -97,17 +101,21 @@ std::vector<uint32_t> CellColours(const Picture& p, int column, int row) {
     std::vector<uint32_t> colours;
     for (int y = 0; y < PictureCellHeight; ++y)
         for (int x = 0; x < PictureCellWidth; ++x) {
-            uint32_t c = p.At(uint32_t((column - 1) * PictureCellWidth + x), uint32_t((row - 1) * PictureCellHeight + y));
+            uint32_t c = p.At(uint32_t((column - 1) * PictureCellWidth + x),
+                              uint32_t((row - 1) * PictureCellHeight + y));
             if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
         }
     return colours;
 }
 
-uint32_t Css(int colour) { return uint32_t(std::stoul(PcColourCss[colour] + 1, nullptr, 16)); }
+uint32_t Css(int colour) {
+    return uint32_t(std::stoul(PcColourCss[colour] + 1, nullptr, 16));
+}
 
 TEST(Picture, TheMessageDrawnInThePcFont) {
     std::string file =
-        "@CLS@\r\n@01@\xC4\xC4 @0B@left by @0D@Jane @01@\xC4\xC4\r\n@0E@\xCD\xCD\xCD\r\n@0F@<&>\" @1E@yellow on blue\r\n"
+        "@CLS@\r\n@01@\xC4\xC4 @0B@left by @0D@Jane @01@\xC4\xC4\r\n@0E@\xCD\xCD\xCD\r\n@0F@<&>\" "
+        "@1E@yellow on blue\r\n"
         "@0E@\xCD\xCD\xCD\r\n \r\n@PAUSE@\r\n";
     std::string png, why;
     ASSERT_TRUE(DrawMessagePicture(file, &png, &why)) << why;
@@ -123,7 +131,8 @@ TEST(Picture, TheMessageDrawnInThePcFont) {
     EXPECT_NE(std::find(cell.begin(), cell.end(), Css(1)), cell.end()) << "on blue";
     cell = CellColours(picture, 1, 4);
     EXPECT_NE(std::find(cell.begin(), cell.end(), Css(15)), cell.end()) << "white <";
-    EXPECT_EQ(CellColours(picture, 40, 4), std::vector<uint32_t>{Css(0)}) << "an empty cell is black";
+    EXPECT_EQ(CellColours(picture, 40, 4), std::vector<uint32_t>{Css(0)})
+        << "an empty cell is black";
 }
 
 // A colour code with background 8 or 9 makes a sequence that a caller's

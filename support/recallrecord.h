@@ -16,7 +16,8 @@ struct RecallRecord {
 };
 
 constexpr int RecallRecordSize = 25602;
-static_assert(sizeof(RecallRecord) == RecallRecordSize, "the record is stored as it lies in memory");
+static_assert(sizeof(RecallRecord) == RecallRecordSize,
+              "the record is stored as it lies in memory");
 constexpr const char* RecallFileName = "RECALL.DAT";
 
 inline int16_t ResumeLineOf(const RecallRecord& record) {

@@ -17,7 +17,8 @@ struct FormatRow {
     bool OfTheFile;
 };
 constexpr FormatRow Formats[] = {
-    {"ansi", true}, {"utf8", true}, {"text", true}, {"html", true}, {"png", true}, {"json", true}, {"atom", false},
+    {"ansi", true}, {"utf8", true}, {"text", true},  {"html", true},
+    {"png", true},  {"json", true}, {"atom", false},
 };
 static_assert(sizeof Formats / sizeof Formats[0] == size_t(MessageFormat::Atom) + 1);
 
@@ -33,7 +34,9 @@ constexpr std::string_view AnsiReset = "\x1b[0m";
 // sequence in effect, which changes nothing on the screen but leaves no code
 // to read: none goes on with an ESC.
 constexpr std::string_view BoardCodeIntroducers = "@|%~$^`";
-bool StartsBoardCode(char c) { return BoardCodeIntroducers.find(c) != std::string_view::npos; }
+bool StartsBoardCode(char c) {
+    return BoardCodeIntroducers.find(c) != std::string_view::npos;
+}
 
 struct AnsiSink {
     std::string Out;
@@ -51,8 +54,10 @@ struct AnsiSink {
     void Text(std::string_view text) {
         for (char c : text) {
             if (GuardCodes && LineOpen && c != '\r' && c != '\n') Out += Current;
-            if (c == '\n') LineOpen = true;
-            else if (c != '\r') LineOpen = false;
+            if (c == '\n')
+                LineOpen = true;
+            else if (c != '\r')
+                LineOpen = false;
             Out.push_back(c);
             if (GuardCodes && StartsBoardCode(c)) Out += Current;
         }
@@ -60,7 +65,8 @@ struct AnsiSink {
     void Colour(int foreground, int background) {
         char sequence[20];
         ColourSequence(foreground, background, sequence, sizeof sequence);
-        if (AsTerminalsShowIt && ColourSequenceResets(background)) std::snprintf(sequence, sizeof sequence, "\x1b[0m");
+        if (AsTerminalsShowIt && ColourSequenceResets(background))
+            std::snprintf(sequence, sizeof sequence, "\x1b[0m");
         Out += sequence;
         Current = sequence;
         LineOpen = false;
@@ -85,7 +91,8 @@ const char* const HtmlStyleHead =
     "<style>\n"
     "body { margin: 0; background: #000; color: #aaa;\n"
     "       font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; }\n"
-    "h1 { margin: 0; padding: 1vw 1vw 0; font-size: min(2.4vw, 24px); font-weight: normal; color: #55ffff; }\n"
+    "h1 { margin: 0; padding: 1vw 1vw 0; font-size: min(2.4vw, 24px); font-weight: normal; color: "
+    "#55ffff; }\n"
     "p { margin: 0; padding: 0.5vw 1vw 0; font-size: min(2vw, 16px); color: #aaa; }\n"
     "pre { margin: 0; padding: 1vw; background: #000; color: #aaa; font-family: inherit;\n"
     "      font-size: 2vw; line-height: 1.1; white-space: pre; }\n";
@@ -104,24 +111,27 @@ void AppendEscaped(std::string* out, std::string_view utf8) {
             case '\'': *out += "&#39;"; break;
             default:
                 // Of the controls XML takes only these; the forms hold no other.
-                if (static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t') out->push_back(c);
+                if (static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t')
+                    out->push_back(c);
         }
     }
 }
 
 namespace {
 
-
 // "2026-12-24T15:20:38+01:00" as a reader reads it: "24 December 2026, 15:20".
 std::string ShownTime(const std::string& time) {
-    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    if (std::sscanf(time.c_str(), "%4d-%2d-%2dT%2d:%2d", &year, &month, &day, &hour, &minute) != 5 || month < 1 ||
-        month > 12)
+    if (std::sscanf(time.c_str(), "%4d-%2d-%2dT%2d:%2d", &year, &month, &day, &hour, &minute) !=
+            5 ||
+        month < 1 || month > 12)
         return {};
     char text[64];
-    std::snprintf(text, sizeof text, "%d %s %d, %02d:%02d", day, months[month - 1], year, hour, minute);
+    std::snprintf(text, sizeof text, "%d %s %d, %02d:%02d", day, months[month - 1], year, hour,
+                  minute);
     return text;
 }
 
@@ -129,9 +139,10 @@ std::string HtmlPageHead(const MessageFacts& facts) {
     std::string title = "The message for the next caller", board;
     AppendEscaped(&board, Cp437ToGlyphs(facts.BoardName));
     if (!board.empty()) title += " at " + board;
-    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-                      title + "</title>\n" + HtmlStyleHead;
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+        title + "</title>\n" + HtmlStyleHead;
     char line[80];
     for (int i = 0; i < 16; ++i) {
         std::snprintf(line, sizeof line, ".f%d { color: %s; }\n", i, PcColourCss[i]);
@@ -143,7 +154,8 @@ std::string HtmlPageHead(const MessageFacts& facts) {
     }
     out += "</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n";
     std::string shown = ShownTime(facts.Time);
-    if (!shown.empty()) out += "<p>Left on <time datetime=\"" + facts.Time + "\">" + shown + "</time></p>\n";
+    if (!shown.empty())
+        out += "<p>Left on <time datetime=\"" + facts.Time + "\">" + shown + "</time></p>\n";
     return out + "<pre>";
 }
 
@@ -157,7 +169,8 @@ struct HtmlSink {
     void Flush() {
         if (Run.empty()) return;
         char tag[40];
-        std::snprintf(tag, sizeof tag, "<span class=\"f%d b%d\">", Open.Foreground, Open.Background);
+        std::snprintf(tag, sizeof tag, "<span class=\"f%d b%d\">", Open.Foreground,
+                      Open.Background);
         Out += tag;
         AppendEscaped(&Out, Cp437ToTerminalUtf8(Run));
         Out += "</span>";
@@ -180,9 +193,9 @@ struct HtmlSink {
 
 }  // namespace
 
-const char* const PcColourCss[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
-                                     "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
-                                     "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+const char* const PcColourCss[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
 bool ParseMessageFormat(std::string_view name, MessageFormat* out) {
     for (size_t i = 0; i < sizeof Formats / sizeof Formats[0]; ++i) {
@@ -193,9 +206,13 @@ bool ParseMessageFormat(std::string_view name, MessageFormat* out) {
     return false;
 }
 
-const char* MessageFormatName(MessageFormat format) { return Formats[int(format)].Name; }
+const char* MessageFormatName(MessageFormat format) {
+    return Formats[int(format)].Name;
+}
 
-bool FormOfTheFile(MessageFormat format) { return Formats[int(format)].OfTheFile; }
+bool FormOfTheFile(MessageFormat format) {
+    return Formats[int(format)].OfTheFile;
+}
 
 std::string MessageFormatNames(bool fileOnly) {
     std::vector<const char*> names;

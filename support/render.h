@@ -50,7 +50,8 @@ struct MessageFacts {
 // what a caller's terminal shows for the ansi form's sequences, which for a
 // colour code with background 8 or 9 (a sequence ending in ";", read as a
 // reset) are the terminal's own.
-std::string RenderMessage(std::string_view file, MessageFormat format, const MessageFacts& facts = {});
+std::string RenderMessage(std::string_view file, MessageFormat format,
+                          const MessageFacts& facts = {});
 
 // json: one object of the facts, the author as the next caller sees it, and
 // the lines as text and as runs of colours (support/messagejson.h).

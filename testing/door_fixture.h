@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "door/doorsettings.h"
 #include "door/editor.h"
 #include "door/run.h"
-#include "door/doorsettings.h"
 #include "door/statusbar.h"
 #include "kit/kit.h"
 #include "support/doorsys.h"

@@ -14,10 +14,10 @@
 
 // The folder, and the runs a test makes in it.
 class DoorHome : public ::testing::Test {
-   public:
+public:
     static constexpr const char* Message = "HELLO3.BBS";
 
-   protected:
+protected:
     void SetUp() override {
         Home.Write("TARNWICK.CFG", MakeConfig("Test BBS", Message));
         Home.Write("MLOGON.ASC", "%CLSHello\r\n");

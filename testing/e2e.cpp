@@ -64,7 +64,8 @@ std::string ReadAvailable(int fd) {
 int PaletteIndex(const VTermColor& c) {
     static const int pcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
-    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16) return (c.indexed.idx & 8) | pcOfAnsi[c.indexed.idx & 7];
+    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16)
+        return (c.indexed.idx & 8) | pcOfAnsi[c.indexed.idx & 7];
     return -2;
 }
 
@@ -78,7 +79,9 @@ VtScreen::VtScreen(int rows, int columns) : RowCount(rows), ColumnCount(columns)
     vterm_screen_reset(Screen, 1);
 }
 
-VtScreen::~VtScreen() { vterm_free(Vt); }
+VtScreen::~VtScreen() {
+    vterm_free(Vt);
+}
 
 // libvterm 0.1.4 crashes on one write of about 2 MiB, and more than that can
 // arrive between two reads of a busy machine: it is fed in pieces.
@@ -123,7 +126,9 @@ std::string VtScreen::Text() const {
     return all;
 }
 
-bool VtScreen::Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
+bool VtScreen::Contains(const std::string& text) const {
+    return Text().find(text) != std::string::npos;
+}
 
 int VtScreen::Foreground(int column, int row) const {
     VTermScreenCell cell;
@@ -200,8 +205,8 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
         if (entry.rfind("TARNWICK_", 0) == 0 || entry.rfind("COMSPEC=", 0) == 0 ||
-            entry.rfind("TERM=", 0) == 0 || entry.rfind("LINES=", 0) == 0 || entry.rfind("COLUMNS=", 0) == 0 ||
-            given(entry))
+            entry.rfind("TERM=", 0) == 0 || entry.rfind("LINES=", 0) == 0 ||
+            entry.rfind("COLUMNS=", 0) == 0 || given(entry))
             continue;
         env.push_back(entry);
     }
@@ -243,7 +248,8 @@ DoorRun::DoorRun(const std::string& folder, RunOptions options) {
         if (e[0] != '-') env.push_back(e);
     if (options.PtyOwner >= 0)
         for (const std::string* path : {&LineSlavePath, &ConsoleSlavePath})
-            if (!path->empty() && chown(path->c_str(), uid_t(options.PtyOwner), gid_t(options.PtyOwner)) != 0) {
+            if (!path->empty() &&
+                chown(path->c_str(), uid_t(options.PtyOwner), gid_t(options.PtyOwner)) != 0) {
             }
 
     int errPipe[2];
@@ -423,25 +429,58 @@ std::string TempDir::Read(const std::string& name) const {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool TempDir::Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+bool TempDir::Exists(const std::string& name) const {
+    return std::filesystem::exists(File(name));
+}
 
-std::string BinaryPath(const std::string& program) { return std::string(TARNWICK_BINARY_DIR) + "/" + program; }
+std::string BinaryPath(const std::string& program) {
+    return std::string(TARNWICK_BINARY_DIR) + "/" + program;
+}
 
-std::string SourcePath(const std::string& relative) { return std::string(TARNWICK_SOURCE_DIR) + "/" + relative; }
+std::string SourcePath(const std::string& relative) {
+    return std::string(TARNWICK_SOURCE_DIR) + "/" + relative;
+}
 
 std::string MakeDoorSys(const std::string& port, int speed, const std::string& name, int minutes,
                         const std::string& graphics, const std::string& lineEnd) {
-    std::vector<std::string> lines = {port, std::to_string(speed), "8", "1", std::to_string(speed), "Y", "N", "Y",
-                                      "Y", name, "Testville", "555-0100", "555-0101", "PASSWORD", "100", "5",
-                                      "12/22/26", std::to_string(minutes * 60), std::to_string(minutes), graphics,
-                                      "24", "N", "1", "1", "12/31/99", "1", "Z", "0", "0", "0", "9999"};
+    std::vector<std::string> lines = {port,
+                                      std::to_string(speed),
+                                      "8",
+                                      "1",
+                                      std::to_string(speed),
+                                      "Y",
+                                      "N",
+                                      "Y",
+                                      "Y",
+                                      name,
+                                      "Testville",
+                                      "555-0100",
+                                      "555-0101",
+                                      "PASSWORD",
+                                      "100",
+                                      "5",
+                                      "12/22/26",
+                                      std::to_string(minutes * 60),
+                                      std::to_string(minutes),
+                                      graphics,
+                                      "24",
+                                      "N",
+                                      "1",
+                                      "1",
+                                      "12/31/99",
+                                      "1",
+                                      "Z",
+                                      "0",
+                                      "0",
+                                      "0",
+                                      "9999"};
     std::string out;
     for (auto& l : lines) out += l + lineEnd;
     return out;
 }
 
-std::string MakeConfig(const std::string& bbsName, const std::string& messagePath, int dataBits, char parity,
-                       int stopBits, int lockedFlag, int lockedSpeed) {
+std::string MakeConfig(const std::string& bbsName, const std::string& messagePath, int dataBits,
+                       char parity, int stopBits, int lockedFlag, int lockedSpeed) {
     std::string rec(775, '\0');
     auto put = [&](size_t off, const std::string& s) {
         rec[off] = char(s.size());
@@ -508,8 +547,9 @@ void CallerSaves(DoorRun& run, const std::string& anonymous, const std::string& 
     ASSERT_TRUE(run.WaitForCaller("Now returning to " + bbsName + "..."));
 }
 
-std::unique_ptr<DoorRun> CallFromNode(const std::string& home, const TempDir& node, const std::string& user,
-                                      const std::vector<std::string>& args, const std::vector<std::string>& env) {
+std::unique_ptr<DoorRun> CallFromNode(const std::string& home, const TempDir& node,
+                                      const std::string& user, const std::vector<std::string>& args,
+                                      const std::vector<std::string>& env) {
     node.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, user, 60));
     RunOptions options;
     options.Args = {"--home", home};
@@ -519,7 +559,8 @@ std::unique_ptr<DoorRun> CallFromNode(const std::string& home, const TempDir& no
     return std::make_unique<DoorRun>(node.Path(), options);
 }
 
-std::vector<int> CallersSaveAtOnce(const std::string& home, int count, const std::vector<std::string>& extra,
+std::vector<int> CallersSaveAtOnce(const std::string& home, int count,
+                                   const std::vector<std::string>& extra,
                                    const std::vector<std::string>& env) {
     rlimit lim;
     getrlimit(RLIMIT_NOFILE, &lim);
@@ -532,8 +573,11 @@ std::vector<int> CallersSaveAtOnce(const std::string& home, int count, const std
     };
     // What to wait for, then what to type.
     const std::vector<std::pair<std::string, std::string>> script = {
-        {"Press a key", "k"}, {"leave a message to the next caller?", "y"}, {"CTRL-Q to quote", "a message\x1b"},
-        {"Command?", "s"}, {"(Y/N):", "n"}};
+        {"Press a key", "k"},
+        {"leave a message to the next caller?", "y"},
+        {"CTRL-Q to quote", "a message\x1b"},
+        {"Command?", "s"},
+        {"(Y/N):", "n"}};
     std::vector<Node> nodes(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         Node& n = nodes[size_t(i)];
@@ -552,7 +596,8 @@ std::vector<int> CallersSaveAtOnce(const std::string& home, int count, const std
         std::vector<pollfd> fds;
         for (auto& n : nodes) {
             n.Run->Pump(0);
-            if (n.Step < script.size() && n.Run->CallerBytes.find(script[n.Step].first) != std::string::npos) {
+            if (n.Step < script.size() &&
+                n.Run->CallerBytes.find(script[n.Step].first) != std::string::npos) {
                 n.Run->Caller(script[n.Step].second);
                 ++n.Step;
             }
@@ -572,7 +617,8 @@ std::vector<int> CallersSaveAtOnce(const std::string& home, int count, const std
 std::map<std::string, std::string> LogFields(const std::string& line) {
     std::vector<std::pair<std::string, std::string>> pairs;
     std::string why;
-    if (!ReadLogfmtStrictly(line, &pairs, &why)) ADD_FAILURE() << "not logfmt (" << why << "): " << line;
+    if (!ReadLogfmtStrictly(line, &pairs, &why))
+        ADD_FAILURE() << "not logfmt (" << why << "): " << line;
     return std::map<std::string, std::string>(pairs.begin(), pairs.end());
 }
 
@@ -582,7 +628,6 @@ std::vector<std::string> TextLines(const std::string& text) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
-
 
 std::vector<ListedMessage> ListedMessages(const std::string& output) {
     std::vector<ListedMessage> listed;

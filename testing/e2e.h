@@ -59,17 +59,19 @@ struct RunOptions {
     std::vector<std::string> Wrapper;  // put in front of the program, e.g. faketime
     int StdinFd = -1;                  // default /dev/null
     int StdoutFd = -1;
-    bool StderrToStdout = false;       // standard error is standard output (inetd), not the harness's pipe
-    bool ConsoleOnStdio = false;       // the sysop's pty is standard input, output and error, as in a shell
+    bool StderrToStdout =
+        false;  // standard error is standard output (inetd), not the harness's pipe
+    bool ConsoleOnStdio =
+        false;  // the sysop's pty is standard input, output and error, as in a shell
     std::vector<std::string> Command;  // another program instead, e.g. a telnet client
     bool CallerOnStdio = false;        // the caller is a pty on standard input and output
-    std::string TypeAhead;             // with CallerOnStdio: in that pty (raw) before the program starts
-    int InheritFd = -1;                // becomes descriptor 3 of the program
-    int CallerFd = -1;                 // the caller's end of a socket: read and typed into
-    std::vector<std::string> Args;     // the program's arguments
-    bool CallerSpeaksUtf8 = false;     // the caller's terminal reads UTF-8, not code page 437
+    std::string TypeAhead;  // with CallerOnStdio: in that pty (raw) before the program starts
+    int InheritFd = -1;     // becomes descriptor 3 of the program
+    int CallerFd = -1;      // the caller's end of a socket: read and typed into
+    std::vector<std::string> Args;  // the program's arguments
+    bool CallerSpeaksUtf8 = false;  // the caller's terminal reads UTF-8, not code page 437
     int ConsoleRows = 25, ConsoleColumns = 80;  // the sysop's pty
-    int PtyOwner = -1;                 // a uid (and gid) to give the ptys to, for a program run as that user
+    int PtyOwner = -1;  // a uid (and gid) to give the ptys to, for a program run as that user
 };
 
 class DoorRun {
@@ -85,8 +87,8 @@ public:
 
     void Caller(const std::string& bytes);
     void Sysop(const std::string& bytes);
-    void HangUp();  // the caller's side closes
-    void CloseSysopTerminal();  // the sysop's pty goes away under the program
+    void HangUp();                                    // the caller's side closes
+    void CloseSysopTerminal();                        // the sysop's pty goes away under the program
     void ResizeSysopTerminal(int rows, int columns);  // as a sysop drags the window
     // The caller stops reading (a client with a full receive buffer) or starts again.
     void StopReadingCaller(bool stopped = true) { CallerStopped = stopped; }
@@ -146,7 +148,8 @@ std::string MakeDoorSys(const std::string& port, int speed, const std::string& n
                         const std::string& graphics = "GR", const std::string& lineEnd = "\r\n");
 // A TARNWICK.CFG record.
 std::string MakeConfig(const std::string& bbsName, const std::string& messagePath, int dataBits = 8,
-                       char parity = 'N', int stopBits = 1, int lockedFlag = 0, int lockedSpeed = 0);
+                       char parity = 'N', int stopBits = 1, int lockedFlag = 0,
+                       int lockedSpeed = 0);
 // UTF-8 of a code page 437 text.
 std::string Utf8(const std::string& cp437);
 
@@ -177,12 +180,14 @@ RunOutput RunForOutput(const std::string& folder, RunOptions options);
 void CallerIntoEditor(DoorRun& run);
 void CallerTypes(DoorRun& run, const std::string& text, const std::string& until);
 void CallerCommand(DoorRun& run, const std::string& key);
-void CallerSaves(DoorRun& run, const std::string& anonymous, const std::string& bbsName = "Test BBS");
+void CallerSaves(DoorRun& run, const std::string& anonymous,
+                 const std::string& bbsName = "Test BBS");
 
 // A call as a board on several nodes makes it: from node (a DOOR.SYS for
 // user written there), with home as the door's folder and args before the
 // drop file's folder.
-std::unique_ptr<DoorRun> CallFromNode(const std::string& home, const TempDir& node, const std::string& user,
+std::unique_ptr<DoorRun> CallFromNode(const std::string& home, const TempDir& node,
+                                      const std::string& user,
                                       const std::vector<std::string>& args = {},
                                       const std::vector<std::string>& env = {});
 
@@ -190,5 +195,6 @@ std::unique_ptr<DoorRun> CallFromNode(const std::string& home, const TempDir& no
 // a node folder of its own with a DOOR.SYS for "Caller <n>", the door run
 // with --home and extra; each types "a message" and saves. Returns each
 // run's exit code, once all have ended.
-std::vector<int> CallersSaveAtOnce(const std::string& home, int count, const std::vector<std::string>& extra = {},
+std::vector<int> CallersSaveAtOnce(const std::string& home, int count,
+                                   const std::vector<std::string>& extra = {},
                                    const std::vector<std::string>& env = {});

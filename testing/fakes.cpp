@@ -4,18 +4,18 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <filesystem>
 
 #include "console/console.h"
+#include "door/doorsettings.h"
 #include "door/editor.h"
 #include "door/run.h"
-#include "door/doorsettings.h"
 #include "kit/kit.h"
-#include "support/doorsys.h"
 #include "platform/halt.h"
 #include "platform/wait.h"
+#include "support/doorsys.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ void FakeInterrupt(FossilRegisters& regs) {
             TheLine.Incoming.pop_front();
             break;
         case 0x03:
-            regs.AX = uint16_t((TheLine.Incoming.empty() ? 0 : 0x0100) | (TheLine.Carrier ? 0x80 : 0));
+            regs.AX =
+                uint16_t((TheLine.Incoming.empty() ? 0 : 0x0100) | (TheLine.Carrier ? 0x80 : 0));
             break;
         case 0x04:
             TheLine.Initialised = true;
@@ -55,7 +56,8 @@ void FakeInterrupt(FossilRegisters& regs) {
 
 void AdvanceMs(int64_t ms) {
     Monotonic += ms;
-    int64_t total = ((Now.Hour * 60 + Now.Minute) * 60 + Now.Second) * 1000 + Now.Hundredths * 10 + ms;
+    int64_t total =
+        ((Now.Hour * 60 + Now.Minute) * 60 + Now.Second) * 1000 + Now.Hundredths * 10 + ms;
     total %= 24LL * 3600 * 1000;
     Now.Hour = int(total / 3600000);
     Now.Minute = int(total / 60000 % 60);
@@ -99,17 +101,24 @@ void OnWait(int timeoutMs, bool forInput) {
     Apply(e);
 }
 
-void OnHalt(int code) { throw HaltException{code}; }
+void OnHalt(int code) {
+    throw HaltException{code};
+}
 
-TimeOfDay ClockNowFake() { return Now; }
-int64_t ClockMonoFake() { return Monotonic; }
+TimeOfDay ClockNowFake() {
+    return Now;
+}
+int64_t ClockMonoFake() {
+    return Monotonic;
+}
 // The fake time of day on 24 December 2026, one hour east of UTC.
 LocalDateTime ClockLocalFake() {
     LocalDateTime t;
     t.Year = 2026, t.Month = 12, t.Day = 24;
     t.Hour = Now.Hour, t.Minute = Now.Minute, t.Second = Now.Second;
     t.OffsetMinutes = 60;
-    t.EpochSeconds = 1798066800 + Now.Hour * 3600 + Now.Minute * 60 + Now.Second;  // 2026-12-24T00:00:00+01:00
+    t.EpochSeconds =
+        1798066800 + Now.Hour * 3600 + Now.Minute * 60 + Now.Second;  // 2026-12-24T00:00:00+01:00
     t.Nanoseconds = Now.Hundredths * 10000000;
     return t;
 }
@@ -117,14 +126,28 @@ const ClockOps FakeClock = {ClockNowFake, ClockMonoFake, ClockLocalFake};
 
 }  // namespace
 
-FakeLine& FakeSerial() { return TheLine; }
+FakeLine& FakeSerial() {
+    return TheLine;
+}
 
-ScriptEvent Local(std::string keys) { return ScriptEvent{ScriptEvent::LocalKeys, std::move(keys), {}}; }
-ScriptEvent LocalScan(uint8_t scan) { return ScriptEvent{ScriptEvent::LocalExtended, std::string(1, char(scan)), {}}; }
-ScriptEvent Caller(std::string bytes) { return ScriptEvent{ScriptEvent::CallerBytes, std::move(bytes), {}}; }
-ScriptEvent MinutePasses() { return ScriptEvent{ScriptEvent::NextMinute, {}, {}}; }
-ScriptEvent HangUp() { return ScriptEvent{ScriptEvent::DropCarrier, {}, {}}; }
-ScriptEvent Quiet() { return ScriptEvent{ScriptEvent::WaitTimesOut, {}, {}}; }
+ScriptEvent Local(std::string keys) {
+    return ScriptEvent{ScriptEvent::LocalKeys, std::move(keys), {}};
+}
+ScriptEvent LocalScan(uint8_t scan) {
+    return ScriptEvent{ScriptEvent::LocalExtended, std::string(1, char(scan)), {}};
+}
+ScriptEvent Caller(std::string bytes) {
+    return ScriptEvent{ScriptEvent::CallerBytes, std::move(bytes), {}};
+}
+ScriptEvent MinutePasses() {
+    return ScriptEvent{ScriptEvent::NextMinute, {}, {}};
+}
+ScriptEvent HangUp() {
+    return ScriptEvent{ScriptEvent::DropCarrier, {}, {}};
+}
+ScriptEvent Quiet() {
+    return ScriptEvent{ScriptEvent::WaitTimesOut, {}, {}};
+}
 ScriptEvent LocalAndCaller(std::string keys, std::string bytes) {
     return ScriptEvent{ScriptEvent::LocalKeys, std::move(keys), std::move(bytes)};
 }
@@ -162,12 +185,22 @@ void Script(std::vector<ScriptEvent> events) {
     Events.clear();
     for (auto& e : events) Events.push_back(std::move(e));
 }
-void AddScript(ScriptEvent event) { Events.push_back(std::move(event)); }
-bool ScriptDone() { return Events.empty(); }
+void AddScript(ScriptEvent event) {
+    Events.push_back(std::move(event));
+}
+bool ScriptDone() {
+    return Events.empty();
+}
 
-void SetClockTime(int hour, int minute, int second) { Now = TimeOfDay{hour, minute, second, 0}; }
-TimeOfDay FakeNow() { return Now; }
-int64_t SleptMs() { return Slept; }
+void SetClockTime(int hour, int minute, int second) {
+    Now = TimeOfDay{hour, minute, second, 0};
+}
+TimeOfDay FakeNow() {
+    return Now;
+}
+int64_t SleptMs() {
+    return Slept;
+}
 
 ScratchFolder::ScratchFolder() {
     char buf[4096];
@@ -204,4 +237,6 @@ std::string ScreenRowText(int row) {
     return text;
 }
 
-uint8_t ScreenAttrAt(int column, int row) { return ScreenCellAt(column, row).Attr; }
+uint8_t ScreenAttrAt(int column, int row) {
+    return ScreenCellAt(column, row).Attr;
+}

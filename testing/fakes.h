@@ -33,7 +33,7 @@ FakeLine& FakeSerial();
 // One thing that happens while the program sleeps.
 struct ScriptEvent {
     enum Kind { LocalKeys, LocalExtended, CallerBytes, NextMinute, DropCarrier, WaitTimesOut } What;
-    std::string Bytes;  // keys or bytes; the scan code for LocalExtended
+    std::string Bytes;      // keys or bytes; the scan code for LocalExtended
     std::string CallerToo;  // caller bytes that arrive at the same moment
 };
 

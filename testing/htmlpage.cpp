@@ -16,7 +16,8 @@ bool ParsePage(const std::string& page, std::u32string* text, std::vector<Cell>*
     for (size_t i = 0; i < body.size();) {
         if (body.compare(i, 13, "<span class=\"") == 0) {
             size_t close = body.find("\">", i);
-            if (close == std::string::npos || std::sscanf(body.c_str() + i, "<span class=\"f%d b%d\">", &fg, &bg) != 2)
+            if (close == std::string::npos ||
+                std::sscanf(body.c_str() + i, "<span class=\"f%d b%d\">", &fg, &bg) != 2)
                 return false;
             i = close + 2;
         } else if (body.compare(i, 7, "</span>") == 0) {
@@ -48,10 +49,10 @@ bool ParsePage(const std::string& page, std::u32string* text, std::vector<Cell>*
     text->clear();
     cells->clear();
     for (size_t i = 0; i < cp437.size(); ++i) {
-        char32_t c = cp437[i] == '\n' ? U'\n' : Cp437ToUnicode[static_cast<unsigned char>(cp437[i])];
+        char32_t c =
+            cp437[i] == '\n' ? U'\n' : Cp437ToUnicode[static_cast<unsigned char>(cp437[i])];
         text->push_back(c);
         cells->push_back({c, colours[i].first, colours[i].second});
     }
     return true;
 }
-

@@ -6,8 +6,12 @@
 
 namespace {
 
-bool KeyByte(unsigned char c) { return c > ' ' && c != '=' && c != '"' && c != 127; }
-bool BareByte(unsigned char c) { return c > ' ' && c != '=' && c != '"'; }
+bool KeyByte(unsigned char c) {
+    return c > ' ' && c != '=' && c != '"' && c != 127;
+}
+bool BareByte(unsigned char c) {
+    return c > ' ' && c != '=' && c != '"';
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -47,7 +51,8 @@ bool Quoted(const std::string& line, size_t* at, std::string* value, std::string
                     if (d < 0) return *why = "a \\u escape without four hexadecimal digits", false;
                     code = code << 4 | uint32_t(d);
                 }
-                if (code >= 0xD800 && code <= 0xDFFF) return *why = "a surrogate in a \\u escape", false;
+                if (code >= 0xD800 && code <= 0xDFFF)
+                    return *why = "a surrogate in a \\u escape", false;
                 char utf8[4];
                 value->append(utf8, size_t(EncodeUtf8(char32_t(code), utf8)));
                 i += 4;
@@ -61,8 +66,8 @@ bool Quoted(const std::string& line, size_t* at, std::string* value, std::string
 
 }  // namespace
 
-bool ReadLogfmtStrictly(const std::string& line, std::vector<std::pair<std::string, std::string>>* pairs,
-                        std::string* why) {
+bool ReadLogfmtStrictly(const std::string& line,
+                        std::vector<std::pair<std::string, std::string>>* pairs, std::string* why) {
     pairs->clear();
     if (!IsUtf8(line)) return *why = "not UTF-8", false;
     size_t i = 0;
@@ -75,7 +80,8 @@ bool ReadLogfmtStrictly(const std::string& line, std::vector<std::pair<std::stri
         while (i < line.size() && KeyByte(static_cast<unsigned char>(line[i]))) ++i;
         if (i == start) return *why = "a pair without a key at byte " + std::to_string(i), false;
         std::string key = line.substr(start, i - start), value;
-        if (i == line.size() || line[i] != '=') return *why = "a key without a value: " + key, false;
+        if (i == line.size() || line[i] != '=')
+            return *why = "a key without a value: " + key, false;
         ++i;
         if (i < line.size() && line[i] == '"') {
             ++i;
@@ -85,7 +91,8 @@ bool ReadLogfmtStrictly(const std::string& line, std::vector<std::pair<std::stri
             while (i < line.size() && BareByte(static_cast<unsigned char>(line[i]))) ++i;
             value = line.substr(begin, i - begin);
         }
-        if (i < line.size() && line[i] != ' ') return *why = "no blank after the value of " + key, false;
+        if (i < line.size() && line[i] != ' ')
+            return *why = "no blank after the value of " + key, false;
         pairs->emplace_back(key, value);
     }
     return true;

@@ -11,5 +11,5 @@
 
 // The pairs of one line (without its line end), in order; false, with
 // *why, for a line such a reader refuses.
-bool ReadLogfmtStrictly(const std::string& line, std::vector<std::pair<std::string, std::string>>* pairs,
-                        std::string* why);
+bool ReadLogfmtStrictly(const std::string& line,
+                        std::vector<std::pair<std::string, std::string>>* pairs, std::string* why);

@@ -10,7 +10,8 @@
 // Each line "line i" and three spaces, the save mark on line k.
 inline EditorState MessageMarkedAt(int k) {
     EditorState message;
-    for (int i = 1; i <= MessageLineCount; ++i) MessageLine(message, i) = "line " + std::to_string(i) + "   ";
+    for (int i = 1; i <= MessageLineCount; ++i)
+        MessageLine(message, i) = "line " + std::to_string(i) + "   ";
     MessageLine(message, k) = SaveMark;
     message.CurrentLine = int16_t(k);
     return message;

@@ -10,7 +10,9 @@
 namespace {
 
 int Beeps = 0;
-void CountBeep() { ++Beeps; }
+void CountBeep() {
+    ++Beeps;
+}
 
 std::string Unescape(const std::string& text) {
     std::string out;
@@ -112,7 +114,8 @@ std::vector<ScriptFailure> RunScriptFile(const std::string& path, int* cases) {
             lastResult.clear();
             for (char c : Quoted(line)) {
                 AnsiResult r = AnsiInterpret(uint8_t(c));
-                if (r.Size() > 1 || (r.Size() == 1 && r.At(0) == 27)) lastResult += std::string(r.View());
+                if (r.Size() > 1 || (r.Size() == 1 && r.At(0) == 27))
+                    lastResult += std::string(r.View());
                 WriteConsole(r.View());
             }
         } else if (verb == "write") {
@@ -125,13 +128,15 @@ std::vector<ScriptFailure> RunScriptFile(const std::string& path, int* cases) {
             int c, r;
             words >> c >> r;
             if (CursorColumn() != c || CursorRow() != r)
-                fail("cursor at " + std::to_string(CursorColumn()) + "," + std::to_string(CursorRow()) +
-                     ", expected " + std::to_string(c) + "," + std::to_string(r));
+                fail("cursor at " + std::to_string(CursorColumn()) + "," +
+                     std::to_string(CursorRow()) + ", expected " + std::to_string(c) + "," +
+                     std::to_string(r));
         } else if (verb == "?row") {
             int r;
             words >> r;
             std::string want = Quoted(line);
-            if (RowText(r) != want) fail("row " + std::to_string(r) + " is \"" + Printable(RowText(r)) + "\"");
+            if (RowText(r) != want)
+                fail("row " + std::to_string(r) + " is \"" + Printable(RowText(r)) + "\"");
         } else if (verb == "?cell") {
             int c, r;
             std::string ch, attr;
@@ -166,7 +171,8 @@ std::vector<ScriptFailure> RunScriptFile(const std::string& path, int* cases) {
             std::string want;
             words >> want;
             const char* names[] = {"text", "escape", "sequence"};
-            if (want != names[AnsiCurrentState()]) fail(std::string("state ") + names[AnsiCurrentState()]);
+            if (want != names[AnsiCurrentState()])
+                fail(std::string("state ") + names[AnsiCurrentState()]);
         } else if (verb == "?beeps") {
             int want;
             words >> want;

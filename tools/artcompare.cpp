@@ -43,7 +43,8 @@ class DepartureFeed {
 public:
     // The local screen starts the display in the bright white that the status
     // bars leave; the caller's terminal starts in its own default colours.
-    DepartureFeed(VtScreen& screen, std::vector<bool> ffIsClear) : Screen(screen), FormFeeds(std::move(ffIsClear)) {
+    DepartureFeed(VtScreen& screen, std::vector<bool> ffIsClear)
+        : Screen(screen), FormFeeds(std::move(ffIsClear)) {
         Pen(15, 0);
     }
 
@@ -191,7 +192,8 @@ private:
                 return;
             case 'm': Colours(); return;
             case 'n':
-                if (Param(0, 1) != 6) MoveTo(column - Param(0, 1), row, "n other than 6 moves left");
+                if (Param(0, 1) != 6)
+                    MoveTo(column - Param(0, 1), row, "n other than 6 moves left");
                 return;
             case 's':
                 Saved = true;
@@ -204,9 +206,7 @@ private:
                 else
                     Count("u without s does nothing");
                 return;
-            default:
-                Count("sequence outside the repertoire");
-                return;
+            default: Count("sequence outside the repertoire"); return;
         }
     }
 
@@ -217,7 +217,8 @@ private:
         std::string sgr = "\x1b[0";
         if (fg & 8) sgr += ";1";
         if (fg > 15) sgr += ";5";
-        sgr += ";3" + std::to_string(ansiOfPc[fg & 7]) + ";4" + std::to_string(ansiOfPc[bg & 7]) + "m";
+        sgr +=
+            ";3" + std::to_string(ansiOfPc[fg & 7]) + ";4" + std::to_string(ansiOfPc[bg & 7]) + "m";
         Out(sgr);
     }
 
@@ -320,7 +321,8 @@ struct Cell {
 };
 
 Cell Local(const VtScreen& s, int col, int row) {
-    return {s.Cp437At(col, row + 1), s.Foreground(col, row + 1), s.Background(col, row + 1), s.Blink(col, row + 1)};
+    return {s.Cp437At(col, row + 1), s.Foreground(col, row + 1), s.Background(col, row + 1),
+            s.Blink(col, row + 1)};
 }
 
 Cell Reference(const VtScreen& s, int col, int row) {
@@ -331,7 +333,9 @@ Cell Reference(const VtScreen& s, int col, int row) {
     return {s.Cp437At(col, row), fg, bg, s.Blink(col, row)};
 }
 
-bool Blank(int c) { return c == ' ' || c == 0 || c == 255; }
+bool Blank(int c) {
+    return c == ' ' || c == 0 || c == 255;
+}
 
 // A blank cell shows only its background; any other its character, both
 // colours and whether it blinks.
@@ -344,21 +348,24 @@ struct Result {
     int Cells = 0, Same = 0, Explained = 0, Unexplained = 0;
 };
 
-Result Compare(const VtScreen& local, const VtScreen& plain, const VtScreen& departed, bool verbose) {
+Result Compare(const VtScreen& local, const VtScreen& plain, const VtScreen& departed,
+               bool verbose) {
     Result r;
     for (int row = 1; row <= WorkRows; ++row)
         for (int col = 1; col <= WorkColumns; ++col) {
             ++r.Cells;
-            Cell l = Local(local, col, row), p = Reference(plain, col, row), d = Reference(departed, col, row);
+            Cell l = Local(local, col, row), p = Reference(plain, col, row),
+                 d = Reference(departed, col, row);
             if (Same(l, p)) {
                 ++r.Same;
             } else if (Same(l, d)) {
                 ++r.Explained;
             } else {
                 if (verbose && r.Unexplained < 12)
-                    std::fprintf(stderr, "  %d,%d local %02x fg %d bg %d%s; reference %02x fg %d bg %d%s\n", col,
-                                 row, l.Char, l.Fg, l.Bg, l.Blink ? " blink" : "", d.Char, d.Fg, d.Bg,
-                                 d.Blink ? " blink" : "");
+                    std::fprintf(stderr,
+                                 "  %d,%d local %02x fg %d bg %d%s; reference %02x fg %d bg %d%s\n",
+                                 col, row, l.Char, l.Fg, l.Bg, l.Blink ? " blink" : "", d.Char,
+                                 d.Fg, d.Bg, d.Blink ? " blink" : "");
                 ++r.Unexplained;
             }
         }
@@ -381,7 +388,8 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
     bool verbose = std::getenv("ARTCOMPARE_CELLS") != nullptr;
     int failures = 0;
-    std::printf("%-24s %9s %9s %11s  %s\n", "file", "agreement", "explained", "unexplained", "departures applied");
+    std::printf("%-24s %9s %9s %11s  %s\n", "file", "agreement", "explained", "unexplained",
+                "departures applied");
     for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);
         std::string art((std::istreambuf_iterator<char>(in)), {});
@@ -390,7 +398,8 @@ int main(int argc, char** argv) {
         node.Write("TARNWICK.CFG", MakeConfig("Art BBS", "HELLO3.BBS"));
         node.Write("MLOGON.ASC", art);
         DoorRun run(node.Path());
-        bool shown = run.WaitFor([&] { return run.CallerBytes.find("Press a key") != std::string::npos; }, 20000);
+        bool shown = run.WaitFor(
+            [&] { return run.CallerBytes.find("Press a key") != std::string::npos; }, 20000);
         run.WaitFor([&] { return run.SysopScreen.Contains("Press a key"); }, 5000);
         run.WaitFor([] { return false; }, 100);  // the last redraw of the local screen
         VtScreen plain(WorkRows, WorkColumns), departed(WorkRows, WorkColumns);
@@ -400,14 +409,16 @@ int main(int argc, char** argv) {
         if (verbose) std::fprintf(stderr, "%s\n", path.c_str());
         Result r = Compare(run.SysopScreen, plain, departed, verbose);
         std::string kinds;
-        for (auto& [kind, count] : feed.Kinds) kinds += (kinds.empty() ? "" : "; ") + kind + " x" + std::to_string(count);
+        for (auto& [kind, count] : feed.Kinds)
+            kinds += (kinds.empty() ? "" : "; ") + kind + " x" + std::to_string(count);
         if (!shown) {
             kinds = "the door did not reach the pause: " + run.Stderr;
             ++failures;
         }
         if (r.Unexplained) ++failures;
         std::printf("%-24s %8.1f%% %9d %11d  %s\n", std::filesystem::path(path).filename().c_str(),
-                    100.0 * r.Same / r.Cells, r.Explained, r.Unexplained, kinds.empty() ? "-" : kinds.c_str());
+                    100.0 * r.Same / r.Cells, r.Explained, r.Unexplained,
+                    kinds.empty() ? "-" : kinds.c_str());
         run.HangUp();
         run.WaitExit(2000);
     }

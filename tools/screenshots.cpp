@@ -7,8 +7,8 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,9 +19,9 @@ namespace {
 
 // The PC text palette.
 const uint8_t Palette[16][3] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},  {170, 0, 0},     {170, 0, 170},
-    {170, 85, 0},    {170, 170, 170}, {85, 85, 85},    {85, 85, 255},  {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
 // A PC screen font (PSF version 1 with its Unicode table), read through gzip.
@@ -79,12 +79,13 @@ std::string Png(int width, int height, const std::vector<uint8_t>& rgb) {
     std::string raw;
     for (int y = 0; y < height; ++y) {
         raw.push_back('\0');  // no filter
-        raw.append(reinterpret_cast<const char*>(rgb.data()) + size_t(y) * size_t(width) * 3, size_t(width) * 3);
+        raw.append(reinterpret_cast<const char*>(rgb.data()) + size_t(y) * size_t(width) * 3,
+                   size_t(width) * 3);
     }
     uLongf size = compressBound(uLong(raw.size()));
     std::string z(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()),
-              9);
+    compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+              uLong(raw.size()), 9);
     z.resize(size);
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string header;
@@ -110,7 +111,9 @@ void Save(const VtScreen& screen, const Font& font, const std::string& path) {
             for (int y = 0; y < ch; ++y)
                 for (int x = 0; x < cw; ++x) {
                     const uint8_t* colour = Palette[(glyph[y] & (0x80 >> x)) ? fg & 15 : bg & 15];
-                    size_t at = (size_t((r - 1) * ch + y) * size_t(cols * cw) + size_t((c - 1) * cw + x)) * 3;
+                    size_t at =
+                        (size_t((r - 1) * ch + y) * size_t(cols * cw) + size_t((c - 1) * cw + x)) *
+                        3;
                     std::memcpy(&rgb[at], colour, 3);
                 }
         }
@@ -146,7 +149,8 @@ int main(int argc, char** argv) {
     if (logon) std::fclose(logon);
     node.Write("MLOGON.ASC", art);
     RunOptions options;
-    options.Args = {"--publish", "html:" + page, "--publish", "png:" + folder + "/published-message.png"};
+    options.Args = {"--publish", "html:" + page, "--publish",
+                    "png:" + folder + "/published-message.png"};
     DoorRun run(node.Path(), options);
     run.WaitForCaller("Press a key");
     run.WaitForSysop("Press a key");

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 5; i < size; ++i) {
         WriteAnsiResult(AnsiInterpret(data[i]));
         int c = CursorScreenColumn(), r = CursorScreenRow();
-        if (c < WindowLeft() || c > WindowRight() || r < WindowTop() || r > WindowBottom()) __builtin_trap();
+        if (c < WindowLeft() || c > WindowRight() || r < WindowTop() || r > WindowBottom())
+            __builtin_trap();
     }
     static Snapshot byCharacter, byRuns;
     Take(&byCharacter);

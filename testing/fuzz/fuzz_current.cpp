@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(std::string(ArchiveFolderName) + "/CURRENT", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     std::string id = CurrentMessageId("the message");
-    Require(id.empty() || (PlausibleMessageId(id) && id == std::string(reinterpret_cast<const char*>(data), size)));
+    Require(id.empty() || (PlausibleMessageId(id) &&
+                           id == std::string(reinterpret_cast<const char*>(data), size)));
     return 0;
 }

@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           : ParseDoorSys(data + 1, size - 1, &info);
     if (err != 0 && err != 106) __builtin_trap();
     if (info.UserName.Size() > 36 || info.ComPortName.Size() > 5) __builtin_trap();
-    if (door32 && !err && (info.CommType < -99 || info.CommType > 99 || info.GraphicsCode.Size() != 2)) __builtin_trap();
+    if (door32 && !err &&
+        (info.CommType < -99 || info.CommType > 99 || info.GraphicsCode.Size() != 2))
+        __builtin_trap();
     return 0;
 }

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     configured = configured.substr(0, configured.find('\0'));
     std::string path;
     int err = ResolveDosPath(configured, &path);
-    bool lettered = configured.size() >= 2 && configured[1] == ':' && std::isalpha(static_cast<unsigned char>(configured[0]));
+    bool lettered = configured.size() >= 2 && configured[1] == ':' &&
+                    std::isalpha(static_cast<unsigned char>(configured[0]));
     char letter = lettered ? char(std::toupper(static_cast<unsigned char>(configured[0]))) : 0;
     if (letter && letter != 'C') {
         Require(err == DosPathNotFound);

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "door/commands.h"
+#include "door/doorsettings.h"
 #include "door/editor.h"
 #include "door/run.h"
-#include "door/doorsettings.h"
 #include "kit/kit.h"
 #include "records/records.h"
 #include "support/doorsys.h"

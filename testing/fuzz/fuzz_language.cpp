@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const TextRow& row = TextRowOf(e.Name);
         Require(e.Text.size() <= 255 && TextWidth(row, e.Text) <= row.Limit);
         for (char c : e.Text) Require(static_cast<unsigned char>(c) >= 32 && c != 127);
-        if (row.Value != TextValue::None) Require(SplitText(row, e.Text).Before.size() < e.Text.size());
+        if (row.Value != TextValue::None)
+            Require(SplitText(row, e.Text).Before.size() < e.Text.size());
         SetText(e.Name, e.Text);
     }
     ParseLanguageFile(TextsAsLanguageFile(), &again, &problems);

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!kept) continue;
         bool inside = false;
         for (int i = 1; i < argc; ++i)
-            inside = inside || (kept >= argv[size_t(i)] && kept <= argv[size_t(i)] + words[size_t(i)].size());
+            inside = inside ||
+                     (kept >= argv[size_t(i)] && kept <= argv[size_t(i)] + words[size_t(i)].size());
         Require(inside && *kept);
     }
 
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     error[0] = '\0';
     words[0] = "tarnwick-setup";
     argv[0] = words[0].data();
-    SetupOptionsResult setupResult = ParseSetupOptions(argc, argv.data(), &setup, error, sizeof error);
+    SetupOptionsResult setupResult =
+        ParseSetupOptions(argc, argv.data(), &setup, error, sizeof error);
     if (setupResult == SetupOptionsResult::Error) Require(error[0] != '\0');
     if (setupResult == SetupOptionsResult::Apply) {
         ConfigRecord record = NewConfigRecord();

@@ -11,15 +11,16 @@
 namespace {
 
 uint32_t BigEndian(const std::string& s, size_t at) {
-    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
-           uint32_t(uint8_t(s[at + 3]));
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
+           uint32_t(uint8_t(s[at + 2])) << 8 | uint32_t(uint8_t(s[at + 3]));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string png, why;
-    if (!DrawMessagePicture(std::string_view(reinterpret_cast<const char*>(data), size), &png, &why)) {
+    if (!DrawMessagePicture(std::string_view(reinterpret_cast<const char*>(data), size), &png,
+                            &why)) {
         Require(!why.empty());
         return 0;
     }

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(page.find("</pre>") == end);
     for (size_t i = pre + 5; i < end; ++i) {
         if (page[i] == '<')
-            Require(page.compare(i, 14, "<span class=\"f") == 0 || page.compare(i, 7, "</span>") == 0);
+            Require(page.compare(i, 14, "<span class=\"f") == 0 ||
+                    page.compare(i, 7, "</span>") == 0);
         Require(page[i] != '>' || page[i - 1] == '"' || page.compare(i - 6, 7, "</span>") == 0);
     }
     return 0;

@@ -34,8 +34,8 @@ std::string Expected(const uint8_t* data, size_t size) {
         uint8_t b = data[i];
         if (b == 12)
             out += "\x1b[H\x1b[2J";
-        else if (b >= 0x80 || (b >= 0x20 && b < 0x7F) || b == 0 || b == 7 || b == 8 || b == 10 || b == 13 ||
-                 b == 27)
+        else if (b >= 0x80 || (b >= 0x20 && b < 0x7F) || b == 0 || b == 7 || b == 8 || b == 10 ||
+                 b == 13 || b == 27)
             out.push_back(char(b));
     }
     return out;

@@ -18,8 +18,8 @@ bool Failing(const char* what) {
 }
 
 bool IsLockCommand(int cmd) {
-    return cmd == F_SETLK || cmd == F_SETLKW || cmd == F_GETLK || cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW ||
-           cmd == F_OFD_GETLK;
+    return cmd == F_SETLK || cmd == F_SETLKW || cmd == F_GETLK || cmd == F_OFD_SETLK ||
+           cmd == F_OFD_SETLKW || cmd == F_OFD_GETLK;
 }
 
 template <typename Fn>
@@ -59,5 +59,4 @@ int fcntl(int fd, int cmd, ...) {
 
 // The same call under the name programs built for large files use.
 int fcntl64(int fd, int cmd, ...) __attribute__((alias("fcntl")));
-
 }
