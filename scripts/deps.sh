@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libtelnet-dev
           libansilove-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-          libfaketime faketime telnet socat clang libclang-rt-14-dev zlib1g-dev
+          libfaketime faketime telnet socat clang libclang-rt-14-dev clang-format-14 zlib1g-dev
           nlohmann-json3-dev libxml2-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the door and the setup program and runs every test: once as built
-# for use, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Checks the formatting, builds the door and the setup program and runs every
+# test: once as built for use, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+# The style first, as it is written: a file the formatter would change fails.
+scripts/format.sh --check
 jobs=$(nproc)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
