@@ -407,8 +407,14 @@ void CheckArchive(const ConfigRecord& record, int keep) {
         Say(CheckLevel::Warn, "archive/: %zu more such names", problems.size() - Shown);
 }
 
-void CheckPublished(const std::vector<PublishTarget>& targets) {
+void CheckPublished(const std::vector<PublishTarget>& targets, bool feedUrl) {
     for (const PublishTarget& target : targets) {
+        if (target.Format == MessageFormat::Atom && !feedUrl)
+            Say(CheckLevel::Warn,
+                "publish atom:%s: no feed-url, so the feed names no address of its own "
+                "(rel=\"self\") "
+                "and readers have nothing to open; set feed-url = in TARNWICK.INI",
+                target.Path.c_str());
         const std::string& path = target.Path;
         if (const char* why = AppendProblem(path))
             Say(CheckLevel::Warn, "publish %s:%s: %s; saves go on without it",
@@ -419,8 +425,6 @@ void CheckPublished(const std::vector<PublishTarget>& targets) {
     }
 }
 
-// TARNWICK.INI, each of its lines as a call reads it; the options it sets
-// (under the command line's) are those the checks after it look at.
 // The files that steer the door, and its folder: none writable by every
 // user (every run ends), and better none by a group or another owner.
 void CheckSteering(const DoorOptions& options) {
@@ -434,6 +438,8 @@ void CheckSteering(const DoorOptions& options) {
             Say(CheckLevel::Warn, "%s", warning.c_str());
 }
 
+// TARNWICK.INI, each of its lines as a call reads it; the options it sets
+// (under the command line's) are those the checks after it look at.
 void CheckIni(DoorOptions* options) {
     std::string folder = options->Home ? options->Home : ".";
     std::string path = DoorIniPath(folder), error;
@@ -525,7 +531,7 @@ int RunCheck(const DoorOptions& given) {
     if (haveConfig) CheckLock(record);
     CheckLog(logOption);
     if (haveConfig) CheckArchive(record, options.Keep);
-    CheckPublished(published);
+    CheckPublished(published, options.FeedUrl != nullptr);
     if (options.DropFile) CheckDropFile(dropArg.c_str(), options.Line);
     std::fflush(stdout);
     return State.Worst == CheckLevel::Fail ? 1 : 0;

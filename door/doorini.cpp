@@ -65,6 +65,8 @@ bool IniTakes(DoorOption option) {
         case DoorOption::Keep:
         case DoorOption::Publish:
         case DoorOption::FeedId:
+        case DoorOption::FeedUrl:
+        case DoorOption::PageUrl:
         case DoorOption::Language: return true;
         default: return false;
     }
@@ -136,8 +138,8 @@ bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSett
         }
         if (!FindDoorOption(setting.Name.c_str(), &setting.Option)) {
             *error = At(path, number) + "no option '" + setting.Name +
-                     "' (the file takes idle, encoding, input, clear, log, keep, publish, feed-id "
-                     "and language)";
+                     "' (the file takes idle, encoding, input, clear, log, keep, publish, feed-id, "
+                     "feed-url, page-url and language)";
             return false;
         }
         if (!IniTakes(setting.Option)) {
@@ -176,6 +178,8 @@ bool ApplyDoorIni(const std::string& path, const std::vector<IniSetting>& settin
     if (fromFile(DoorOption::Log)) options->Log = file.Log;
     if (fromFile(DoorOption::Keep)) options->Keep = file.Keep;
     if (fromFile(DoorOption::FeedId)) options->FeedId = file.FeedId;
+    if (fromFile(DoorOption::FeedUrl)) options->FeedUrl = file.FeedUrl;
+    if (fromFile(DoorOption::PageUrl)) options->PageUrl = file.PageUrl;
     if (fromFile(DoorOption::Language)) options->Language = file.Language;
     if (fromFile(DoorOption::Publish)) {
         options->PublishedCount = file.PublishedCount;

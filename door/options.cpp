@@ -13,9 +13,11 @@ namespace {
 
 // In the order of DoorOption.
 const LongOption Options[] = {
-    {"encoding", true}, {"input", true},   {"clear", true},   {"idle", true},   {"language", true},
-    {"home", true},     {"line", true},    {"console", true}, {"format", true}, {"log", true},
-    {"keep", true},     {"publish", true}, {"feed-id", true}, {"help", false},  {"version", false},
+    {"encoding", true}, {"input", true},    {"clear", true},    {"idle", true},
+    {"language", true}, {"home", true},     {"line", true},     {"console", true},
+    {"format", true},   {"log", true},      {"keep", true},     {"publish", true},
+    {"feed-id", true},  {"feed-url", true}, {"page-url", true}, {"help", false},
+    {"version", false},
 };
 static_assert(sizeof Options / sizeof Options[0] == size_t(DoorOption::Count));
 
@@ -117,6 +119,15 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
                 return fail("--feed-id is a tag: URI such as tag:example.org,2026:bbs, not '%s'",
                             value);
             options->FeedId = value;
+            break;
+        case DoorOption::FeedUrl:
+        case DoorOption::PageUrl:
+            if (std::strncmp(value, "http://", 7) != 0 && std::strncmp(value, "https://", 8) != 0)
+                return fail(option == DoorOption::FeedUrl
+                                ? "--feed-url is an http:// or https:// URL, not '%s'"
+                                : "--page-url is an http:// or https:// URL, not '%s'",
+                            value);
+            (option == DoorOption::FeedUrl ? options->FeedUrl : options->PageUrl) = value;
             break;
         case DoorOption::Home: options->Home = value; break;
         case DoorOption::Line:

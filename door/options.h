@@ -31,6 +31,8 @@ enum class DoorOption : uint8_t {
     Keep,
     Publish,
     FeedId,
+    FeedUrl,
+    PageUrl,
     Help,
     Version,
     Count
@@ -66,7 +68,9 @@ struct DoorOptions {
     // --publish FORMAT:PATH, in the order given.
     const char* Published[MaxPublished] = {};
     int PublishedCount = 0;
-    const char* FeedId = nullptr;  // the atom feed's tag: URI
+    const char* FeedId = nullptr;   // the atom feed's tag: URI
+    const char* FeedUrl = nullptr;  // where readers find the feed, an http(s) URL
+    const char* PageUrl = nullptr;  // where they find the page
     // Which options the words gave (OptionBit), and which modes' options
     // (a bit for each row of the table of modes).
     uint32_t Given = 0;

@@ -90,9 +90,10 @@ void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
 void LoadConfiguration(const DoorOptions& options) {
     ConfigRecord record;
     ReadConfigRecord(&record);
-    SetRecordsSettings({std::string(record.BbsName.View()),
-                        std::string(record.MessageFilePath.View()), options.Keep,
-                        options.FeedId ? options.FeedId : ""});
+    SetRecordsSettings(
+        {std::string(record.BbsName.View()), std::string(record.MessageFilePath.View()),
+         options.Keep, options.FeedId ? options.FeedId : "", options.FeedUrl ? options.FeedUrl : "",
+         options.PageUrl ? options.PageUrl : ""});
     Door().BbsName = record.BbsName;
     Door().DataBits = record.DataBits;
     Door().StopBits = record.StopBits;

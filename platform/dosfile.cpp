@@ -311,6 +311,7 @@ std::string DosAbsolutePath(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) return path;
+    if (path.empty() || path == ".") return cwd;  // the folder itself, with no "/." behind it
     return std::string(cwd) + "/" + path;
 }
 

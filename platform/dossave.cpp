@@ -103,7 +103,7 @@ int TargetOf(const std::string& path, DosLinks links, std::string* target) {
 }
 
 int Prepare(const std::string& linkOrPath, DosLinks links, const void* data, size_t size,
-            Prepared* out) {
+            int newMode, Prepared* out) {
     std::string path;
     if (int err = TargetOf(linkOrPath, links, &path)) return err;
     struct stat old;
@@ -121,6 +121,8 @@ int Prepare(const std::string& linkOrPath, DosLinks links, const void* data, siz
         mode_t mode;
         if (exists && S_ISREG(old.st_mode)) {
             mode = old.st_mode & 07777;
+        } else if (newMode >= 0) {
+            mode = mode_t(newMode);
         } else {
             mode_t mask = umask(0);
             umask(mask);
@@ -159,7 +161,7 @@ void Discard(const Prepared& p) {
 // for a removal, only the target checked (a write-protected file is not
 // removed, as it is not replaced).
 int PrepareOne(const DosReplacement& r, Prepared* out) {
-    if (!r.Remove) return Prepare(r.Path, r.Links, r.Data, r.Size, out);
+    if (!r.Remove) return Prepare(r.Path, r.Links, r.Data, r.Size, -1, out);
     std::string path;
     if (int err = TargetOf(r.Path, r.Links, &path)) return err;
     struct stat old;
@@ -244,9 +246,10 @@ int DosRewriteInPlace(const std::string& path, const void* data, size_t size) {
     return err;
 }
 
-int DosReplaceFile(const std::string& linkOrPath, const void* data, size_t size, DosLinks links) {
+int DosReplaceFile(const std::string& linkOrPath, const void* data, size_t size, DosLinks links,
+                   int newMode) {
     Prepared p;
-    int err = Prepare(linkOrPath, links, data, size, &p);
+    int err = Prepare(linkOrPath, links, data, size, newMode, &p);
     return err ? err : Commit(p);
 }
 

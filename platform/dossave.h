@@ -28,9 +28,11 @@ enum class DosLinks : unsigned char { Follow, FollowOwned, Replace };
 // rule would (platform/dosfile.h), else 5. A write-protected target gives 5
 // and is left alone. The caller holds the lock of the target's folder
 // (platform/doslock.h): under it, the temporary files that an earlier save of
-// the same file left behind when it was killed are removed first.
+// the same file left behind when it was killed are removed first. A new
+// file gets newMode, where it is given, whatever the umask; else the
+// umask's mode.
 int DosReplaceFile(const std::string& path, const void* data, size_t size,
-                   DosLinks links = DosLinks::Follow);
+                   DosLinks links = DosLinks::Follow, int newMode = -1);
 
 // Rewrites the file at path where it is, for a folder in which no new file
 // can be made: not atomic, as in the days of DOS.

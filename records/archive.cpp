@@ -17,6 +17,7 @@ constexpr char AboutSignature[8] = {'T', 'W', 'A', 'R', 'C', 'H', '1', '\0'};
 constexpr const char* MessageName = "MESSAGE.BBS";
 constexpr const char* RecallName = "RECALL.DAT";
 constexpr const char* AboutName = "ABOUT.DAT";
+constexpr const char* ChangedName = "CHANGED";
 constexpr const char* CurrentName = "CURRENT";
 constexpr const char* PrunedName = "PRUNED";
 constexpr const char* TakenDownName = "TAKENDOWN";
@@ -254,6 +255,24 @@ int ArchiveMessage(std::string_view baseId, std::string_view message, const Reca
     return DosAccessDenied;
 }
 
+int SetArchiveLastChange(std::string_view time) {
+    if (ArchiveLinkRefused()) return DosAccessDenied;
+    if (int err = DosEnsureFolder(Folder())) return err;
+    return DosReplaceFile(Folder() + "/" + ChangedName, time.data(), time.size(),
+                          DosLinks::Replace);
+}
+
+std::string ArchiveLastChange() {
+    std::string time;
+    OpenArchive archive;
+    if (!archive.Open() || DosReadIn(archive.Fd, ChangedName, 64, &time)) return {};
+    for (char c : time)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '-' && c != ':' && c != 'T' &&
+            c != '+' && c != 'Z' && c != '.')
+            return {};  // no time as the door writes one
+    return time;
+}
+
 std::string ArchiveRefusedLink() {
     std::string target;
     unsigned owner = 0;
@@ -278,7 +297,7 @@ std::vector<ArchiveProblem> ArchiveProblems() {
     OpenArchive archive;
     if (!archive.Open()) return problems;
     for (const std::string& name : DosNamesIn(archive.Fd)) {
-        if (name == CurrentName || name == PrunedName) continue;
+        if (name == CurrentName || name == PrunedName || name == ChangedName) continue;
         ArchiveInfo info;
         std::string why;
         if (PlausibleMessageId(name) && ReadEntry(archive.Fd, name, &info, &why)) continue;

@@ -104,6 +104,13 @@ int MarkTakenDown(std::string_view id, bool takenDown);
 // Whether text can be an id (no path in it).
 bool PlausibleMessageId(std::string_view text);
 
+// When the message last changed (a save, a removal, a restore), as the log
+// writes a time: archive/CHANGED, written by each change under its lock and
+// not by the completion of one a killed run left, so that the feed's
+// updated never goes back. Empty where it is not known.
+int SetArchiveLastChange(std::string_view time);
+std::string ArchiveLastChange();
+
 // Why archive/ is not used (empty when it is): a link there that belongs to
 // a user who is neither the door's nor root.
 std::string ArchiveRefusedLink();

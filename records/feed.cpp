@@ -20,6 +20,13 @@ void Element(std::string* out, const char* indent, const char* name, std::string
     *out += std::string("</") + name + ">\n";
 }
 
+// <link rel="…" type="…" href="…"/>.
+void Link(std::string* out, const char* rel, const char* type, const std::string& href) {
+    *out += std::string("  <link rel=\"") + rel + "\" type=\"" + type + "\" href=\"";
+    AppendEscaped(out, href);
+    *out += "\"/>\n";
+}
+
 // A text for the specific part of a tag: URI: letters, digits and "-._~/"
 // as they are, every other byte %XX.
 std::string TagPart(std::string_view text) {
@@ -34,13 +41,6 @@ std::string TagPart(std::string_view text) {
         }
     }
     return out;
-}
-
-// The markup of the page's message: its <pre> and what is in it.
-std::string PageMarkup(const std::string& page) {
-    size_t from = page.find("<pre>"), to = page.rfind("</pre>");
-    return from == std::string::npos || to == std::string::npos ? std::string()
-                                                                : page.substr(from, to + 6 - from);
 }
 
 }  // namespace
@@ -63,9 +63,15 @@ std::string RenderFeed(const FeedSettings& settings, const std::string& now) {
                              : settings.FeedId;
     std::string board = Cp437ToGlyphs(settings.BoardName);
     std::vector<ArchiveInfo> shown;
+    std::vector<std::string> files;
     for (const ArchiveInfo& e : ListArchive()) {
         if (int(shown.size()) == FeedEntries) break;
-        if (!e.TakenDown) shown.push_back(e);
+        std::string file;
+        // A message taken down is no entry, nor is a save with nothing
+        // typed: every other form says "no message" of it.
+        if (e.TakenDown || !ReadArchivedFile(e.Id, &file) || file.empty()) continue;
+        shown.push_back(e);
+        files.push_back(file);
     }
     std::string out =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed "
@@ -73,13 +79,16 @@ std::string RenderFeed(const FeedSettings& settings, const std::string& now) {
     Element(&out, "  ", "id", feedId);
     Element(&out, "  ", "title",
             "The messages for the next caller" + (board.empty() ? "" : " at " + board));
-    Element(&out, "  ", "updated", shown.empty() ? now : shown.front().Time);
+    Element(&out, "  ", "updated",
+            !settings.Changed.empty() ? settings.Changed
+            : shown.empty()           ? now
+                                      : shown.front().Time);
+    if (!settings.FeedUrl.empty()) Link(&out, "self", "application/atom+xml", settings.FeedUrl);
+    if (!settings.PageUrl.empty()) Link(&out, "alternate", "text/html", settings.PageUrl);
     Element(&out, "  ", "generator", "Tarnwick");
-    MessageFacts facts;
-    facts.BoardName = settings.BoardName;
-    for (const ArchiveInfo& e : shown) {
-        std::string file;
-        if (!ReadArchivedFile(e.Id, &file)) continue;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const ArchiveInfo& e = shown[i];
+        const std::string& file = files[i];
         std::string author = Cp437ToGlyphs(MessageFileAuthor(file)),
                     first = Cp437ToGlyphs(FirstTypedLine(file));
         out += "  <entry>\n";
@@ -92,8 +101,7 @@ std::string RenderFeed(const FeedSettings& settings, const std::string& now) {
         out += "    </author>\n";
         Element(&out, "    ", "summary", RenderMessage(file, MessageFormat::Text),
                 " type=\"text\"");
-        Element(&out, "    ", "content",
-                PageMarkup(RenderMessage(file, MessageFormat::Html, facts)), " type=\"html\"");
+        Element(&out, "    ", "content", RenderFeedMarkup(file), " type=\"html\"");
         out += "  </entry>\n";
     }
     return out + "</feed>\n";

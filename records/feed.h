@@ -12,9 +12,12 @@
 constexpr int FeedEntries = 50;
 
 struct FeedSettings {
-    std::string FeedId;     // a tag: URI; empty: DefaultFeedId
-    std::string BoardName;  // code page 437
-    std::string Folder;     // the door's folder, absolute
+    std::string FeedId;        // a tag: URI; empty: DefaultFeedId
+    std::string BoardName;     // code page 437
+    std::string Folder;        // the door's folder, absolute
+    std::string FeedUrl = {};  // the feed's own address (rel="self"); empty: none
+    std::string PageUrl = {};  // the page's (rel="alternate"); empty: none
+    std::string Changed = {};  // when the message last changed (archive/CHANGED); empty: not known
 };
 
 // tag:<host>,2026:tarnwick/<folder>/<board>: stable for a board's folder on
@@ -22,6 +25,7 @@ struct FeedSettings {
 std::string DefaultFeedId(const std::string& host, const std::string& folder,
                           const std::string& boardName);
 
-// The feed as the archive holds it now; updated: the time of the newest
-// entry, or now where there is none.
+// The feed as the archive holds it now; updated: when the message last
+// changed (a save, a removal, a restore), else the time of the newest
+// entry, else now.
 std::string RenderFeed(const FeedSettings& settings, const std::string& now);

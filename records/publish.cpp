@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
+#include "records/archive.h"
 #include "records/calllog.h"
 #include "records/feed.h"
 #include "support/picture.h"
@@ -82,7 +83,8 @@ std::vector<std::string> PublishMessage(const SavedMessage& message,
         MessageForm form;
         if (t.Format == MessageFormat::Atom) {
             if (!feedMade)
-                feed = RenderFeed({settings.FeedId, settings.BoardName, DosAbsolutePath(".")},
+                feed = RenderFeed({settings.FeedId, settings.BoardName, DosAbsolutePath("."),
+                                   settings.FeedUrl, settings.PageUrl, ArchiveLastChange()},
                                   FormatLogTime(ClockLocalNow()));
             feedMade = true;
             form.Bytes = feed;
@@ -95,7 +97,8 @@ std::vector<std::string> PublishMessage(const SavedMessage& message,
         else if (!form.Exists)
             err = DosRemoveFile(t.Path);
         else
-            err = DosReplaceFile(t.Path, form.Bytes.data(), form.Bytes.size());
+            err = DosReplaceFile(t.Path, form.Bytes.data(), form.Bytes.size(), DosLinks::Follow,
+                                 PublishedFileMode);
         if (err) problems.push_back(Problem(t, DosErrorDescription(err)));
         if (passing && DosErrorIsPassing(err)) *passing = true;
     }

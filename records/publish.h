@@ -39,10 +39,17 @@ void SetPublishTargets(const std::vector<PublishTarget>& targets);
 // archive knows (support/render.h).
 MessageFacts FactsOf(const SavedMessage& message, const std::string& boardName);
 
+// A published form is public by nature: one made new is readable by every
+// user (a web server runs as another), whatever the umask; one that is
+// there keeps its mode.
+constexpr int PublishedFileMode = 0644;
+
 // What every form may say of the board besides a message's own facts.
 struct PublishSettings {
     std::string BoardName;  // code page 437
     std::string FeedId;     // the atom feed's tag: URI; empty: made from the board and the folder
+    std::string FeedUrl;    // where the feed is read (rel="self"); empty: not known
+    std::string PageUrl;    // where the page is read (rel="alternate"); empty: not known
 };
 
 // Writes every target from the message (the feed from the archive as it now

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/dosfolder.h"
 #include "platform/dossave.h"
@@ -26,7 +27,8 @@ std::string Failed(const char* what, int err) {
 }
 
 void Publish(const SavedMessage& message) {
-    PublishSettings settings{State.Settings.BoardName, State.Settings.FeedId};
+    PublishSettings settings{State.Settings.BoardName, State.Settings.FeedId,
+                             State.Settings.FeedUrl, State.Settings.PageUrl};
     for (const std::string& problem : PublishMessage(message, settings, &State.LeftUndone))
         SysopWarning(problem);
 }
@@ -89,6 +91,12 @@ void RecordRestored(const SavedMessage& message) {
 }  // namespace
 
 void RecordChange(MessageChange change, SavedMessage* message) {
+    // When the message changed, for the feed: a save's own time, else now.
+    std::string when =
+        change == MessageChange::Saved ? message->Time : FormatLogTime(ClockLocalNow());
+    if (State.Settings.Keep > 0 || DosIsFolder(ArchiveFolderName))
+        if (int err = SetArchiveLastChange(when))
+            SysopWarning(Failed("cannot write archive/CHANGED", err));
     switch (change) {
         case MessageChange::Saved: RecordSaved(message); break;
         case MessageChange::Removed: RecordRemoved(message->Id); break;

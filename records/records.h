@@ -20,7 +20,8 @@ struct RecordsSettings {
     std::string BoardName;
     std::string MessageFilePath;
     int Keep = DefaultKept;
-    std::string FeedId;  // the atom feed's tag: URI (--feed-id), or empty
+    std::string FeedId;            // the atom feed's tag: URI (--feed-id), or empty
+    std::string FeedUrl, PageUrl;  // where the feed and the page are read (--feed-url, --page-url)
 };
 void SetRecordsSettings(const RecordsSettings& settings);
 

@@ -160,17 +160,28 @@ std::string HtmlPageHead(const MessageFacts& facts) {
 }
 
 // Each run of text in one pair of colours is a span with a class for each.
+// With InlineColours each span carries its colours in its own style too,
+// for a feed reader, which shows an entry's markup without the page's
+// style sheet (and whose sanitizer keeps color and background-color).
 struct HtmlSink {
     explicit HtmlSink(const MessageFacts& facts) : Out(HtmlPageHead(facts)) {}
+    explicit HtmlSink(std::string head) : Out(std::move(head)) {}
     std::string Out;
     ShownColours Now, Open;
     std::string Run;  // code page 437, without CR
+    bool InlineColours = false;
     void Clear() {}
     void Flush() {
         if (Run.empty()) return;
-        char tag[40];
-        std::snprintf(tag, sizeof tag, "<span class=\"f%d b%d\">", Open.Foreground,
-                      Open.Background);
+        char tag[120];
+        if (InlineColours)
+            std::snprintf(tag, sizeof tag,
+                          "<span class=\"f%d b%d\" style=\"color:%s;background-color:%s\">",
+                          Open.Foreground, Open.Background, PcColourCss[Open.Foreground],
+                          PcColourCss[Open.Background]);
+        else
+            std::snprintf(tag, sizeof tag, "<span class=\"f%d b%d\">", Open.Foreground,
+                          Open.Background);
         Out += tag;
         AppendEscaped(&Out, Cp437ToTerminalUtf8(Run));
         Out += "</span>";
@@ -252,6 +263,14 @@ std::string RenderMessage(std::string_view file, MessageFormat format, const Mes
         case MessageFormat::Atom: break;  // of the archive, not of one file (records/feed.h)
     }
     return {};
+}
+
+std::string RenderFeedMarkup(std::string_view file) {
+    HtmlSink sink(std::string("<pre>"));
+    sink.InlineColours = true;
+    WalkShownMessage(file, sink);
+    sink.Flush();
+    return sink.Out + "</pre>";
 }
 
 std::string RenderNoMessage(MessageFormat format, const MessageFacts& facts) {

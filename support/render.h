@@ -60,6 +60,11 @@ std::string RenderMessage(std::string_view file, MessageFormat format,
 // five characters of markup as references, and no control but LF and TAB.
 void AppendEscaped(std::string* out, std::string_view utf8);
 
+// The page's message alone (its <pre>), each run's colours in its own
+// style as well as its classes: the feed's content, which a reader shows
+// without the page's style sheet.
+std::string RenderFeedMarkup(std::string_view file);
+
 // What each form is when there is no message: empty, or for html a page and
 // for json an object that say so.
 std::string RenderNoMessage(MessageFormat format, const MessageFacts& facts = {});
