@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <string>
@@ -141,6 +142,23 @@ TEST_F(FeedE2E, ANewFormIsEveryUsersToRead) {
     ASSERT_EQ(stat(Home.File("kept.txt").c_str(), &kept), 0);
     EXPECT_EQ(made.st_mode & 0777, 0644u);
     EXPECT_EQ(kept.st_mode & 0777, 0600u);
+}
+
+// json: a web site finds the writer's own lines apart from the screen's.
+TEST_F(FeedE2E, TheJsonNamesTheLinesTheWriterTyped) {
+    auto run = Call("Jane Caller");
+    CallerIntoEditor(*run);
+    CallerTypes(*run, "the first line\r@0E@the second", "the second");
+    CallerSaves(*run, "n");
+    ASSERT_EQ(run->WaitExit(), 0) << run->Stderr;
+    RunOutput json = Command({"--render", Home.File(Message), "--format", "json"});
+    ASSERT_EQ(json.Exit, 0) << json.Err;
+    nlohmann::json message = nlohmann::json::parse(json.Out);
+    ASSERT_EQ(message["typed"].size(), 2u) << json.Out;
+    EXPECT_EQ(message["typed"][0]["text"], "the first line");
+    EXPECT_EQ(message["typed"][1]["text"], "the second");
+    EXPECT_EQ(message["typed"][1]["runs"][0]["fg"], 14);
+    EXPECT_GT(message["lines"].size(), 5u) << "the screen's lines are all still there";
 }
 
 // A reader that sanitizes what it shows keeps each run's colours.

@@ -79,6 +79,39 @@ void AppendFacts(std::string* out, const MessageFacts& facts) {
         ",\n";
 }
 
+// The lines from..to of the screen, each as its text and its runs, and
+// the list's closing bracket.
+void AppendLines(std::string* out, const std::vector<std::vector<Run>>& lines, size_t from,
+                 size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        std::string text;
+        for (const Run& run : lines[i]) text += run.Text;
+        *out += i > from ? ",\n    {\"text\": " : "\n    {\"text\": ";
+        AppendCp437(out, text);
+        *out += ", \"runs\": [";
+        for (size_t k = 0; k < lines[i].size(); ++k) {
+            const Run& run = lines[i][k];
+            *out += k ? ", {\"text\": " : "{\"text\": ";
+            AppendCp437(out, run.Text);
+            char colours[64];
+            std::snprintf(colours, sizeof colours, ", \"fg\": %d, \"bg\": %d, \"blink\": %s}",
+                          run.Colours.Foreground, run.Colours.Background,
+                          run.Colours.Blink ? "true" : "false");
+            *out += colours;
+        }
+        *out += "]}";
+    }
+    *out += to > from ? "\n  ]" : "]";
+}
+
+// Whether a screen line is one of the door's rules around the writer's
+// lines: 79 double bars.
+bool IsRule(const std::vector<Run>& line) {
+    std::string text;
+    for (const Run& run : line) text += run.Text;
+    return text == std::string(79, '\xCD');
+}
+
 }  // namespace
 
 std::string MessageFileAuthor(std::string_view file) {
@@ -107,25 +140,18 @@ std::string RenderMessageJson(std::string_view file, const MessageFacts& facts) 
     else
         AppendCp437(&out, author);
     out += ",\n  \"lines\": [";
-    for (size_t i = 0; i < sink.Lines.size(); ++i) {
-        std::string text;
-        for (const Run& run : sink.Lines[i]) text += run.Text;
-        out += i ? ",\n    {\"text\": " : "\n    {\"text\": ";
-        AppendCp437(&out, text);
-        out += ", \"runs\": [";
-        for (size_t k = 0; k < sink.Lines[i].size(); ++k) {
-            const Run& run = sink.Lines[i][k];
-            out += k ? ", {\"text\": " : "{\"text\": ";
-            AppendCp437(&out, run.Text);
-            char colours[64];
-            std::snprintf(colours, sizeof colours, ", \"fg\": %d, \"bg\": %d, \"blink\": %s}",
-                          run.Colours.Foreground, run.Colours.Background,
-                          run.Colours.Blink ? "true" : "false");
-            out += colours;
-        }
-        out += "]}";
+    AppendLines(&out, sink.Lines, 0, sink.Lines.size());
+    // The writer's own lines: those between the door's two rules.
+    size_t first = 0, last = 0;
+    while (first < sink.Lines.size() && !IsRule(sink.Lines[first])) ++first;
+    for (last = first + 1; last < sink.Lines.size() && !IsRule(sink.Lines[last]); ++last) {
     }
-    out += sink.Lines.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    out += ",\n  \"typed\": [";
+    if (last < sink.Lines.size())
+        AppendLines(&out, sink.Lines, first + 1, last);
+    else
+        out += "]";
+    out += "\n}\n";
     return out;
 }
 
@@ -134,6 +160,6 @@ std::string RenderNoMessageJson(const MessageFacts& facts) {
     board.BoardName = facts.BoardName;
     std::string out = "{\n";
     AppendFacts(&out, board);
-    out += "  \"message\": false,\n  \"author\": null,\n  \"lines\": []\n}\n";
+    out += "  \"message\": false,\n  \"author\": null,\n  \"lines\": [],\n  \"typed\": []\n}\n";
     return out;
 }

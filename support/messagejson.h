@@ -4,7 +4,9 @@
 // header's name: ANONYMOUS for an anonymous message, never a real name), and
 // every line of the screen the next caller is shown, as plain text and as
 // runs of text in the foreground, background and blink a caller's terminal
-// shows. docs/formats.md describes each field.
+// shows; and, as "typed", the writer's own lines alone (those between the
+// door's two rules; none where a file has no such rules). docs/formats.md
+// describes each field.
 #pragma once
 
 #include <string>

@@ -83,19 +83,20 @@ struct TextSink {
     void Colour(int, int) {}
 };
 
-// The page: its 80 columns as wide as the window whatever the window (the
-// font a fiftieth of its width, a monospace cell being 0.6 of the font),
-// lines as close as the box glyphs are tall, so that box lines are
-// unbroken, and nothing wrapped.
+// The page: its 80 columns as wide as the window wherever that leaves the
+// text readable (the font a fiftieth of the width, a monospace cell being
+// 0.6 of the font, but never under 12 px: on a phone the message scrolls
+// sideways in its own box, the page does not), lines as close as the box
+// glyphs are tall, so that box lines are unbroken, and nothing wrapped.
 const char* const HtmlStyleHead =
     "<style>\n"
     "body { margin: 0; background: #000; color: #aaa;\n"
     "       font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", monospace; }\n"
-    "h1 { margin: 0; padding: 1vw 1vw 0; font-size: min(2.4vw, 24px); font-weight: normal; color: "
-    "#55ffff; }\n"
-    "p { margin: 0; padding: 0.5vw 1vw 0; font-size: min(2vw, 16px); color: #aaa; }\n"
+    "h1 { margin: 0; padding: 1vw 1vw 0; font-size: clamp(14px, 2.4vw, 24px); font-weight: normal; "
+    "color: #55ffff; }\n"
+    "p { margin: 0; padding: 0.5vw 1vw 0; font-size: clamp(12px, 2vw, 16px); color: #aaa; }\n"
     "pre { margin: 0; padding: 1vw; background: #000; color: #aaa; font-family: inherit;\n"
-    "      font-size: 2vw; line-height: 1.1; white-space: pre; }\n";
+    "      font-size: max(12px, 2vw); line-height: 1.1; white-space: pre; overflow-x: auto; }\n";
 
 const char* const HtmlTail = "</pre>\n</body>\n</html>\n";
 

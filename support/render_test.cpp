@@ -106,8 +106,10 @@ TEST(Render, ThePageNamesTheBoardAndWhenTheMessageWasLeft) {
     EXPECT_NE(
         page.find("<time datetime=\"2026-12-24T15:20:38+01:00\">24 December 2026, 15:20</time>"),
         std::string::npos);
-    EXPECT_NE(page.find("font-size: 2vw"), std::string::npos)
-        << "the font follows the window's width";
+    EXPECT_NE(page.find("font-size: max(12px, 2vw)"), std::string::npos)
+        << "the font follows the window's width, and stays readable on a phone";
+    EXPECT_NE(page.find("overflow-x: auto"), std::string::npos)
+        << "the message scrolls in its own box";
     EXPECT_NE(page.find("white-space: pre"), std::string::npos) << "nothing wrapped";
     std::string bare = RenderMessage(EveryColourMessageFile(), MessageFormat::Html);
     EXPECT_NE(bare.find("<title>The message for the next caller</title>"), std::string::npos);
