@@ -155,6 +155,19 @@ TEST(Picture, ABackgroundOfEightOrNineIsDrawnAsATerminalShowsIt) {
     EXPECT_NE(std::find(fourth.begin(), fourth.end(), Css(10)), fourth.end()) << "@1A@ as ever";
 }
 
+// A line of a hand-made file that fills all 80 columns takes one row of the
+// picture, as of the screen: the next line is on the row below it.
+TEST(Picture, AFullLineTakesOneRow) {
+    std::string png, why;
+    ASSERT_TRUE(DrawMessagePicture("@0F@" + std::string(80, 'A') + "\r\n@0E@next\r\n", &png, &why))
+        << why;
+    Picture picture;
+    ASSERT_TRUE(Decode(png, &picture, &why)) << why;
+    EXPECT_EQ(picture.Height, uint32_t(2 * PictureCellHeight));
+    auto cell = CellColours(picture, 1, 2);
+    EXPECT_NE(std::find(cell.begin(), cell.end(), Css(14)), cell.end()) << "next, on row 2";
+}
+
 TEST(Picture, ANoMessageFileIsStillAPicture) {
     std::string png, why;
     ASSERT_TRUE(DrawMessagePicture("", &png, &why)) << why;

@@ -51,8 +51,32 @@ struct AnsiSink {
     // in effect: a board may read the first character of a line as a
     // command of its own (IcyBoard's "!", "$" and "%").
     bool LineOpen = true;
+    // The picture's drawer wraps a line the moment it fills the 80th
+    // column, where a terminal waits for the next character: the line end
+    // after a full row is left out there, so that the rows stay the
+    // screen's.
+    int Column = 0;
+    bool LineEndDue = false;
+    bool WrapsAtOnce(char c) {
+        if (!AsTerminalsShowIt) return false;
+        if (c == '\r') {
+            LineEndDue = Column > 0 && Column % 80 == 0;
+            Column = 0;
+            return LineEndDue;
+        }
+        if (c == '\n') {
+            bool skip = LineEndDue;
+            LineEndDue = false;
+            Column = 0;
+            return skip;
+        }
+        ++Column;
+        LineEndDue = false;
+        return false;
+    }
     void Text(std::string_view text) {
         for (char c : text) {
+            if (WrapsAtOnce(c)) continue;
             if (GuardCodes && LineOpen && c != '\r' && c != '\n') Out += Current;
             if (c == '\n')
                 LineOpen = true;
