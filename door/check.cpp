@@ -486,14 +486,15 @@ void CheckLanguage(const DoorOptions& options) {
     std::vector<LanguageEntry> entries;
     std::vector<LanguageProblem> problems;
     if (!ReadLanguageFile(path, &entries, &problems, &error)) {
-        Say(CheckLevel::Fail, "language %s; every call ends with exit 1", error.c_str());
+        Say(CheckLevel::Fail, "language %s; callers see the door's own texts", error.c_str());
         return;
     }
     bool fatal = false;
     for (const LanguageProblem& p : problems) {
         fatal = fatal || p.Fatal;
         Say(p.Fatal ? CheckLevel::Fail : CheckLevel::Warn, "language %s line %d: %s%s",
-            path.c_str(), p.Line, p.Text.c_str(), p.Fatal ? "; every call ends with exit 1" : "");
+            path.c_str(), p.Line, p.Text.c_str(),
+            p.Fatal ? "; the file is set aside, and callers see the door's own texts" : "");
     }
     if (fatal) return;
     Say(CheckLevel::Ok, "language %s: %zu of %d texts%s", path.c_str(), entries.size(),

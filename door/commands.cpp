@@ -22,6 +22,9 @@ void SendLetter(char letter) {
     PrintString(text);
 }
 
+// The editor's commands, in the order of their keys (command-keys).
+enum class EditorCommand : uint8_t { Save, Abort, Redo, Edit, Continue };
+
 char WaitForOneOf(const char* letters) {
     for (;;) {
         char key = UpperCase(char(WaitKey()));
@@ -48,10 +51,12 @@ void Save() {
     PrintString("\n\n\r");
     Colour(8);
     PrintString(Text(TextName::AnonymousQuestion));
-    char answer = WaitForOneOf("YN");
+    // The question's keys: anonymous, then not.
+    std::string keys = Keys(TextName::AnonymousKeys);
+    char answer = WaitForOneOf(keys.c_str());
     Colour(15);
     SendLetter(answer);
-    if (answer == 'Y') {
+    if (answer == keys[0]) {
         DropInfo().UserName = "ANONYMOUS";
         Door().PostedAnonymously = true;
     }
@@ -111,14 +116,16 @@ void CommandPrompt() {
     Colour(15);
     PrintString(Text(TextName::CommandPrompt));
     Colour(5);
-    char command = WaitForOneOf("CASRE");
+    // The commands' keys, in the order of EditorCommand.
+    std::string keys = Keys(TextName::CommandKeys);
+    char command = WaitForOneOf(keys.c_str());
     SendLetter(command);
-    switch (command) {
-        case 'S': Save(); break;
-        case 'A': Abort(); break;
-        case 'R': LeaveEditor(); break;
-        case 'E': Edit(); break;
-        default: break;  // Continue
+    switch (EditorCommand(keys.find(command))) {
+        case EditorCommand::Save: Save(); break;
+        case EditorCommand::Abort: Abort(); break;
+        case EditorCommand::Redo: LeaveEditor(); break;
+        case EditorCommand::Edit: Edit(); break;
+        case EditorCommand::Continue: break;
     }
     if (ed.EditState != Leave && ed.EditState != ForceCommand) {
         EraseToLineStart();

@@ -48,8 +48,8 @@ protected:
 
 // Every screen of a call, in German: the pause, the opening, the editor's
 // boxes, the Edit command's question and its refusal, a chat, the save's
-// question and the farewell; the caller's keys stay Y, N and the commands'
-// letters. The sysop's screen shows what the caller's shows.
+// question and the farewell, answered with the German keys (J, N and the
+// commands' letters). The sysop's screen shows what the caller's shows.
 TEST_F(LanguageE2E, AWholeCallInGerman) {
     Home.Write("DEUTSCH.LNG", Shipped("examples/DEUTSCH.LNG"));
     Home.Write("TARNWICK.INI", "language = DEUTSCH.LNG\n");
@@ -59,12 +59,15 @@ TEST_F(LanguageE2E, AWholeCallInGerman) {
     run.Caller("k");
     ASSERT_TRUE(
         run.WaitForCaller("Eine Nachricht f\xC3\xBCr den n\xC3\xA4"
-                          "chsten Anrufer hinterlassen? (Y/N):"));
+                          "chsten Anrufer hinterlassen? (J/N):"));
     EXPECT_TRUE(run.CallerScreen.Contains(
         "Tarnwick v1.08 \xCE\xB1lpha \xE2\x94\x80 eine Nachricht f\xC3\xBCr den "
         "n\xC3\xA4"
         "chsten Anrufer"));
-    run.Caller("y");
+    run.Caller("y");  // no key of this question now
+    run.WaitFor([] { return false; }, 100);
+    EXPECT_FALSE(run.CallerScreen.Contains("01:"));
+    run.Caller("j");
     ASSERT_TRUE(run.WaitForCaller("01:")) << run.CallerScreen.Text();
 
     // The boxes are as wide as ever, their right sides where they were.
@@ -85,9 +88,9 @@ TEST_F(LanguageE2E, AWholeCallInGerman) {
     CallerTypes(run, "Hallo Welt", "01: Hallo Welt");
     run.Caller("\x1b");
     ASSERT_TRUE(
-        run.WaitForCaller("Befehl? [S]peichern, [A]bbrechen, [R] neu, [E]ditieren, [C] weiter:"))
+        run.WaitForCaller("Befehl? [S]peichern, [A]bbrechen, [N]eu, [B]earbeiten, [W]eiter:"))
         << run.CallerScreen.Text();
-    run.Caller("e");
+    run.Caller("b");
     ASSERT_TRUE(run.WaitForCaller("Welche Zeile?"));
     run.Caller("9\r");
     ASSERT_TRUE(
@@ -108,7 +111,7 @@ TEST_F(LanguageE2E, AWholeCallInGerman) {
     ASSERT_TRUE(run.WaitForCaller("Befehl?"));
     run.WaitFor([] { return false; }, 50);
     run.Caller("s");
-    ASSERT_TRUE(run.WaitForCaller("Diese Nachricht als Anonymous senden? (Y/N):"));
+    ASSERT_TRUE(run.WaitForCaller("Diese Nachricht als Anonymous senden? (J/N):"));
     run.Caller("n");
     ASSERT_TRUE(
         run.WaitForCaller("Zur\xC3\xBC"
@@ -142,6 +145,29 @@ TEST_F(LanguageE2E, AWholeCallInGerman) {
     EXPECT_EQ(Home.Read("RECALL.DAT"), english.Read("RECALL.DAT"));
 }
 
+// A German caller declines with N, and the keys of a question are a bad
+// line where two are alike or one is no letter.
+TEST_F(LanguageE2E, TheKeysOfEachQuestionAreTheTranslations) {
+    Home.Write("DEUTSCH.LNG", Shipped("examples/DEUTSCH.LNG"));
+    Home.Write("TARNWICK.INI", "language = DEUTSCH.LNG\n");
+    DoorRun run(Home.Path());
+    ASSERT_TRUE(run.WaitForCaller("Bitte eine Taste")) << run.Stderr;
+    run.Caller("k");
+    ASSERT_TRUE(run.WaitForCaller("hinterlassen? (J/N):"));
+    run.Caller("n");
+    EXPECT_EQ(run.WaitExit(), 0) << run.Stderr;
+    EXPECT_EQ(LogFields(TextLines(Home.Read("TARNWICK.LOG")).back())["outcome"], "declined");
+
+    for (const char* keys :
+         {"opening-keys = \"JJ\"", "command-keys = \"SA1BW\"", "anonymous-keys = \"J\""}) {
+        Home.Write("BAD.LNG", std::string(keys) + "\n");
+        RunOutput check = Command(Home.Path(), {"--check", "--language", "BAD.LNG"});
+        EXPECT_EQ(check.Exit, 1) << keys;
+        EXPECT_NE(check.Out.find("letters from A to Z, no two alike"), std::string::npos)
+            << keys << check.Out;
+    }
+}
+
 // --check names each line of a language file that a call cannot use (and a
 // call with it ends before its first screen, saying where), and each it
 // leaves out; --texts refuses it likewise.
@@ -164,22 +190,42 @@ TEST_F(LanguageE2E, ALanguageFileThatCannotBeUsedIsToldByItsLines) {
          {"warn language " + path +
               " line 3: no text 'farewell' (tarnwick --texts lists them); the line is left out",
           "FAIL language " + path +
-              " line 4: 'returning' must hold %s once, for the BBS's name; every call ends with "
-              "exit 1",
+              " line 4: 'returning' must hold %s once, for the BBS's name; the file is set aside, "
+              "and callers see the door's own texts",
           "FAIL language " + path +
               " line 5: 'opening-question' takes 79 characters on screen; it has room for 78; "
-              "every call ends with exit 1"})
+              "the file is set aside, and callers see the door's own texts"})
         EXPECT_NE(check.Out.find(said + "\n"), std::string::npos) << said << "\n" << check.Out;
 
+    // A call with it goes on in the door's own texts, and the log says why.
     RunOptions options;
     options.Args = {"--language", path};
     DoorRun call(Home.Path(), options);
-    EXPECT_EQ(call.WaitExit(), 1);
+    ASSERT_TRUE(call.WaitForCaller("Press a key")) << call.Stderr;
     EXPECT_NE(call.Stderr.find("tarnwick: " + path + " line 4: 'returning' must hold %s once"),
               std::string::npos)
         << call.Stderr;
-    EXPECT_EQ(call.CallerBytes.find("Press a key"), std::string::npos) << "nothing is shown";
-    EXPECT_FALSE(Home.Exists("HELLO3.BBS"));
+    call.Caller("k");
+    ASSERT_TRUE(call.WaitForCaller("Do you want to leave a message to the next caller?"));
+    call.Caller("n");
+    EXPECT_EQ(call.WaitExit(), 0) << call.Stderr;
+    auto logged = LogFields(TextLines(Home.Read("TARNWICK.LOG")).back());
+    EXPECT_EQ(logged["outcome"], "declined");
+    EXPECT_NE(logged["warning"].find(path + " line 4"), std::string::npos) << logged["warning"];
+    EXPECT_FALSE(logged["user"].empty()) << "the caller is named";
+
+    // The logon step shows the message in the door's own texts, and logs why.
+    Home.Write("HELLO3.BBS", "@CLS@\r\n@0F@the message\r\n@PAUSE@\r\n");
+    RunOptions show;
+    show.Args = {"--show", "--language", path};
+    DoorRun shown(Home.Path(), show);
+    ASSERT_TRUE(shown.WaitForCaller("the message")) << shown.Stderr;
+    ASSERT_TRUE(shown.WaitForCaller("Press a key"));
+    shown.Caller("k");
+    EXPECT_EQ(shown.WaitExit(), 0) << shown.Stderr;
+    logged = LogFields(TextLines(Home.Read("TARNWICK.LOG")).back());
+    EXPECT_EQ(logged["outcome"], "shown");
+    EXPECT_NE(logged["warning"].find(path + " line 4"), std::string::npos) << logged["warning"];
 
     RunOutput texts = Command(elsewhere.Path(), {"--texts", "--language", "bad.lng"});
     EXPECT_EQ(texts.Exit, 1);
@@ -201,7 +247,7 @@ TEST_F(LanguageE2E, TheTextsAreALanguageFileToStartFrom) {
     EXPECT_NE(texts.Out.find("\npaused-dash = \" \xE2\x94\x80 \"\n"), std::string::npos) << "UTF-8";
     Home.Write("START.LNG", texts.Out);
     RunOutput check = Command(Home.Path(), {"--check", "--language", "START.LNG"});
-    EXPECT_NE(check.Out.find("ok   language " + Home.File("START.LNG") + ": 23 of 23 texts\n"),
+    EXPECT_NE(check.Out.find("ok   language " + Home.File("START.LNG") + ": 26 of 26 texts\n"),
               std::string::npos)
         << check.Out;
     EXPECT_EQ(Command(Home.Path(), {"--texts", "--language", "START.LNG"}).Out, texts.Out);

@@ -38,6 +38,21 @@ std::string TextProblem(const TextRow& row, const std::string& cp437) {
                       cp437.size(), TextMaxBytes);
         return Quoted(row.Key) + why;
     }
+    if (row.Keys) {
+        bool letters = int(cp437.size()) == row.Limit;
+        for (size_t i = 0; i < cp437.size() && letters; ++i) {
+            char c = char(cp437[i] >= 'a' && cp437[i] <= 'z' ? cp437[i] - 'a' + 'A' : cp437[i]);
+            letters = c >= 'A' && c <= 'Z';
+            for (size_t k = 0; k < i && letters; ++k)
+                letters =
+                    c != (cp437[k] >= 'a' && cp437[k] <= 'z' ? cp437[k] - 'a' + 'A' : cp437[k]);
+        }
+        if (letters) return "";
+        std::snprintf(why, sizeof why,
+                      " must be %d letters from A to Z, no two alike: one key for each answer",
+                      row.Limit);
+        return Quoted(row.Key) + why;
+    }
     if (row.Value != TextValue::None) {
         const char* placeholder = row.Value == TextValue::BbsName ? "%s" : "%d";
         size_t first = cp437.find(placeholder);

@@ -16,6 +16,7 @@
 #include "platform/halt.h"
 #include "platform/line.h"
 #include "platform/runerror.h"
+#include "records/calllog.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ int Call(const DoorOptions& options) {
 int Show(const DoorOptions& options) {
     StartCall(options);
     ShowMessageToCaller();
+    NoteCallOutcome(CallOutcome::Shown);  // where the logon step keeps a line at all
     return ExitOrdinary;
 }
 

@@ -86,11 +86,13 @@ bool AskToLeaveMessage() {
     Colour(5);
     PrintString(Text(TextName::OpeningQuestion));
     DrawStatusBars();
+    // The question's keys: yes, then no.
+    std::string keys = Keys(TextName::OpeningKeys);
     char answer;
     do {
         answer = UpperCase(char(WaitKey()));
-    } while (answer != 'Y' && answer != 'N');
+    } while (keys.find(answer) == std::string::npos);
     char text[2] = {answer, 0};
     PrintString(text);
-    return answer == 'Y';
+    return answer == keys[0];
 }

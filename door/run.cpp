@@ -174,11 +174,14 @@ void StartCall(const DoorOptions& options) {
         StartCallLog(CallLogPath(logOption));
         SetPublishTargets(published);
     }
-    // A language file that cannot be used ends the call before its first
-    // screen, as a TARNWICK.INI that cannot be used does.
+    // A translation that cannot be used costs no caller the message: it is
+    // set aside whole, the caller's screens keep the door's own texts, and
+    // the log says why, also for the logon step, which keeps no other record.
     std::string error;
-    if (!language.empty() && !LoadLanguageFile(language, &error))
-        EndWithReason(ExitBadCommandLine, error);
+    if (!language.empty() && !LoadLanguageFile(language, &error)) {
+        if (!records) StartCallLog(CallLogPath(logOption));
+        SysopWarning(error + "; the file is set aside, and callers see the door's own texts");
+    }
     LoadDoorSettings(dropFile, options.Line);
     SetFossilLineCoding(LineCodingOf(options));
     SetFossilStallWatch(WatchWhileOutputWaits);

@@ -36,9 +36,13 @@ const TextRow Rows[] = {
      "the pause, in blue, before the key"},
     {TextName::OpeningQuestion, "opening-question",
      "Do you want to leave a message to the next caller? : ", 78, TextValue::None,
-     "the question after the opening screen; the caller answers Y or N"},
+     "the question after the opening screen; the caller answers with opening-keys"},
+    {TextName::OpeningKeys, "opening-keys", "YN", 2, TextValue::None,
+     "the keys of the opening question: first the one for yes, then the one for no", true},
     {TextName::AnonymousQuestion, "anonymous-question", "Post this message as Anonymous? (Y/N):",
-     78, TextValue::None, "the question of a save; the caller answers Y or N"},
+     78, TextValue::None, "the question of a save; the caller answers with anonymous-keys"},
+    {TextName::AnonymousKeys, "anonymous-keys", "YN", 2, TextValue::None,
+     "the keys of the save's question: first the one for anonymous, then the one for not", true},
     {TextName::Saved, "saved", "Zidorez az ovar uverad saved!", 79, TextValue::None,
      "once the message is saved"},
     {TextName::Thanks, "thanks", "Thanks for using Vizuruz ad ive Ziru Vurove by Kestrix!", 79,
@@ -53,7 +57,9 @@ const TextRow Rows[] = {
      "Command? @09@[@0E@S@09@]@03@ave@0F@, @09@[@0E@A@09@]@03@bort@0F@, "
      "@09@[@0E@R@09@]@03@edo@0F@, "
      "@09@[@0E@E@09@]@03@dit@0F@, @09@[@0E@C@09@]@03@ontinue@0F@: ",
-     78, TextValue::None, "the editor's commands; the caller answers S, A, R, E or C"},
+     78, TextValue::None, "the editor's commands; the caller answers with command-keys"},
+    {TextName::CommandKeys, "command-keys", "SAREC", 5, TextValue::None,
+     "the keys of the editor's commands: Save, Abort, Redo, Edit, Continue, in that order", true},
     {TextName::Aborted, "aborted", "Message aborted!", 79, TextValue::None,
      "once the caller aborts the message"},
     {TextName::ChatStart, "chat-start", "The SysOp puts you in chat mode...", 79, TextValue::None,
@@ -101,6 +107,13 @@ const TextRow* FindTextRow(std::string_view key) {
 std::string_view Text(TextName name) {
     size_t i = size_t(name);
     return State.Set[i] ? std::string_view(State.Given[i]) : std::string_view(Rows[i].Default);
+}
+
+std::string Keys(TextName name) {
+    std::string keys(Text(name));
+    for (char& c : keys)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return keys;
 }
 
 void SetText(TextName name, std::string_view cp437) {

@@ -1,9 +1,10 @@
 // Every text the caller's screens show, by name: the door draws each of them
 // from here, so that a language file (door/languagefile.h) can replace any
 // of them. The texts are code page 437 bytes and may hold colour codes
-// ("@XY@"). What goes into stored files (the message file's header, the
-// quote header, "ANONYMOUS"), the keys each question takes and whatever the
-// sysop alone reads are no texts of this table.
+// ("@XY@"). The keys each question takes are texts too, one letter for
+// each answer. What goes into stored files (the message file's header, the
+// quote header, "ANONYMOUS") and whatever the sysop alone reads are no texts
+// of this table.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +20,16 @@ enum class TextName : uint8_t {
     PausedDash,
     PressAKey,
     OpeningQuestion,
+    OpeningKeys,
     AnonymousQuestion,
+    AnonymousKeys,
     Saved,
     Thanks,
     Returning,
     LineNumberQuestion,
     NoSuchLine,
     CommandPrompt,
+    CommandKeys,
     Aborted,
     ChatStart,
     IdleQuestion,
@@ -48,6 +52,9 @@ struct TextRow {
     int Limit;            // the most characters it may take on its line
     TextValue Value;
     const char* About;  // where the caller sees it
+    // The text is the keys a question takes, one letter for each answer in
+    // a fixed order, as many as its limit, each A to Z and no two alike.
+    bool Keys = false;
 };
 
 // The table, in the order of TextName.
@@ -57,6 +64,9 @@ const TextRow* FindTextRow(std::string_view key);
 
 // The text the door shows now: the language file's where one gave it.
 std::string_view Text(TextName name);
+// The keys of a question (a row whose Keys is set), in capitals: the answer at place
+// i of its row's order is the letter at i.
+std::string Keys(TextName name);
 void SetText(TextName name, std::string_view cp437);
 
 // The characters a text takes on screen, its colour codes taking none and

@@ -25,6 +25,7 @@ enum class CallOutcome : uint8_t {
     Error,     // a run-time error, or a line that cannot be used
     Removed,   // tarnwick --remove
     Restored,  // tarnwick --restore
+    Shown,     // --show, the logon step, where it keeps a line (a language file set aside)
 };
 
 const char* CallOutcomeName(CallOutcome outcome);
