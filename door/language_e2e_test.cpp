@@ -145,6 +145,30 @@ TEST_F(LanguageE2E, AWholeCallInGerman) {
     EXPECT_EQ(Home.Read("RECALL.DAT"), english.Read("RECALL.DAT"));
 }
 
+// The published page and feed speak the language file's words, with its
+// language tag.
+TEST_F(LanguageE2E, ThePageAndTheFeedInGerman) {
+    Home.Write("DEUTSCH.LNG", Shipped("examples/DEUTSCH.LNG"));
+    Home.Write("TARNWICK.INI", "language = DEUTSCH.LNG\n");
+    Home.Write("HELLO3.BBS", "@CLS@\r\n@0F@Hallo\r\n@PAUSE@\r\n");
+    RunOutput page = Command(Home.Path(), {"--remove", "--home", Home.Path(), "--publish",
+                                           "html:" + Home.File("page.html"), "--publish",
+                                           "atom:" + Home.File("feed.atom")});
+    ASSERT_EQ(page.Exit, 0) << page.Err;
+    std::string html = Home.Read("page.html"), feed = Home.Read("feed.atom");
+    EXPECT_NE(html.find("<html lang=\"de\">"), std::string::npos) << html;
+    EXPECT_NE(html.find("<title>Die Nachricht f\xC3\xBCr den n\xC3\xA4"
+                        "chsten Anrufer bei Test BBS</title>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("Es gibt noch keine Nachricht."), std::string::npos) << html;
+    EXPECT_NE(feed.find("xml:lang=\"de\""), std::string::npos) << feed;
+    EXPECT_NE(feed.find("<title>Die Nachrichten f\xC3\xBCr den n\xC3\xA4"
+                        "chsten Anrufer bei Test BBS</title>"),
+              std::string::npos)
+        << feed;
+}
+
 // A German caller declines with N, and the keys of a question are a bad
 // line where two are alike or one is no letter.
 TEST_F(LanguageE2E, TheKeysOfEachQuestionAreTheTranslations) {
@@ -247,7 +271,7 @@ TEST_F(LanguageE2E, TheTextsAreALanguageFileToStartFrom) {
     EXPECT_NE(texts.Out.find("\npaused-dash = \" \xE2\x94\x80 \"\n"), std::string::npos) << "UTF-8";
     Home.Write("START.LNG", texts.Out);
     RunOutput check = Command(Home.Path(), {"--check", "--language", "START.LNG"});
-    EXPECT_NE(check.Out.find("ok   language " + Home.File("START.LNG") + ": 26 of 26 texts\n"),
+    EXPECT_NE(check.Out.find("ok   language " + Home.File("START.LNG") + ": 36 of 36 texts\n"),
               std::string::npos)
         << check.Out;
     EXPECT_EQ(Command(Home.Path(), {"--texts", "--language", "START.LNG"}).Out, texts.Out);

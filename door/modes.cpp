@@ -34,6 +34,10 @@ int Show(const DoorOptions& options) {
 }
 
 int Render(const DoorOptions& options) {
+    // The page's words from --language, where it is given.
+    std::string error;
+    if (options.Language && !LoadLanguageFile(DosAbsolutePath(options.Language), &error))
+        TellSysop(error + "; the page keeps the door's own words");
     return RenderMessageFile(options.ModeValue, options.RenderFormat, options.Home);
 }
 

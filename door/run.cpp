@@ -93,7 +93,7 @@ void LoadConfiguration(const DoorOptions& options) {
     SetRecordsSettings(
         {std::string(record.BbsName.View()), std::string(record.MessageFilePath.View()),
          options.Keep, options.FeedId ? options.FeedId : "", options.FeedUrl ? options.FeedUrl : "",
-         options.PageUrl ? options.PageUrl : ""});
+         options.PageUrl ? options.PageUrl : "", PageTextsNow()});
     Door().BbsName = record.BbsName;
     Door().DataBits = record.DataBits;
     Door().StopBits = record.StopBits;
@@ -222,8 +222,13 @@ void StartSysopCommand(const DoorOptions& options) {
     std::string logOption = CallLogOption(options.Log);
     std::vector<PublishTarget> published =
         PublishTargetsOf(options.Published, options.PublishedCount);
+    std::string language = options.Language ? DosAbsolutePath(options.Language) : "";
     EnterHome(options.Home);
     if (ModeHas(options, ModeLogsItsEnd)) StartCallLog(CallLogPath(logOption));
+    // The published page and feed speak the language file's words.
+    std::string error;
+    if (!language.empty() && !LoadLanguageFile(language, &error))
+        SysopWarning(error + "; the file is set aside, and the forms keep the door's own words");
     LoadConfiguration(options);
     SetPublishTargets(published);
 }

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "door/opening.h"
 #include "door/statusbar.h"
+#include "door/texts.h"
 #include "kit/fossil.h"
 #include "kit/kit.h"
 #include "kit/output.h"
@@ -73,6 +74,7 @@ int RenderMessageFile(const char* path, MessageFormat format, const char* home) 
     // The board's name, where the door's folder has its TARNWICK.CFG; the
     // time and the id are the archive's, which --render does not read.
     MessageFacts facts;
+    facts.Texts = PageTextsNow();
     std::string config, record;
     if (!ResolveDosPath(std::string(home ? home : ".") + "/" + ConfigFileName, &config) &&
         DosReadWhole(config, ConfigRecordSize, &record) == DosOk &&

@@ -14,6 +14,8 @@ namespace {
 // warning's four (one of its three times at a time) and of a question with
 // the letter typed after it add up to a line. The editor's title and help
 // lines fill their boxes, padded with spaces.
+// A published text has a line of its own on a web page.
+constexpr int PublishedLimit = 120;
 constexpr int CreditLimit =
     79 - int(std::char_traits<char>::length(ProgramTitle));  // after the title
 
@@ -76,6 +78,28 @@ const TextRow Rows[] = {
      "the time left, under a minute; %d is the number"},
     {TextName::IdleEnd, "idle-end", ".", 2, TextValue::None,
      "the warning's end, after the time left"},
+    // The published page's and feed's words, read on the web, not on the
+    // caller's screen: a line of their own each.
+    {TextName::PageTitle, "page-title", PageTextDefault::Title, PublishedLimit, TextValue::None,
+     "the published page's title and heading, where the board has no name"},
+    {TextName::PageTitleAt, "page-title-at", PageTextDefault::TitleAt, PublishedLimit,
+     TextValue::BbsName, "the page's title and heading; %s is the board's name"},
+    {TextName::PageLeftOn, "page-left-on", PageTextDefault::LeftOn, PublishedLimit, TextValue::None,
+     "the page, before the time the message was left"},
+    {TextName::PageMonths, "page-months", PageTextDefault::Months, PublishedLimit, TextValue::None,
+     "the page's twelve months' names, January first, a blank between"},
+    {TextName::PageNoMessage, "page-no-message", PageTextDefault::NoMessage, PublishedLimit,
+     TextValue::None, "the page when there is no message"},
+    {TextName::PageLanguage, "page-language", PageTextDefault::Language, 35, TextValue::None,
+     "the page's and the feed's language tag (en, de, ...)"},
+    {TextName::FeedTitle, "feed-title", PageTextDefault::FeedTitle, PublishedLimit, TextValue::None,
+     "the feed's title, where the board has no name"},
+    {TextName::FeedTitleAt, "feed-title-at", PageTextDefault::FeedTitleAt, PublishedLimit,
+     TextValue::BbsName, "the feed's title; %s is the board's name"},
+    {TextName::FeedMessageBy, "feed-message-by", PageTextDefault::MessageBy, PublishedLimit,
+     TextValue::None, "a feed entry's title before its author, where the writer typed nothing"},
+    {TextName::FeedUnknown, "feed-unknown", PageTextDefault::Unknown, PublishedLimit,
+     TextValue::None, "a feed entry's author where the message names none"},
 };
 static_assert(sizeof Rows / sizeof Rows[0] == size_t(TextName::Count));
 
@@ -135,6 +159,21 @@ int TextWidth(const TextRow& row, std::string_view cp437) {
                                                  : 0;
     if (parts.Before.size() == cp437.size()) value = 0;
     return VisibleLength(parts.Before) + value + VisibleLength(parts.After);
+}
+
+PageTexts PageTextsNow() {
+    PageTexts texts;
+    texts.Title = Text(TextName::PageTitle);
+    texts.TitleAt = Text(TextName::PageTitleAt);
+    texts.LeftOn = Text(TextName::PageLeftOn);
+    texts.Months = Text(TextName::PageMonths);
+    texts.NoMessage = Text(TextName::PageNoMessage);
+    texts.Language = Text(TextName::PageLanguage);
+    texts.FeedTitle = Text(TextName::FeedTitle);
+    texts.FeedTitleAt = Text(TextName::FeedTitleAt);
+    texts.MessageBy = Text(TextName::FeedMessageBy);
+    texts.Unknown = Text(TextName::FeedUnknown);
+    return texts;
 }
 
 std::string TextsAsLanguageFile() {

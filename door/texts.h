@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/render.h"
+
 enum class TextName : uint8_t {
     EditorTitle,
     EditorHelpFirst,
@@ -38,6 +40,16 @@ enum class TextName : uint8_t {
     IdleAMinute,
     IdleSeconds,
     IdleEnd,
+    PageTitle,
+    PageTitleAt,
+    PageLeftOn,
+    PageMonths,
+    PageNoMessage,
+    PageLanguage,
+    FeedTitle,
+    FeedTitleAt,
+    FeedMessageBy,
+    FeedUnknown,
     Count
 };
 
@@ -78,6 +90,9 @@ struct TextParts {
     std::string_view Before, After;
 };
 TextParts SplitText(const TextRow& row, std::string_view cp437);
+
+// The words of the published page and feed as the table has them now.
+PageTexts PageTextsNow();
 
 // Every text as a language file (UTF-8): a comment with what each is, then
 // "name = "text"" with the texts the door shows now.

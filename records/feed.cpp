@@ -74,11 +74,15 @@ std::string RenderFeed(const FeedSettings& settings, const std::string& now) {
         files.push_back(file);
     }
     std::string out =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed "
-        "xmlns=\"http://www.w3.org/2005/Atom\">\n";
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\"";
+    std::string lang;
+    for (char c : settings.Texts.Language)
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') lang.push_back(c);
+    if (!lang.empty()) out += " xml:lang=\"" + lang + "\"";
+    out += ">\n";
     Element(&out, "  ", "id", feedId);
     Element(&out, "  ", "title",
-            "The messages for the next caller" + (board.empty() ? "" : " at " + board));
+            TitleOf(settings.Texts.FeedTitle, settings.Texts.FeedTitleAt, board));
     Element(&out, "  ", "updated",
             !settings.Changed.empty() ? settings.Changed
             : shown.empty()           ? now
@@ -93,11 +97,13 @@ std::string RenderFeed(const FeedSettings& settings, const std::string& now) {
                     first = Cp437ToGlyphs(FirstTypedLine(file));
         out += "  <entry>\n";
         Element(&out, "    ", "id", feedId + "/" + e.Id);
-        Element(&out, "    ", "title", first.empty() ? "A message by " + author : first);
+        Element(&out, "    ", "title",
+                first.empty() ? Cp437ToGlyphs(settings.Texts.MessageBy) + author : first);
         Element(&out, "    ", "updated", e.Time);
         Element(&out, "    ", "published", e.Time);
         out += "    <author>\n";
-        Element(&out, "      ", "name", author.empty() ? std::string("Unknown") : author);
+        Element(&out, "      ", "name",
+                author.empty() ? Cp437ToGlyphs(settings.Texts.Unknown) : author);
         out += "    </author>\n";
         Element(&out, "    ", "summary", RenderMessage(file, MessageFormat::Text),
                 " type=\"text\"");

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "support/render.h"
+
 constexpr int FeedEntries = 50;
 
 struct FeedSettings {
@@ -18,6 +20,7 @@ struct FeedSettings {
     std::string FeedUrl = {};  // the feed's own address (rel="self"); empty: none
     std::string PageUrl = {};  // the page's (rel="alternate"); empty: none
     std::string Changed = {};  // when the message last changed (archive/CHANGED); empty: not known
+    PageTexts Texts = {};      // the feed's words and language
 };
 
 // tag:<host>,2026:tarnwick/<folder>/<board>: stable for a board's folder on

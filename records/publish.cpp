@@ -76,6 +76,7 @@ std::vector<std::string> PublishMessage(const SavedMessage& message,
                                         const PublishSettings& settings, bool* passing) {
     std::vector<std::string> problems;
     MessageFacts facts = FactsOf(message, settings.BoardName);
+    facts.Texts = settings.Texts;
     // The feed reads the whole archive: made once, however many targets take it.
     std::string feed;
     bool feedMade = false;
@@ -83,9 +84,10 @@ std::vector<std::string> PublishMessage(const SavedMessage& message,
         MessageForm form;
         if (t.Format == MessageFormat::Atom) {
             if (!feedMade)
-                feed = RenderFeed({settings.FeedId, settings.BoardName, DosAbsolutePath("."),
-                                   settings.FeedUrl, settings.PageUrl, ArchiveLastChange()},
-                                  FormatLogTime(ClockLocalNow()));
+                feed = RenderFeed(
+                    {settings.FeedId, settings.BoardName, DosAbsolutePath("."), settings.FeedUrl,
+                     settings.PageUrl, ArchiveLastChange(), settings.Texts},
+                    FormatLogTime(ClockLocalNow()));
             feedMade = true;
             form.Bytes = feed;
         } else {

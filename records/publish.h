@@ -50,6 +50,7 @@ struct PublishSettings {
     std::string FeedId;     // the atom feed's tag: URI; empty: made from the board and the folder
     std::string FeedUrl;    // where the feed is read (rel="self"); empty: not known
     std::string PageUrl;    // where the page is read (rel="alternate"); empty: not known
+    PageTexts Texts = {};   // the page's and the feed's words
 };
 
 // Writes every target from the message (the feed from the archive as it now

@@ -28,7 +28,7 @@ std::string Failed(const char* what, int err) {
 
 void Publish(const SavedMessage& message) {
     PublishSettings settings{State.Settings.BoardName, State.Settings.FeedId,
-                             State.Settings.FeedUrl, State.Settings.PageUrl};
+                             State.Settings.FeedUrl, State.Settings.PageUrl, State.Settings.Texts};
     for (const std::string& problem : PublishMessage(message, settings, &State.LeftUndone))
         SysopWarning(problem);
 }

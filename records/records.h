@@ -12,6 +12,7 @@
 
 #include "records/archive.h"
 #include "records/savedmessage.h"
+#include "support/render.h"
 
 // What the records know of the board, given by the door at its start: the
 // board's name (code page 437), the configured path of the message file,
@@ -22,6 +23,7 @@ struct RecordsSettings {
     int Keep = DefaultKept;
     std::string FeedId;            // the atom feed's tag: URI (--feed-id), or empty
     std::string FeedUrl, PageUrl;  // where the feed and the page are read (--feed-url, --page-url)
+    PageTexts Texts = {};          // the page's and the feed's words (a language file's)
 };
 void SetRecordsSettings(const RecordsSettings& settings);
 

@@ -1,5 +1,6 @@
 #include "support/render.h"
 
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -126,6 +127,13 @@ const char* const HtmlTail = "</pre>\n</body>\n</html>\n";
 
 }  // namespace
 
+std::string TitleOf(const std::string& plain, const std::string& at, const std::string& boardUtf8) {
+    if (boardUtf8.empty()) return Cp437ToGlyphs(plain);
+    std::string with = Cp437ToGlyphs(at);
+    size_t mark = with.find("%s");
+    return mark == std::string::npos ? with : with.replace(mark, 2, boardUtf8);
+}
+
 void AppendEscaped(std::string* out, std::string_view utf8) {
     for (char c : utf8) {
         switch (c) {
@@ -144,28 +152,44 @@ void AppendEscaped(std::string* out, std::string_view utf8) {
 
 namespace {
 
-// "2026-12-24T15:20:38+01:00" as a reader reads it: "24 December 2026, 15:20".
-std::string ShownTime(const std::string& time) {
-    static const char* const months[] = {"January",   "February", "March",    "April",
-                                         "May",       "June",     "July",     "August",
-                                         "September", "October",  "November", "December"};
+// "2026-12-24T15:20:38+01:00" as a reader reads it: "24 December 2026, 15:20",
+// the month's name the texts' (UTF-8).
+std::string ShownTime(const std::string& time, const PageTexts& texts) {
+    std::vector<std::string> months;
+    std::string names = Cp437ToGlyphs(texts.Months);
+    for (size_t at = 0; at <= names.size() && months.size() < 12;) {
+        size_t blank = names.find(' ', at);
+        if (blank == std::string::npos) blank = names.size();
+        if (blank > at) months.push_back(names.substr(at, blank - at));
+        at = blank + 1;
+    }
+    while (months.size() < 12) months.push_back(std::to_string(months.size() + 1));
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     if (std::sscanf(time.c_str(), "%4d-%2d-%2dT%2d:%2d", &year, &month, &day, &hour, &minute) !=
             5 ||
         month < 1 || month > 12)
         return {};
     char text[64];
-    std::snprintf(text, sizeof text, "%d %s %d, %02d:%02d", day, months[month - 1], year, hour,
-                  minute);
+    std::snprintf(text, sizeof text, "%d %s %d, %02d:%02d", day, months[size_t(month - 1)].c_str(),
+                  year, hour, minute);
     return text;
 }
 
+// A language tag as BCP 47 has it: letters, digits and "-" alone.
+std::string LanguageTag(const std::string& tag) {
+    std::string out;
+    for (char c : tag)
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') out.push_back(c);
+    return out.empty() ? "en" : out;
+}
+
 std::string HtmlPageHead(const MessageFacts& facts) {
-    std::string title = "The message for the next caller", board;
-    AppendEscaped(&board, Cp437ToGlyphs(facts.BoardName));
-    if (!board.empty()) title += " at " + board;
+    std::string title;
+    AppendEscaped(&title,
+                  TitleOf(facts.Texts.Title, facts.Texts.TitleAt, Cp437ToGlyphs(facts.BoardName)));
     std::string out =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<!DOCTYPE html>\n<html lang=\"" + LanguageTag(facts.Texts.Language) +
+        "\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
         title + "</title>\n" + HtmlStyleHead;
     char line[80];
@@ -178,9 +202,13 @@ std::string HtmlPageHead(const MessageFacts& facts) {
         out += line;
     }
     out += "</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n";
-    std::string shown = ShownTime(facts.Time);
-    if (!shown.empty())
-        out += "<p>Left on <time datetime=\"" + facts.Time + "\">" + shown + "</time></p>\n";
+    std::string shown = ShownTime(facts.Time, facts.Texts), leftOn;
+    AppendEscaped(&leftOn, Cp437ToGlyphs(facts.Texts.LeftOn));
+    if (!shown.empty()) {
+        out += "<p>" + leftOn + "<time datetime=\"" + facts.Time + "\">";
+        AppendEscaped(&out, shown);
+        out += "</time></p>\n";
+    }
     return out + "<pre>";
 }
 
@@ -303,7 +331,8 @@ std::string RenderNoMessage(MessageFormat format, const MessageFacts& facts) {
     if (format != MessageFormat::Html) return {};
     MessageFacts board;  // a message that is not there was left at no time
     board.BoardName = facts.BoardName;
+    board.Texts = facts.Texts;
     HtmlSink sink(board);
-    sink.Text("There is no message yet.\n");
+    sink.Text(facts.Texts.NoMessage + "\n");
     return sink.Finish();
 }

@@ -29,11 +29,46 @@ std::string MessageFormatNames(bool fileOnly);
 // (code page 437, from TARNWICK.CFG), and what only the archive knows: the
 // message's id, when it was left (the time as the call log writes it, RFC
 // 3339) and on which node. Empty, or -1: unknown.
+// The words of the page and the feed, in code page 437 (a language file's,
+// where one gives them; the door's table of texts, door/texts.h, holds
+// them): the page's title, with and without the board's name ("%s"), what
+// stands before the time a message was left, the twelve months' names, the
+// page of no message, the page's language tag; the feed's title, an
+// untitled entry's, and the name of an author nobody knows.
+namespace PageTextDefault {
+constexpr const char* Title = "The message for the next caller";
+constexpr const char* TitleAt = "The message for the next caller at %s";
+constexpr const char* LeftOn = "Left on ";
+constexpr const char* Months =
+    "January February March April May June July August September October November December";
+constexpr const char* NoMessage = "There is no message yet.";
+constexpr const char* Language = "en";
+constexpr const char* FeedTitle = "The messages for the next caller";
+constexpr const char* FeedTitleAt = "The messages for the next caller at %s";
+constexpr const char* MessageBy = "A message by ";
+constexpr const char* Unknown = "Unknown";
+}  // namespace PageTextDefault
+struct PageTexts {
+    std::string Title = PageTextDefault::Title;
+    std::string TitleAt = PageTextDefault::TitleAt;
+    std::string LeftOn = PageTextDefault::LeftOn;
+    std::string Months = PageTextDefault::Months;
+    std::string NoMessage = PageTextDefault::NoMessage;
+    std::string Language = PageTextDefault::Language;
+    std::string FeedTitle = PageTextDefault::FeedTitle;
+    std::string FeedTitleAt = PageTextDefault::FeedTitleAt;
+    std::string MessageBy = PageTextDefault::MessageBy;
+    std::string Unknown = PageTextDefault::Unknown;
+};
+// A title of the texts: with the board's name where there is one (UTF-8).
+std::string TitleOf(const std::string& plain, const std::string& at, const std::string& boardUtf8);
+
 struct MessageFacts {
     std::string BoardName;
     std::string Id;
     std::string Time;
     int Node = -1;
+    PageTexts Texts = {};
 };
 
 // ansi: code page 437, the door's colour sequences, CR LF, ESC[2J ESC[H for
