@@ -258,16 +258,9 @@ void CheckDropFile(const char* arg, const char* lineOption) {
             DropFileNamesLookedFor);
         return;
     }
-    static uint8_t data[DoorSysMaxBytes];
-    size_t size = 0;
-    const char* step = "";
-    int err = DosReadWhole(drop.Path, data, sizeof data, &size, &step);
     DropFileInfo info;
     const char* kind = DropLayoutName(drop.Kind);
-    if (!err)
-        err = drop.Kind == DropFileKind::Door32Sys ? ParseDoor32Sys(data, size, &info)
-              : drop.Kind == DropFileKind::Dorinfo ? ParseDorinfo(data, size, &info)
-                                                   : ParseDoorSys(data, size, &info);
+    int err = ReadDropFileAsItIs(drop, &info);
     std::string as = std::string(drop.ByContent ? "read as " : "") + kind;
     if (err) {
         Say(CheckLevel::Fail, "drop file %s (%s): %s", drop.Path.c_str(), as.c_str(),
@@ -275,7 +268,6 @@ void CheckDropFile(const char* arg, const char* lineOption) {
                                     : DosErrorText(err));
         return;
     }
-    if (int node = DorinfoNodeOf(drop)) info.NodeNumber = uint8_t(node);
     CallerLine line =
         DescribeCallerLine(info, drop.Kind == DropFileKind::Door32Sys, lineOption, false);
     Say(CheckLevel::Ok, "drop file %s: %s, caller %s, node %u, %u minutes, %s", drop.Path.c_str(),

@@ -8,6 +8,7 @@
 
 #include "door/doorini.h"
 #include "door/doorsettings.h"
+#include "door/dropfile.h"
 #include "door/modes.h"
 #include "door/steering.h"
 #include "platform/cp437.h"
@@ -102,6 +103,8 @@ void WithDoorIni(DoorOptions* options) {
         Halt(ExitBadCommandLine);
     }
     std::string logOption = CallLogOption(options->Log);
+    // The caller, where the drop file can be read: the line names whose call ended.
+    if (ModeOf(*options).Takes & DropFileBit) NoteCallerOfDropFile(FindDropFile(options->DropFile));
     EnterHome(options->Home);
     StartCallLog(CallLogPath(logOption));
     EndWithReason(ExitBadCommandLine, error);

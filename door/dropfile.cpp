@@ -97,6 +97,26 @@ int DorinfoNodeOf(const DropFileChoice& drop) {
     return n >= '1' && n <= '9' ? n - '0' : 0;
 }
 
+int ReadDropFileAsItIs(const DropFileChoice& drop, DropFileInfo* info) {
+    if (drop.Missing) return DosFileNotFound;
+    static uint8_t data[DoorSysMaxBytes];
+    size_t size = 0;
+    const char* step = "";
+    if (int err = DosReadWhole(drop.Path, data, sizeof data, &size, &step)) return err;
+    int err = drop.Kind == DropFileKind::Door32Sys ? ParseDoor32Sys(data, size, info)
+              : drop.Kind == DropFileKind::Dorinfo ? ParseDorinfo(data, size, info)
+                                                   : ParseDoorSys(data, size, info);
+    if (!err)
+        if (int node = DorinfoNodeOf(drop)) info->NodeNumber = uint8_t(node);
+    return err;
+}
+
+void NoteCallerOfDropFile(const DropFileChoice& drop) {
+    DropFileInfo info;
+    if (ReadDropFileAsItIs(drop, &info) == DosOk)
+        NoteCallUser(info.NodeNumber, info.UserName.View());
+}
+
 void NoteDorinfoNode(const DropFileChoice& drop) {
     if (int node = DorinfoNodeOf(drop)) DropInfo().NodeNumber = uint8_t(node);
 }

@@ -19,6 +19,13 @@ struct DropFileChoice {
     bool ByContent = false;  // a name that says no layout: Kind is what its lines look like
 };
 
+// The drop file read as it is, without a run-time error where it cannot be
+// (what a check or a run that ends early reads): 0, or the DOS error.
+int ReadDropFileAsItIs(const DropFileChoice& drop, DropFileInfo* info);
+// A run that ends before it reads its drop file names its caller in the
+// log all the same, where the drop file can be read.
+void NoteCallerOfDropFile(const DropFileChoice& drop);
+
 // The names a folder is searched for, in order, for the sysop's message.
 constexpr const char* DropFileNamesLookedFor = "DOOR32.SYS, DOOR.SYS or DORINFOn.DEF";
 

@@ -85,6 +85,8 @@ TEST_F(SettingsE2E, ABadLineInTheOptionsFileEndsTheRun) {
     EXPECT_NE(run->Stderr.find(where), std::string::npos) << run->Stderr;
     EXPECT_NE(LogFields(TextLines(Home.Read("TARNWICK.LOG")).back())["error"].find(where),
               std::string::npos);
+    EXPECT_FALSE(LogFields(TextLines(Home.Read("TARNWICK.LOG")).back())["user"].empty())
+        << "the caller is named, where the drop file can be read";
     RunOutput check = Command({"--check"});
     EXPECT_EQ(check.Exit, 1);
     EXPECT_NE(check.Out.find("FAIL " + where), std::string::npos) << check.Out;
