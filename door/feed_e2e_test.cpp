@@ -109,8 +109,14 @@ TEST_F(FeedE2E, WhatFeedReadersFind) {
     EXPECT_EQ(Children(root, "entry").size(), 1u)
         << "the removal took the empty save down, not Jane's";
 
-    // The default id, as documented: the folder without "/./".
+    // Without feed-url, --check says readers would have nothing to open.
     Home.Write("TARNWICK.INI", "publish = atom:feed.atom\n");
+    RunOutput check = Command({"--check"});
+    EXPECT_NE(check.Out.find("warn publish atom:" + Home.File("feed.atom") + ": no feed-url"),
+              std::string::npos)
+        << check.Out;
+
+    // The default id, as documented: the folder without "/./".
     ASSERT_EQ(Command({"--restore", ListedMessages(Command({"--list"}).Out).back().Id()}).Exit, 0);
     root = Feed();
     std::string id = Text(Children(root, "id")[0]);
