@@ -271,7 +271,7 @@ void CheckDropFile(const char* arg, const char* lineOption) {
     CallerLine line =
         DescribeCallerLine(info, drop.Kind == DropFileKind::Door32Sys, lineOption, false);
     Say(CheckLevel::Ok, "drop file %s: %s, caller %s, node %u, %u minutes, %s", drop.Path.c_str(),
-        as.c_str(), Cp437ToGlyphs(info.UserName.View()).c_str(), unsigned(info.NodeNumber),
+        as.c_str(), Cp437ToGlyphs(info.UserName.View()).c_str(), unsigned(info.Node),
         unsigned(info.MinutesRemaining), info.GraphicsCode == "GR" ? "ANSI colour" : "no graphics");
     if (info.UserName.Size() == 0)
         Say(CheckLevel::Warn, "drop file %s: no caller's name; the message is left by nobody",
@@ -388,6 +388,15 @@ void CheckArchive(const ConfigRecord& record, int keep) {
     }
     Say(CheckLevel::Ok, "archive/: %zu message%s (%d kept), the current one %s", entries.size(),
         entries.size() == 1 ? "" : "s", keep, current.empty() ? "not among them" : current.c_str());
+    // CURRENT naming an entry that is not there: the current message was
+    // lost from the archive (pruned, or removed by hand).
+    std::string named = ArchiveCurrentName();
+    std::string entry;
+    if (!named.empty() && !ReadArchivedFile(named, &entry))
+        Say(CheckLevel::Warn,
+            "archive/CURRENT: names %s, which the archive does not hold; --restore cannot bring "
+            "it back, and the next save writes CURRENT anew",
+            Cp437ToGlyphs(named.substr(0, 64)).c_str());
     // Each name that is no entry, every byte a glyph: a name in a folder that
     // others may write holds no control, C0 or C1, that reaches the terminal.
     constexpr size_t Shown = 20;

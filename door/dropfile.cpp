@@ -107,18 +107,18 @@ int ReadDropFileAsItIs(const DropFileChoice& drop, DropFileInfo* info) {
               : drop.Kind == DropFileKind::Dorinfo ? ParseDorinfo(data, size, info)
                                                    : ParseDoorSys(data, size, info);
     if (!err)
-        if (int node = DorinfoNodeOf(drop)) info->NodeNumber = uint8_t(node);
+        if (int node = DorinfoNodeOf(drop)) info->NodeNumber = uint8_t(node), info->Node = node;
     return err;
 }
 
 void NoteCallerOfDropFile(const DropFileChoice& drop) {
     DropFileInfo info;
-    if (ReadDropFileAsItIs(drop, &info) == DosOk)
-        NoteCallUser(info.NodeNumber, info.UserName.View());
+    if (ReadDropFileAsItIs(drop, &info) == DosOk) NoteCallUser(info.Node, info.UserName.View());
 }
 
 void NoteDorinfoNode(const DropFileChoice& drop) {
-    if (int node = DorinfoNodeOf(drop)) DropInfo().NodeNumber = uint8_t(node);
+    if (int node = DorinfoNodeOf(drop))
+        DropInfo().NodeNumber = uint8_t(node), DropInfo().Node = node;
 }
 
 std::string DropFileReportName(const DropFileChoice& drop) {

@@ -71,6 +71,6 @@ void SaveMessage(const EditorState& message) {
     saved.Lines = SavedLineCount(message);
     saved.Anonymous = Door().PostedAnonymously;
     saved.RealName = std::string(Door().RealName.View());
-    saved.Node = DropInfo().NodeNumber;
+    saved.Node = DropInfo().Node;
     NoteSavedMessage(ChangeMessage(MessageChange::Saved, saved).Message);
 }

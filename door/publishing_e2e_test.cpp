@@ -86,4 +86,45 @@ TEST_F(PublishingE2E, ARemovalWhoseMarkCannotBeMadeChangesNothing) {
         << "still the current one";
 }
 
+// A node above 255 is kept whole in the log, the id, ABOUT.DAT and --check,
+// though the drop file's own field is 8 bits.
+TEST_F(PublishingE2E, ANodeAboveAByteIsKeptWhole) {
+    TempDir node;
+    std::string doorSys = MakeDoorSys("COM1:", 38400, "Jane Caller", 60);
+    std::vector<std::string> lines = TextLines(doorSys);
+    lines[3] = "312\r";
+    std::string written;
+    for (const std::string& line : lines) written += line + "\n";
+    node.Write("DOOR.SYS", written);
+    RunOptions options;
+    options.Args = {"--home", Home.Path(), node.Path()};
+    DoorRun run(Home.Path(), options);
+    CallerIntoEditor(run);
+    CallerTypes(run, "from node 312", "from node 312");
+    CallerSaves(run, "n");
+    ASSERT_EQ(run.WaitExit(), 0) << run.Stderr;
+    auto logged = LastLogLine();
+    EXPECT_EQ(logged["node"], "312");
+    EXPECT_EQ(logged["id"].substr(logged["id"].size() - 5), "-n312") << logged["id"];
+    std::string about = Home.Read("archive/" + logged["id"] + "/ABOUT.DAT");
+    ASSERT_EQ(about.size(), 348u);
+    EXPECT_EQ(static_cast<unsigned char>(about[84]) | static_cast<unsigned char>(about[85]) << 8,
+              312);
+    RunOutput check = Command({"--check", node.Path()});
+    EXPECT_NE(check.Out.find("caller Jane Caller, node 312,"), std::string::npos) << check.Out;
+}
+
+// CURRENT that names an entry the archive does not hold (the current
+// message lost from it) is warned of.
+TEST_F(PublishingE2E, ACurrentThatNamesNoEntryIsWarnedOf) {
+    Saves("Jane Caller", "a message");
+    Home.Write("archive/CURRENT", "20261224-152038-n9");
+    RunOutput check = Command({"--check"});
+    EXPECT_NE(
+        check.Out.find(
+            "warn archive/CURRENT: names 20261224-152038-n9, which the archive does not hold"),
+        std::string::npos)
+        << check.Out;
+}
+
 }  // namespace

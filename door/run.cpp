@@ -77,7 +77,7 @@ void LoadDoorSettings(const DropFileChoice& drop, const char* lineOption) {
         case DropFileKind::DoorSys: ReadDoorSys(drop.Path, report); break;
     }
     Door().RealName = DropInfo().UserName.View();
-    NoteCallUser(DropInfo().NodeNumber, Door().RealName.View());
+    NoteCallUser(DropInfo().Node, Door().RealName.View());
     ChooseCallerLine(drop.Kind == DropFileKind::Door32Sys, lineOption);
     NoteCallLine(Kit().ComPort == 0 ? "local" : LineSpecKind(FossilPortSpec(Kit().ComPort)));
     // Standard error is the sysop's unless it is the caller's line itself.

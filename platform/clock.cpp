@@ -19,9 +19,7 @@ int64_t SystemMonotonicMs() {
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-LocalDateTime SystemLocalNow() {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
+LocalDateTime LocalOf(timespec ts) {
     tm local;
     localtime_r(&ts.tv_sec, &local);
     LocalDateTime t;
@@ -35,6 +33,12 @@ LocalDateTime SystemLocalNow() {
     t.EpochSeconds = int64_t(ts.tv_sec);
     t.Nanoseconds = int(ts.tv_nsec);
     return t;
+}
+
+LocalDateTime SystemLocalNow() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return LocalOf(ts);
 }
 
 const ClockOps SystemClock = {SystemNow, SystemMonotonicMs, SystemLocalNow};
@@ -55,6 +59,12 @@ TimeOfDay ClockNow() {
 int64_t ClockMonotonicMs() {
     return Ops->MonotonicMs();
 }
+LocalDateTime LocalAt(int64_t epochSeconds) {
+    timespec ts{};
+    ts.tv_sec = time_t(epochSeconds);
+    return LocalOf(ts);
+}
+
 LocalDateTime ClockLocalNow() {
     return Ops->LocalNow ? Ops->LocalNow() : SystemLocalNow();
 }

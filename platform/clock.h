@@ -25,6 +25,8 @@ struct ClockOps {
 TimeOfDay ClockNow();
 int64_t ClockMonotonicMs();
 LocalDateTime ClockLocalNow();
+// A second since 1970 as the local time it was (nanoseconds 0).
+LocalDateTime LocalAt(int64_t epochSeconds);
 
 // Milliseconds from now until the minute of the time of day next changes.
 int MsUntilNextMinute();

@@ -185,7 +185,7 @@ ArchiveAbout MakeArchiveAbout(const LocalDateTime& when, int node, std::string_v
     std::memcpy(about.Signature, AboutSignature, sizeof AboutSignature);
     PutLittle(about.EpochSeconds, 8, uint64_t(when.EpochSeconds));
     PutLittle(about.Nanoseconds, 4, uint32_t(when.Nanoseconds));
-    PutLittle(about.Node, 2, uint16_t(node));
+    PutLittle(about.Node, 2, uint16_t(node < 0 ? 0 : node > 65535 ? 65535 : node));
     PutLittle(about.Lines, 2, uint16_t(lines));
     about.Anonymous = anonymous ? 1 : 0;
     about.RealName.Assign(realName);
@@ -273,6 +273,13 @@ std::string ArchiveLastChange() {
     return time;
 }
 
+std::string ArchiveCurrentName() {
+    std::string id;
+    OpenArchive archive;
+    if (!archive.Open() || DosReadIn(archive.Fd, CurrentName, 64, &id)) return {};
+    return id;
+}
+
 std::string ArchiveRefusedLink() {
     std::string target;
     unsigned owner = 0;
@@ -323,7 +330,11 @@ int PruneArchive(int keep, int64_t now) {
             kept.push_back(p);
     bool changed = kept.size() != pruned.size();
     int err = DosOk;
+    // The current message is never pruned, wherever it stands in the order.
+    std::string current;
+    DosReadIn(archive.Fd, CurrentName, 64, &current);
     for (size_t i = size_t(keep < 0 ? 0 : keep); i < entries.size() && !err; ++i) {
+        if (entries[i].Id == current) continue;
         // Remembered before it goes: a kill in between wastes an id, never
         // gives one twice.
         kept.push_back({entries[i].Id, entries[i].EpochSeconds});

@@ -111,6 +111,10 @@ bool PlausibleMessageId(std::string_view text);
 int SetArchiveLastChange(std::string_view time);
 std::string ArchiveLastChange();
 
+// What archive/CURRENT holds as it is, whether or not an entry or the
+// message file agree (for the checks); empty when nothing.
+std::string ArchiveCurrentName();
+
 // Why archive/ is not used (empty when it is): a link there that belongs to
 // a user who is neither the door's nor root.
 std::string ArchiveRefusedLink();

@@ -1,6 +1,7 @@
 #include "records/messagestore.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dosfile.h"
@@ -59,6 +60,24 @@ int CompleteUnderLock(const PairPaths& paths, bool withRecords) {
     return err;
 }
 
+// The archive is in the order its saves held the lock, which a clock that
+// stands still, or is put back, would not give: a save is never earlier
+// than the newest archived one, a nanosecond later where it would be.
+LocalDateTime AfterTheNewest(LocalDateTime now) {
+    std::vector<ArchiveInfo> entries = ListArchive();
+    if (entries.empty()) return now;
+    const ArchiveInfo& newest = entries.front();
+    bool after = now.EpochSeconds > newest.EpochSeconds ||
+                 (now.EpochSeconds == newest.EpochSeconds && now.Nanoseconds > newest.Nanoseconds);
+    if (after) return now;
+    // The newest's second (now's, where the clock stands in it), a
+    // nanosecond on.
+    LocalDateTime t = now.EpochSeconds == newest.EpochSeconds ? now : LocalAt(newest.EpochSeconds);
+    t.Nanoseconds = newest.Nanoseconds + 1;
+    if (t.Nanoseconds >= 1000000000) t = LocalAt(newest.EpochSeconds + 1);
+    return t;
+}
+
 // What the change is, decided under the lock: the time of a save, the
 // message a removal takes down, the archived message a restore brings back.
 // False (and *result says why) where there is nothing to change.
@@ -66,7 +85,7 @@ bool Decide(MessageChange change, const PairPaths& paths, ChangeResult* result) 
     SavedMessage& m = result->Message;
     switch (change) {
         case MessageChange::Saved:
-            m.When = ClockLocalNow();
+            m.When = AfterTheNewest(ClockLocalNow());
             m.Time = FormatLogTime(m.When);
             m.Id.clear();
             return true;

@@ -163,4 +163,41 @@ TEST_F(MessageStoreRace, SavesAtOnceAreArchivedInTheOrderTheyHeldTheLock) {
     }
 }
 
+// A clock that stands still: saves are still archived in the order they
+// held the lock, and pruning keeps the newest of them and the current one.
+LocalDateTime StillNow() {
+    LocalDateTime t;
+    t.Year = 2026, t.Month = 12, t.Day = 24, t.Hour = 15, t.Minute = 20, t.Second = 38;
+    t.OffsetMinutes = 60;
+    t.EpochSeconds = 1798122038;
+    return t;
+}
+TimeOfDay StillTime() {
+    return TimeOfDay{15, 20, 38, 0};
+}
+int64_t StillMs() {
+    return 1000;
+}
+
+TEST_F(MessageStoreRace, UnderAClockThatStandsStillTheOrderIsTheLocks) {
+    static const ClockOps still = {StillTime, StillMs, StillNow};
+    SetClockOps(&still);
+    RecordsSettings settings = CurrentRecordsSettings();
+    settings.Keep = 4;
+    SetRecordsSettings(settings);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3 * settings.Keep; ++i) {
+        SavedMessage message;
+        message.File = "@CLS@\r\n@0F@save " + std::to_string(i) + "\r\n@PAUSE@\r\n";
+        message.Node = 1;
+        ids.push_back(ChangeMessage(MessageChange::Saved, message).Message.Id);
+    }
+    ResetClock();
+    std::vector<ArchiveInfo> entries = ListArchive();
+    ASSERT_EQ(entries.size(), size_t(settings.Keep));
+    for (int i = 0; i < settings.Keep; ++i)
+        EXPECT_EQ(entries[size_t(i)].Id, ids[ids.size() - 1 - size_t(i)]) << i;
+    EXPECT_EQ(Current(), ids.back());
+}
+
 }  // namespace

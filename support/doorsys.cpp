@@ -114,7 +114,10 @@ int ParseDoorSys(const uint8_t* data, size_t size, DropFileInfo* out) {
             case 1: r.Text(&out->ComPortName); break;
             case 2: number(&out->BaudRate); break;
             case 3: out->DropDataBits = r.Character(); break;
-            case 4: number(&out->NodeNumber); break;
+            case 4:
+                number(&out->NodeNumber);
+                out->Node = Clamped<int32_t>(n < 0 ? 0 : n);
+                break;
             case 5: r.Text(&out->DteRate); break;
             case 6: out->ScreenDisplay = r.Character(); break;
             case 7: out->PrinterToggle = r.Character(); break;
@@ -206,6 +209,7 @@ int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out) {
             case 11:
                 number(&n);
                 out->NodeNumber = Clamped<uint8_t>(n);
+                out->Node = Clamped<int32_t>(n < 0 ? 0 : n);
                 break;
         }
         if (!err) r.Skip();

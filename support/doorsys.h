@@ -17,7 +17,8 @@ struct DropFileInfo {
     BoundedString<5> ComPortName;
     uint16_t BaudRate = 0;
     char DropDataBits = 0;
-    uint8_t NodeNumber = 0;
+    uint8_t NodeNumber = 0;  // as the drop file's field holds it, 8 bits
+    int32_t Node = 0;        // the node whole, for the records (node 312 is no node 56)
     BoundedString<2> DteRate;
     char ScreenDisplay = 0, PrinterToggle = 0, PageBell = 0, CallerAlarm = 0;
     BoundedString<36> UserName;
