@@ -2,6 +2,7 @@
 
 #include "console/ansi.h"
 #include "console/console.h"
+#include "platform/dosfolder.h"
 #include "platform/dossave.h"
 #include "platform/fossil_driver.h"
 #include "platform/halt.h"
@@ -18,6 +19,7 @@ void KitResetAll() {
     ResetHalt();
     RunErrorReset();
     DosSaveReset();
+    DosFolderReset();
     TermSettingsReset();
     ResetWait();
     ResetClock();

@@ -19,7 +19,22 @@ int ErrorIn(int err, bool writing = false) {
     return DosErrorFromErrno(err, ".", writing);
 }
 
+// How many files and folders were opened inside folders, for the tests
+// that hold a reader to a number of opens whatever a folder holds.
+struct FolderState {
+    uint64_t Opens = 0;
+};
+FolderState State;
+
 }  // namespace
+
+uint64_t DosOpensInFolders() {
+    return State.Opens;
+}
+
+void DosFolderReset() {
+    State = FolderState{};
+}
 
 int DosOpenFolder(const std::string& path, int* fd) {
     *fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -31,6 +46,7 @@ void DosCloseFolder(int fd) {
 }
 
 int DosOpenFolderIn(int folder, std::string_view name, int* fd) {
+    ++State.Opens;
     *fd =
         openat(folder, std::string(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     return *fd < 0 ? ErrorIn(errno) : DosOk;
@@ -65,6 +81,7 @@ std::vector<std::string> DosNamesIn(int folder) {
 }
 
 int DosReadIn(int folder, std::string_view name, size_t max, std::string* out) {
+    ++State.Opens;
     out->clear();
     // Without waiting, as every read: a pipe would hold the open.
     int fd =

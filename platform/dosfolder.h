@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ int DosOpenFolderIn(int folder, std::string_view name, int* fd);
 DosEntryKind DosEntryKindIn(int folder, std::string_view name);
 // The names in it, in no order, without "." and "..".
 std::vector<std::string> DosNamesIn(int folder);
+// How many files and folders have been opened inside folders (by
+// DosOpenFolderIn and DosReadIn) since the start.
+uint64_t DosOpensInFolders();
+void DosFolderReset();
 
 // A regular file inside it read whole (its first max bytes): 2 when it is
 // not there, 5 when it is not a regular file (a link among them).

@@ -9,6 +9,7 @@
 #include "platform/dosfile.h"
 #include "platform/dosfolder.h"
 #include "platform/dossave.h"
+#include "records/archiveindex.h"
 #include "records/calllog.h"
 
 namespace {
@@ -128,6 +129,50 @@ bool IsLeftover(const std::string& name) {
     return true;
 }
 
+// The folder's names that could be entries' (no look at what each is: the
+// index, or its rebuild, says).
+std::vector<std::string> EntryNames(int archive) {
+    std::vector<std::string> names;
+    for (std::string& name : DosNamesIn(archive))
+        if (PlausibleMessageId(name)) names.push_back(std::move(name));
+    return names;
+}
+
+constexpr size_t ArchiveIndexMaxBytes = 8 << 20;  // 100,000 entries with room to spare
+
+int WriteIndex(const std::vector<IndexedEntry>& order) {
+    std::string text = FormatArchiveIndex(order);
+    return DosReplaceFile(Folder() + "/" + ArchiveIndexName, text.data(), text.size(),
+                          DosLinks::Replace);
+}
+
+// The archive's order, newest first (records/archiveindex.h): the index
+// where it holds the folder's names, else made anew from every record, and
+// written where the caller holds the door's lock (mayWrite).
+std::vector<IndexedEntry> Order(const OpenArchive& archive, bool mayWrite) {
+    std::vector<IndexedEntry> order;
+    if (!archive.Open()) return order;
+    std::vector<std::string> names = EntryNames(archive.Fd);
+    std::string text;
+    if (DosReadIn(archive.Fd, ArchiveIndexName, ArchiveIndexMaxBytes, &text) == DosOk &&
+        ParseArchiveIndex(text, &order) && IndexMatchesNames(order, names)) {
+        std::sort(order.begin(), order.end(), IndexedNewer);
+        return order;
+    }
+    order.clear();
+    for (const std::string& name : names) {
+        ArchiveInfo info;
+        std::string why;
+        if (ReadEntry(archive.Fd, name, &info, &why))
+            order.push_back({name, info.EpochSeconds, info.Nanoseconds, true});
+        else
+            order.push_back({name, 0, 0, false});
+    }
+    std::sort(order.begin(), order.end(), IndexedNewer);
+    if (mayWrite) WriteIndex(order);
+    return order;
+}
+
 std::vector<PrunedId> ReadPruned(const OpenArchive& archive) {
     std::string text;
     if (!archive.Open() || DosReadIn(archive.Fd, PrunedName, PrunedMaxBytes, &text)) return {};
@@ -231,6 +276,8 @@ int ArchiveMessage(std::string_view baseId, std::string_view message, const Reca
                    const ArchiveAbout& about, std::string* id) {
     if (ArchiveLinkRefused()) return DosAccessDenied;
     if (int err = DosEnsureFolder(Folder())) return err;
+    // The order as it stands, before the new entry is among the names.
+    std::vector<IndexedEntry> order = Order(OpenArchive(), true);
     // An id is never given twice: one whose message was pruned stays taken.
     std::vector<PrunedId> pruned = ReadPruned(OpenArchive());
     for (int n = 1; n <= MaxSuffix; ++n) {
@@ -249,6 +296,10 @@ int ArchiveMessage(std::string_view baseId, std::string_view message, const Reca
         if (err) return err;
         if (!taken) {
             *id = candidate;
+            order.push_back({candidate, int64_t(GetLittle(named.EpochSeconds, 8)),
+                             int(GetLittle(named.Nanoseconds, 4)), true});
+            std::sort(order.begin(), order.end(), IndexedNewer);
+            WriteIndex(order);  // a failure costs the next reader a rebuild, nothing more
             return DosOk;
         }
     }
@@ -295,6 +346,26 @@ int ArchiveMessage(SavedMessage* message) {
                           message->Record, about, &message->Id);
 }
 
+bool NewestArchivedTime(int64_t* epochSeconds, int* nanoseconds) {
+    for (const IndexedEntry& e : Order(OpenArchive(), true)) {
+        if (!e.Entry) continue;
+        *epochSeconds = e.EpochSeconds;
+        *nanoseconds = e.Nanoseconds;
+        return true;
+    }
+    return false;
+}
+
+void VisitArchiveNewestFirst(const std::function<bool(const ArchiveInfo&)>& visit) {
+    OpenArchive archive;
+    for (const IndexedEntry& e : Order(archive, true)) {
+        ArchiveInfo info;
+        std::string why;
+        if (!e.Entry || !ReadEntry(archive.Fd, e.Id, &info, &why)) continue;
+        if (!visit(info)) return;
+    }
+}
+
 std::vector<ArchiveInfo> ListArchive() {
     return Entries(OpenArchive());
 }
@@ -304,7 +375,9 @@ std::vector<ArchiveProblem> ArchiveProblems() {
     OpenArchive archive;
     if (!archive.Open()) return problems;
     for (const std::string& name : DosNamesIn(archive.Fd)) {
-        if (name == CurrentName || name == PrunedName || name == ChangedName) continue;
+        if (name == CurrentName || name == PrunedName || name == ChangedName ||
+            name == ArchiveIndexName)
+            continue;
         ArchiveInfo info;
         std::string why;
         if (PlausibleMessageId(name) && ReadEntry(archive.Fd, name, &info, &why)) continue;
@@ -323,7 +396,7 @@ std::vector<ArchiveProblem> ArchiveProblems() {
 int PruneArchive(int keep, int64_t now) {
     OpenArchive archive;
     if (!archive.Open()) return DosOk;
-    std::vector<ArchiveInfo> entries = Entries(archive);
+    std::vector<IndexedEntry> order = Order(archive, true), left;
     std::vector<PrunedId> pruned = ReadPruned(archive), kept;
     for (const PrunedId& p : pruned)
         if (p.EpochSeconds > now - PrunedKeptSeconds && p.EpochSeconds < now + PrunedKeptSeconds)
@@ -333,14 +406,24 @@ int PruneArchive(int keep, int64_t now) {
     // The current message is never pruned, wherever it stands in the order.
     std::string current;
     DosReadIn(archive.Fd, CurrentName, 64, &current);
-    for (size_t i = size_t(keep < 0 ? 0 : keep); i < entries.size() && !err; ++i) {
-        if (entries[i].Id == current) continue;
+    size_t counted = 0, removed = 0;
+    for (const IndexedEntry& e : order) {
+        // Only entries count; a name that is none is left alone, and so is
+        // the current message wherever it stands.
+        bool within = e.Entry && counted++ < size_t(keep < 0 ? 0 : keep);
+        if (!e.Entry || within || e.Id == current || err) {
+            left.push_back(e);
+            continue;
+        }
         // Remembered before it goes: a kill in between wastes an id, never
         // gives one twice.
-        kept.push_back({entries[i].Id, entries[i].EpochSeconds});
-        if ((err = WritePruned(kept)) == DosOk) err = RemoveEntry(archive.Fd, entries[i].Id);
+        kept.push_back({e.Id, e.EpochSeconds});
+        if ((err = WritePruned(kept)) == DosOk) err = RemoveEntry(archive.Fd, e.Id);
+        if (err) left.push_back(e);
+        ++removed;
         changed = false;
     }
+    if (removed) WriteIndex(left);
     if (!err && changed) err = WritePruned(kept);
     // What saves and removals that were killed left: hidden folders of their
     // own names, themselves and not links.

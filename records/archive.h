@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,13 @@ std::string ArchiveLastChange();
 // What archive/CURRENT holds as it is, whether or not an entry or the
 // message file agree (for the checks); empty when nothing.
 std::string ArchiveCurrentName();
+
+// The newest entry's time, by the archive's order (records/archiveindex.h:
+// no record but the index is read); false for none.
+bool NewestArchivedTime(int64_t* epochSeconds, int* nanoseconds);
+// Each entry, newest first, read one at a time until visit returns false:
+// a reader of the newest few reads no more records than those.
+void VisitArchiveNewestFirst(const std::function<bool(const ArchiveInfo&)>& visit);
 
 // Why archive/ is not used (empty when it is): a link there that belongs to
 // a user who is neither the door's nor root.

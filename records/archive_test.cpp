@@ -209,8 +209,10 @@ TEST_F(ArchiveTest, TheArchiveMayBeALinkTheSysopMade) {
     EXPECT_EQ(ArchiveMessage(MakeMessageId(t, 1), "another", Quote("q"),
                              MakeArchiveAbout(t, 1, "Jane", 1, false), &other),
               DosAccessDenied);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path() + "/disk"), {}), 2)
-        << "no entry made through the link (the first and CURRENT)";
+    int folders = 0;
+    for (const auto& e : std::filesystem::directory_iterator(Folder.Path() + "/disk"))
+        folders += e.is_directory();
+    EXPECT_EQ(folders, 1) << "no entry made through the link";
 }
 
 // A removal is whole or nothing: the entry is out of sight before its files

@@ -64,15 +64,16 @@ std::string RenderFeed(const FeedSettings& settings, const std::string& now) {
     std::string board = Cp437ToGlyphs(settings.BoardName);
     std::vector<ArchiveInfo> shown;
     std::vector<std::string> files;
-    for (const ArchiveInfo& e : ListArchive()) {
-        if (int(shown.size()) == FeedEntries) break;
+    // The newest entries alone are read, until the feed has its count.
+    VisitArchiveNewestFirst([&](const ArchiveInfo& e) {
         std::string file;
         // A message taken down is no entry, nor is a save with nothing
         // typed: every other form says "no message" of it.
-        if (e.TakenDown || !ReadArchivedFile(e.Id, &file) || file.empty()) continue;
+        if (e.TakenDown || !ReadArchivedFile(e.Id, &file) || file.empty()) return true;
         shown.push_back(e);
         files.push_back(file);
-    }
+        return int(shown.size()) < FeedEntries;
+    });
     std::string out =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\"";
     std::string lang;

@@ -64,17 +64,17 @@ int CompleteUnderLock(const PairPaths& paths, bool withRecords) {
 // stands still, or is put back, would not give: a save is never earlier
 // than the newest archived one, a nanosecond later where it would be.
 LocalDateTime AfterTheNewest(LocalDateTime now) {
-    std::vector<ArchiveInfo> entries = ListArchive();
-    if (entries.empty()) return now;
-    const ArchiveInfo& newest = entries.front();
-    bool after = now.EpochSeconds > newest.EpochSeconds ||
-                 (now.EpochSeconds == newest.EpochSeconds && now.Nanoseconds > newest.Nanoseconds);
+    int64_t seconds = 0;
+    int nanoseconds = 0;
+    if (!NewestArchivedTime(&seconds, &nanoseconds)) return now;
+    bool after = now.EpochSeconds > seconds ||
+                 (now.EpochSeconds == seconds && now.Nanoseconds > nanoseconds);
     if (after) return now;
     // The newest's second (now's, where the clock stands in it), a
     // nanosecond on.
-    LocalDateTime t = now.EpochSeconds == newest.EpochSeconds ? now : LocalAt(newest.EpochSeconds);
-    t.Nanoseconds = newest.Nanoseconds + 1;
-    if (t.Nanoseconds >= 1000000000) t = LocalAt(newest.EpochSeconds + 1);
+    LocalDateTime t = now.EpochSeconds == seconds ? now : LocalAt(seconds);
+    t.Nanoseconds = nanoseconds + 1;
+    if (t.Nanoseconds >= 1000000000) t = LocalAt(seconds + 1);
     return t;
 }
 

@@ -12,9 +12,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/dosfolder.h"
 #include "records/archive.h"
 #include "records/publish.h"
 #include "testing/e2e.h"
@@ -198,6 +200,50 @@ TEST_F(MessageStoreRace, UnderAClockThatStandsStillTheOrderIsTheLocks) {
     for (int i = 0; i < settings.Keep; ++i)
         EXPECT_EQ(entries[size_t(i)].Id, ids[ids.size() - 1 - size_t(i)]) << i;
     EXPECT_EQ(Current(), ids.back());
+}
+
+// A save's cost does not grow with the archive: after the index is made,
+// a save (archive, prune, CURRENT, the feed) opens as many files with 10,000
+// entries as with 100.
+TEST_F(MessageStoreRace, ASaveOpensAsManyFilesWhateverTheArchiveHolds) {
+    std::vector<uint64_t> opens;
+    for (int size : {100, 1000, 10000}) {
+        ScratchFolder folder;
+        folder.Write("TARNWICK.CFG", MakeConfig("Test BBS", "HELLO3.BBS"));
+        std::filesystem::create_directory(folder.Path() + "/archive");
+        for (int i = 0; i < size; ++i) {
+            // Each its own id and time, as saves over a long while made them.
+            LocalDateTime t = LocalAt(1700000000 + int64_t(i) * 60);
+            std::string id = MakeMessageId(t, 1 + i % 7);
+            ArchiveAbout about = MakeArchiveAbout(t, 1 + i % 7, "Jane Caller", 1, false);
+            about.Id.Assign(id);
+            std::string entry = "archive/" + id;
+            std::filesystem::create_directory(folder.Path() + "/" + entry);
+            folder.Write(entry + "/MESSAGE.BBS",
+                         "@CLS@\r\n@0F@old " + std::to_string(i) + "\r\n@PAUSE@\r\n");
+            folder.Write(entry + "/RECALL.DAT", std::string(sizeof(RecallRecord), '\0'));
+            folder.Write(entry + "/ABOUT.DAT",
+                         std::string(reinterpret_cast<const char*>(&about), sizeof about));
+        }
+        RecordsSettings settings = CurrentRecordsSettings();
+        settings.Keep = 100000;
+        SetRecordsSettings(settings);
+        std::string target = std::string("atom:") + folder.Path() + "/feed.atom";
+        const char* given[] = {target.c_str()};
+        SetPublishTargets(PublishTargetsOf(given, 1));
+        SavedMessage message;
+        message.File = "@CLS@\r\n@0F@the first\r\n@PAUSE@\r\n";
+        message.Node = 1;
+        ChangeMessage(MessageChange::Saved, message);  // the index is made here, once
+        uint64_t before = DosOpensInFolders();
+        message.File = "@CLS@\r\n@0F@the second\r\n@PAUSE@\r\n";
+        ASSERT_FALSE(ChangeMessage(MessageChange::Saved, message).Message.Id.empty());
+        opens.push_back(DosOpensInFolders() - before);
+        EXPECT_NE(folder.Read("feed.atom").find("the second"), std::string::npos);
+    }
+    EXPECT_EQ(opens[0], opens[1]) << "100 and 1,000 entries";
+    EXPECT_EQ(opens[0], opens[2]) << "100 and 10,000 entries";
+    EXPECT_LT(opens[0], 400u);
 }
 
 }  // namespace

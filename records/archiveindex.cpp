@@ -1,0 +1,73 @@
+#include "records/archiveindex.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr std::string_view Header = "tarnwick archive index 1\n";
+
+bool Number(std::string_view text, int64_t* out) {
+    auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return error == std::errc() && rest == text.data() + text.size();
+}
+
+}  // namespace
+
+bool IndexedNewer(const IndexedEntry& a, const IndexedEntry& b) {
+    if (a.EpochSeconds != b.EpochSeconds) return a.EpochSeconds > b.EpochSeconds;
+    if (a.Nanoseconds != b.Nanoseconds) return a.Nanoseconds > b.Nanoseconds;
+    return a.Id > b.Id;
+}
+
+std::string FormatArchiveIndex(const std::vector<IndexedEntry>& entries) {
+    std::string out(Header);
+    for (const IndexedEntry& e : entries) {
+        if (e.Entry)
+            out += e.Id + " " + std::to_string(e.EpochSeconds) + " " +
+                   std::to_string(e.Nanoseconds) + "\n";
+        else
+            out += e.Id + " -\n";
+    }
+    return out;
+}
+
+bool ParseArchiveIndex(std::string_view text, std::vector<IndexedEntry>* out) {
+    out->clear();
+    if (text.substr(0, Header.size()) != Header) return false;
+    text.remove_prefix(Header.size());
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        if (end == std::string_view::npos) return false;  // cut short
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        size_t blank = line.find(' ');
+        if (blank == std::string_view::npos || blank == 0) return false;
+        IndexedEntry e;
+        e.Id = std::string(line.substr(0, blank));
+        std::string_view rest = line.substr(blank + 1);
+        if (rest == "-") {
+            e.Entry = false;
+        } else {
+            size_t second = rest.find(' ');
+            int64_t ns = 0;
+            if (second == std::string_view::npos ||
+                !Number(rest.substr(0, second), &e.EpochSeconds) ||
+                !Number(rest.substr(second + 1), &ns) || ns < 0 || ns > 999999999)
+                return false;
+            e.Nanoseconds = int(ns);
+        }
+        out->push_back(std::move(e));
+    }
+    return true;
+}
+
+bool IndexMatchesNames(const std::vector<IndexedEntry>& index, std::vector<std::string> names) {
+    if (index.size() != names.size()) return false;
+    std::vector<std::string> ids;
+    ids.reserve(index.size());
+    for (const IndexedEntry& e : index) ids.push_back(e.Id);
+    std::sort(ids.begin(), ids.end());
+    std::sort(names.begin(), names.end());
+    return ids == names;
+}
