@@ -32,6 +32,12 @@ constexpr int64_t PrunedKeptSeconds = 26 * 3600;
 
 struct ArchiveState {
     void (*RemovalHook)() = nullptr;
+    // The order as this run knows it while it holds the door's lock: read
+    // and checked once a change, then kept up to date by the change itself.
+    std::vector<IndexedEntry> Order;
+    bool OrderKnown = false;
+    bool Holding = false;       // the store holds the lock: the order may be kept
+    bool LeftoversSeen = true;  // the last look at the names found a killed run's leftovers
 };
 ArchiveState State;
 
@@ -133,14 +139,22 @@ bool IsLeftover(const std::string& name) {
 // index, or its rebuild, says).
 std::vector<std::string> EntryNames(int archive) {
     std::vector<std::string> names;
-    for (std::string& name : DosNamesIn(archive))
-        if (PlausibleMessageId(name)) names.push_back(std::move(name));
+    State.LeftoversSeen = false;
+    for (std::string& name : DosNamesIn(archive)) {
+        bool own = name == CurrentName || name == PrunedName || name == ChangedName ||
+                   name == ArchiveIndexName;  // the archive's own files
+        if (!own && PlausibleMessageId(name))
+            names.push_back(std::move(name));
+        else if (!own && name[0] == '.' && name != "." && name != "..")
+            State.LeftoversSeen = true;
+    }
     return names;
 }
 
 constexpr size_t ArchiveIndexMaxBytes = 8 << 20;  // 100,000 entries with room to spare
 
 int WriteIndex(const std::vector<IndexedEntry>& order) {
+    if (State.Holding) State.Order = order, State.OrderKnown = true;
     std::string text = FormatArchiveIndex(order);
     return DosReplaceFile(Folder() + "/" + ArchiveIndexName, text.data(), text.size(),
                           DosLinks::Replace);
@@ -150,13 +164,16 @@ int WriteIndex(const std::vector<IndexedEntry>& order) {
 // where it holds the folder's names, else made anew from every record, and
 // written where the caller holds the door's lock (mayWrite).
 std::vector<IndexedEntry> Order(const OpenArchive& archive, bool mayWrite) {
+    if (mayWrite && State.Holding && State.OrderKnown) return State.Order;
     std::vector<IndexedEntry> order;
     if (!archive.Open()) return order;
     std::vector<std::string> names = EntryNames(archive.Fd);
     std::string text;
     if (DosReadIn(archive.Fd, ArchiveIndexName, ArchiveIndexMaxBytes, &text) == DosOk &&
         ParseArchiveIndex(text, &order) && IndexMatchesNames(order, names)) {
-        std::sort(order.begin(), order.end(), IndexedNewer);
+        if (!std::is_sorted(order.begin(), order.end(), IndexedNewer))
+            std::sort(order.begin(), order.end(), IndexedNewer);
+        if (mayWrite && State.Holding) State.Order = order, State.OrderKnown = true;
         return order;
     }
     order.clear();
@@ -220,6 +237,12 @@ std::vector<PrunedId> ParsePruned(std::string_view text) {
 void SetArchiveRemovalHook(void (*hook)()) {
     State.RemovalHook = hook;
 }
+void ArchiveHoldOrder(bool holding) {
+    State.Order.clear();
+    State.OrderKnown = false;
+    State.Holding = holding;
+}
+
 void ArchiveReset() {
     State = ArchiveState{};
 }
@@ -426,7 +449,9 @@ int PruneArchive(int keep, int64_t now) {
     if (removed) WriteIndex(left);
     if (!err && changed) err = WritePruned(kept);
     // What saves and removals that were killed left: hidden folders of their
-    // own names, themselves and not links.
+    // own names, themselves and not links (looked for where the names held
+    // any, when the store has just read them).
+    if (State.Holding && State.OrderKnown && !State.LeftoversSeen && !removed) return err;
     for (const std::string& name : DosNamesIn(archive.Fd))
         if (IsLeftover(name) && DosEntryKindIn(archive.Fd, name) == DosEntryKind::Folder)
             DosRemoveFolderIn(archive.Fd, name);

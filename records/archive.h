@@ -139,4 +139,9 @@ std::vector<PrunedId> ParsePruned(std::string_view text);
 
 // Tests stop a removal after its entry is out of sight (it may end the process).
 void SetArchiveRemovalHook(void (*hook)());
+// While the store holds the door's lock (holding), the archive's order is
+// read and checked once and then kept up to date in memory; it is
+// forgotten at each call, since another node may change the archive
+// whenever the lock is not held.
+void ArchiveHoldOrder(bool holding);
 void ArchiveReset();

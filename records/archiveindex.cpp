@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 namespace {
 
@@ -64,10 +65,11 @@ bool ParseArchiveIndex(std::string_view text, std::vector<IndexedEntry>* out) {
 
 bool IndexMatchesNames(const std::vector<IndexedEntry>& index, std::vector<std::string> names) {
     if (index.size() != names.size()) return false;
-    std::vector<std::string> ids;
+    std::unordered_set<std::string_view> ids;
     ids.reserve(index.size());
-    for (const IndexedEntry& e : index) ids.push_back(e.Id);
-    std::sort(ids.begin(), ids.end());
-    std::sort(names.begin(), names.end());
-    return ids == names;
+    for (const IndexedEntry& e : index)
+        if (!ids.insert(e.Id).second) return false;  // an id twice is no index of these names
+    for (const std::string& name : names)
+        if (!ids.count(name)) return false;
+    return true;
 }

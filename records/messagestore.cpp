@@ -138,10 +138,12 @@ ChangeResult ChangeMessage(MessageChange change, const SavedMessage& message) {
     SavedMessage& m = result.Message;
     PairPaths paths;
     DosFolderLocks locks = LockPair(&paths);
+    ArchiveHoldOrder(true);
     // What a killed run left is brought up to date first, so that the
     // message current now is the one this change meets.
     int err = CompleteUnderLock(paths, true);
     if (!err && !Decide(change, paths, &result)) {
+        ArchiveHoldOrder(false);
         DosUnlock(locks);
         return result;
     }
@@ -156,6 +158,7 @@ ChangeResult ChangeMessage(MessageChange change, const SavedMessage& message) {
         bool marks = change == MessageChange::Removed && !m.Id.empty();
         if (int marked = marks ? MarkTakenDown(m.Id, true) : DosOk) {
             EndPendingRecords();
+            ArchiveHoldOrder(false);
             DosUnlock(locks);
             RunTimeError(marked, "marking the message taken down in",
                          std::string(ArchiveFolderName) + "/" + m.Id);
@@ -177,12 +180,14 @@ ChangeResult ChangeMessage(MessageChange change, const SavedMessage& message) {
         // too, and so do records that could not all be written for want of
         // space.
         if (!DosPendingExists(paths.Pending) && !RecordsLeftUndone()) EndPendingRecords();
+        ArchiveHoldOrder(false);
         DosUnlock(locks);
         if (err)
             RunTimeError(err, "writing",
                          file.Failed ? ConfiguredMessageFile() : std::string(RecallFileName));
         return result;
     }
+    ArchiveHoldOrder(false);
     DosUnlock(locks);
     RunTimeError(err, "writing",
                  RecallFileName);  // the pair a killed save left could not be completed
@@ -195,7 +200,9 @@ void CompletePendingSave(bool withRecords) {
     if (!DosPendingExists(pending) && !records) return;
     PairPaths paths;
     DosFolderLocks locks = LockPair(&paths);
+    ArchiveHoldOrder(true);
     int err = CompleteUnderLock(paths, withRecords);
+    ArchiveHoldOrder(false);
     DosUnlock(locks);
     if (err) RunTimeError(err, "completing the save in", PendingSaveName);
 }
