@@ -216,7 +216,9 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
             word.Step = WordStep::Argument;
             word.Value = arg;
         } else {
-            // "-L" is no drop file: a word that begins with a dash is an option.
+            // -h is the help, as every Linux program has it; any other "-L"
+            // is no drop file: a word that begins with a dash is an option.
+            if (std::strcmp(arg, "-h") == 0) return OptionsResult::Help;
             if (arg[0] == '-' && arg[1] != '\0' && arg[1] != '-')
                 return fail("unknown option '%s'", arg);
             word = ReadCommandWord(argc, argv, &i, words, known, error, errorSize);

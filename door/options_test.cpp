@@ -51,6 +51,7 @@ TEST(DoorOptions, CommandLines) {
         {"idle 0 is none", {"--idle=0"}, OptionsResult::Run, LineEncoding::Cp437, 0, ""},
         {"help wins", {"--idle", "3", "--help"}, OptionsResult::Help, LineEncoding::Cp437, 3, ""},
         {"version", {"--version"}, OptionsResult::Version, LineEncoding::Cp437, 0, ""},
+        {"-h is the help", {"-h"}, OptionsResult::Help, LineEncoding::Cp437, 0, ""},
         {"an unknown option",
          {"--colour"},
          OptionsResult::Error,

@@ -121,6 +121,20 @@ TEST_F(SettingsE2E, AnOptionsFileThatCannotBeReadAsWrittenEndsTheRun) {
     }
 }
 
+// -h is the help of both programs, as every Linux program has it.
+TEST_F(SettingsE2E, DashHIsTheHelp) {
+    for (const char* program : {"tarnwick", "tarnwick-setup"}) {
+        RunOptions options;
+        options.Program = program;
+        options.CallerLine = false;
+        options.SysopConsole = false;
+        options.Args = {"-h"};
+        RunOutput help = RunForOutput(Home.Path(), options);
+        EXPECT_EQ(help.Exit, 0) << program << help.Err;
+        EXPECT_NE(help.Out.find(std::string("Usage: ") + program), std::string::npos) << help.Out;
+    }
+}
+
 // TARNWICK_OPTIONS is split as a shell splits words, quotes and all, and
 // nothing in it is run or expanded.
 TEST_F(SettingsE2E, TarnwickOptionsKeepAValueWithABlankWhole) {

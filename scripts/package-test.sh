@@ -30,4 +30,16 @@ for page in tarnwick tarnwick-setup; do
         [ -e "$work/root$path" ] || { echo "$page(1) names $path, which the package lacks"; exit 1; }
     done
 done
+# The manual pages read without a warning from the formatter (a macro that
+# joins words, an unknown request).
+for page in tarnwick tarnwick-setup; do
+    warnings=$(zcat "$work/root/usr/share/man/man1/$page.1.gz" | groff -man -ww -Tutf8 -z 2>&1 || true)
+    [ -z "$warnings" ] || { echo "$page(1): $warnings"; exit 1; }
+    # An alternating-font macro joins its arguments without blanks: two
+    # words in a row there run together on the page ("The command" as
+    # "Thecommand").
+    joined=$(zcat "$work/root/usr/share/man/man1/$page.1.gz" |
+        grep -nE "^\.(BR|RB|BI|IB|IR|RI) ([^\"]*[[:space:]])?[A-Za-z']{2,} [A-Za-z']{2,}( |$)" || true)
+    [ -z "$joined" ] || { echo "$page(1) runs words together: $joined"; exit 1; }
+done
 TARNWICK_INSTALLED_ROOT="$work/root" "$build/installed_e2e_test"

@@ -97,6 +97,8 @@ SetupOptionsResult ParseSetupOptions(int argc, char** argv, SetupOptions* option
                                      int errorSize) {
     *options = SetupOptions{};
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0)
+            return SetupOptionsResult::Help;  // as every Linux program
         CommandWord word = ReadCommandWord(
             argc, argv, &i, Options, int(sizeof Options / sizeof Options[0]), error, errorSize);
         if (word.Step == WordStep::Error) return SetupOptionsResult::Error;
