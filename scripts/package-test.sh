@@ -33,8 +33,12 @@ done
 # The manual pages read without a warning from the formatter (a macro that
 # joins words, an unknown request).
 for page in tarnwick tarnwick-setup; do
-    warnings=$(zcat "$work/root/usr/share/man/man1/$page.1.gz" | groff -man -ww -Tutf8 -z 2>&1 || true)
-    [ -z "$warnings" ] || { echo "$page(1): $warnings"; exit 1; }
+    if command -v groff >/dev/null; then
+        warnings=$(zcat "$work/root/usr/share/man/man1/$page.1.gz" | groff -man -ww -Tutf8 -z 2>&1 || true)
+        [ -z "$warnings" ] || { echo "$page(1): $warnings"; exit 1; }
+    else
+        echo "$page(1): not formatted for warnings (groff is missing)"
+    fi
     # An alternating-font macro joins its arguments without blanks: two
     # words in a row there run together on the page ("The command" as
     # "Thecommand").
