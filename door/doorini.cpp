@@ -6,6 +6,7 @@
 #include "door/modes.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
+#include "support/optionwords.h"
 
 namespace {
 
@@ -148,6 +149,22 @@ bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSett
                 "' is not set here: it differs per node or per run, and goes on the command line";
             return false;
         }
+        // The value as TARNWICK_OPTIONS' words are read: quotes honoured,
+        // one word ("my log.txt" in quotes is one file name, not a name
+        // with quotes in it).
+        std::vector<std::string> words;
+        std::string why;
+        if (!SplitOptionWords(setting.Value, &words, &why)) {
+            *error =
+                At(path, number) + "the value of '" + setting.Name + "' cannot be read: " + why;
+            return false;
+        }
+        if (words.size() > 1) {
+            *error = At(path, number) + "'" + setting.Name +
+                     "' takes one value; put a value with blanks in quotes";
+            return false;
+        }
+        setting.Value = words.empty() ? std::string() : words[0];
         // Of a name given twice only one would count, and which is a guess.
         for (const IniSetting& earlier : *settings) {
             if (earlier.Option != setting.Option || setting.Option == DoorOption::Publish) continue;

@@ -66,6 +66,14 @@ TEST(DoorIni, LinesAreNameAndValue) {
          "log = a\tb.log\n",
          {},
          "line 1: the value of 'log' holds a control character (0x09)"},
+        {"two words",
+         "log = my log.txt\n",
+         {},
+         "line 1: 'log' takes one value; put a value with blanks in quotes"},
+        {"an unclosed quote",
+         "log = \"my log.txt\n",
+         {},
+         "line 1: the value of 'log' cannot be read"},
     };
     for (const auto& c : cases) {
         Read r = ReadText(folder, c.Text);
@@ -79,6 +87,10 @@ TEST(DoorIni, LinesAreNameAndValue) {
         for (const IniSetting& s : r.Settings) names.push_back(s.Name);
         EXPECT_EQ(names, c.Names) << c.Name;
     }
+    // A value in quotes is one value, its blanks and all, without the quotes.
+    Read quoted = ReadText(folder, "log = \"my log.txt\"\n");
+    ASSERT_TRUE(quoted.Ok) << quoted.Error;
+    EXPECT_EQ(quoted.Settings[0].Value, "my log.txt");
     std::vector<IniSetting> none;
     std::string error;
     EXPECT_TRUE(ReadDoorIni(folder.Path() + "/NONE.INI", &none, &error))

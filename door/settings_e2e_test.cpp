@@ -121,6 +121,20 @@ TEST_F(SettingsE2E, AnOptionsFileThatCannotBeReadAsWrittenEndsTheRun) {
     }
 }
 
+// A value of TARNWICK.INI is read as TARNWICK_OPTIONS' words are: in quotes
+// it keeps its blanks, and the quotes are no part of it.
+TEST_F(SettingsE2E, AQuotedValueInTheOptionsFileIsOneValue) {
+    Home.Write("TARNWICK.INI", "log = \"a b.log\"\n");
+    auto run = Call();
+    ASSERT_TRUE(run->WaitForCaller("Press a key")) << run->Stderr;
+    run->Caller("k");
+    ASSERT_TRUE(run->WaitForCaller("leave a message to the next caller?"));
+    run->Caller("n");
+    EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+    EXPECT_EQ(TextLines(Home.Read("a b.log")).size(), 1u);
+    EXPECT_FALSE(Home.Exists("\"a b.log\""));
+}
+
 // -h is the help of both programs, as every Linux program has it.
 TEST_F(SettingsE2E, DashHIsTheHelp) {
     for (const char* program : {"tarnwick", "tarnwick-setup"}) {
