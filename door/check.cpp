@@ -280,6 +280,14 @@ void CheckDropFile(const char* arg, const char* lineOption) {
         Say(CheckLevel::Warn,
             "drop file %s: 0 minutes left; every call with it ends at once (exit 10)",
             drop.Path.c_str());
+    bool wwiv = drop.Kind == DropFileKind::Door32Sys &&
+                std::string_view(info.Software.View()).find("WWIV") != std::string_view::npos;
+    if (wwiv)
+        Say(CheckLevel::Warn,
+            "drop file %s: WWIV writes seconds where DOOR32.SYS has minutes (%u here, %u minutes); "
+            "the door takes them as minutes: use WWIV's door.sys (%%R) instead",
+            drop.Path.c_str(), unsigned(info.MinutesRemaining),
+            unsigned(info.MinutesRemaining / 60));
     if (info.MinutesRemaining > 1440)
         Say(CheckLevel::Warn,
             "drop file %s: %u minutes left is more than a day; the board may have written seconds "
@@ -297,8 +305,13 @@ void CheckDropFile(const char* arg, const char* lineOption) {
     if (line.Spec[0]) SetFossilLineSpec(line.Spec);
     char described[300];
     bool usable = DescribeLineSpec(FossilPortSpec(line.Port), described, sizeof described);
-    Say(usable ? CheckLevel::Ok : CheckLevel::Fail, "caller's line (port %u): %s",
-        unsigned(line.Port), described);
+    // DOOR32.SYS names no port, only how the caller is connected.
+    if (drop.Kind == DropFileKind::Door32Sys)
+        Say(usable ? CheckLevel::Ok : CheckLevel::Fail,
+            "caller's line (DOOR32.SYS comm type %d): %s", int(info.CommType), described);
+    else
+        Say(usable ? CheckLevel::Ok : CheckLevel::Fail, "caller's line (port %u): %s",
+            unsigned(line.Port), described);
 }
 
 // Whether a file could be appended to (or made) at path: its folder is there

@@ -182,7 +182,7 @@ int ParseDoor32Sys(const uint8_t* data, size_t size, DropFileInfo* out) {
                 number(&n);
                 out->BaudRate = Clamped<uint16_t>(n);
                 break;
-            case 4: r.Text(&ignored); break;
+            case 4: r.Text(&out->Software); break;
             case 5:
                 number(&n);
                 out->UserRecord = Clamped<int16_t>(n);

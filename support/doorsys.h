@@ -45,6 +45,7 @@ struct DropFileInfo {
     int8_t CommType = -1;
     int32_t CommHandle = -1;
     bool CommHandleGiven = false;  // the file has a handle line
+    BoundedString<36> Software;    // DOOR32.SYS's line 4: the BBS that wrote it
 };
 
 constexpr int DoorSysLinesRead = 31;
