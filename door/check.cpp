@@ -251,7 +251,7 @@ void CheckLock(const ConfigRecord& record) {
 
 // A drop file as the door would read it, and what in it would cut a call
 // short.
-void CheckDropFile(const char* arg, const char* lineOption) {
+void CheckDropFile(const char* arg, const char* lineOption, int minutesAtLeast) {
     DropFileChoice drop = FindDropFile(arg);
     if (drop.Missing) {
         Say(CheckLevel::Fail, "drop file: none in %s (looked for %s)", drop.Name.c_str(),
@@ -276,10 +276,15 @@ void CheckDropFile(const char* arg, const char* lineOption) {
     if (info.UserName.Size() == 0)
         Say(CheckLevel::Warn, "drop file %s: no caller's name; the message is left by nobody",
             drop.Path.c_str());
-    if (info.MinutesRemaining == 0)
+    if (info.MinutesRemaining == 0 && minutesAtLeast == 0)
         Say(CheckLevel::Warn,
-            "drop file %s: 0 minutes left; every call with it ends at once (exit 10)",
+            "drop file %s: 0 minutes left; every call with it ends at once (exit 10); "
+            "minutes-at-least = N in TARNWICK.INI gives such a caller N minutes",
             drop.Path.c_str());
+    else if (info.MinutesRemaining < minutesAtLeast)
+        Say(CheckLevel::Ok,
+            "drop file %s: %u minutes left, and the call gets %d (minutes-at-least)",
+            drop.Path.c_str(), unsigned(info.MinutesRemaining), minutesAtLeast);
     bool wwiv = drop.Kind == DropFileKind::Door32Sys &&
                 std::string_view(info.Software.View()).find("WWIV") != std::string_view::npos;
     if (wwiv)
@@ -547,7 +552,7 @@ int RunCheck(const DoorOptions& given) {
     CheckLog(logOption);
     if (haveConfig) CheckArchive(record, options.Keep);
     CheckPublished(published, options.FeedUrl != nullptr);
-    if (options.DropFile) CheckDropFile(dropArg.c_str(), options.Line);
+    if (options.DropFile) CheckDropFile(dropArg.c_str(), options.Line, options.MinutesAtLeast);
     std::fflush(stdout);
     return State.Worst == CheckLevel::Fail ? 1 : 0;
 }

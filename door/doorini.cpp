@@ -68,6 +68,7 @@ bool IniTakes(DoorOption option) {
         case DoorOption::FeedId:
         case DoorOption::FeedUrl:
         case DoorOption::PageUrl:
+        case DoorOption::MinutesAtLeast:
         case DoorOption::Language: return true;
         default: return false;
     }
@@ -140,7 +141,7 @@ bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSett
         if (!FindDoorOption(setting.Name.c_str(), &setting.Option)) {
             *error = At(path, number) + "no option '" + setting.Name +
                      "' (the file takes idle, encoding, input, clear, log, keep, publish, feed-id, "
-                     "feed-url, page-url and language)";
+                     "feed-url, page-url, minutes-at-least and language)";
             return false;
         }
         if (!IniTakes(setting.Option)) {
@@ -197,6 +198,7 @@ bool ApplyDoorIni(const std::string& path, const std::vector<IniSetting>& settin
     if (fromFile(DoorOption::FeedId)) options->FeedId = file.FeedId;
     if (fromFile(DoorOption::FeedUrl)) options->FeedUrl = file.FeedUrl;
     if (fromFile(DoorOption::PageUrl)) options->PageUrl = file.PageUrl;
+    if (fromFile(DoorOption::MinutesAtLeast)) options->MinutesAtLeast = file.MinutesAtLeast;
     if (fromFile(DoorOption::Language)) options->Language = file.Language;
     if (fromFile(DoorOption::Publish)) {
         options->PublishedCount = file.PublishedCount;

@@ -16,8 +16,8 @@ const LongOption Options[] = {
     {"encoding", true}, {"input", true},    {"clear", true},    {"idle", true},
     {"language", true}, {"home", true},     {"line", true},     {"console", true},
     {"format", true},   {"log", true},      {"keep", true},     {"publish", true},
-    {"feed-id", true},  {"feed-url", true}, {"page-url", true}, {"help", false},
-    {"version", false},
+    {"feed-id", true},  {"feed-url", true}, {"page-url", true}, {"minutes-at-least", true},
+    {"help", false},    {"version", false},
 };
 static_assert(sizeof Options / sizeof Options[0] == size_t(DoorOption::Count));
 
@@ -119,6 +119,11 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
                 return fail("--feed-id is a tag: URI such as tag:example.org,2026:bbs, not '%s'",
                             value);
             options->FeedId = value;
+            break;
+        case DoorOption::MinutesAtLeast:
+            if (!ParseMinutes(value, &options->MinutesAtLeast))
+                return fail("--minutes-at-least takes whole minutes from 0 to 1440, not '%s'",
+                            value);
             break;
         case DoorOption::FeedUrl:
         case DoorOption::PageUrl:

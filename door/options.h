@@ -33,6 +33,7 @@ enum class DoorOption : uint8_t {
     FeedId,
     FeedUrl,
     PageUrl,
+    MinutesAtLeast,
     Help,
     Version,
     Count
@@ -71,6 +72,7 @@ struct DoorOptions {
     const char* FeedId = nullptr;   // the atom feed's tag: URI
     const char* FeedUrl = nullptr;  // where readers find the feed, an http(s) URL
     const char* PageUrl = nullptr;  // where they find the page
+    int MinutesAtLeast = 0;         // the least minutes a call gets, whatever the drop file says
     // Which options the words gave (OptionBit), and which modes' options
     // (a bit for each row of the table of modes).
     uint32_t Given = 0;

@@ -1,5 +1,6 @@
 #include "door/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -207,11 +208,14 @@ void StartCall(const DoorOptions& options) {
     SetWindow(1, 1, ScreenColumns, ScreenRows);
     ClearWindow();
     const DropFileInfo& drop = DropInfo();
-    Kit().MinutesLeft = drop.MinutesRemaining;
-    Door().MinutesShown = drop.MinutesRemaining;
+    // A board that gives a first call no time (DayDream sets it at logoff)
+    // still gives the caller the sysop's least.
+    uint16_t left = std::max<uint16_t>(drop.MinutesRemaining, uint16_t(options.MinutesAtLeast));
+    Kit().MinutesLeft = left;
+    Door().MinutesShown = left;
     Kit().LastMinute = GetTimeOfDay().Minute;
     char minutes[8];
-    std::snprintf(minutes, sizeof minutes, "%u", unsigned(drop.MinutesRemaining));
+    std::snprintf(minutes, sizeof minutes, "%u", unsigned(left));
     Door().TimeLeftText = minutes;
     BuildStatusText();
     Kit().GraphicsMode.Assign(drop.GraphicsCode.View().substr(0, 2));

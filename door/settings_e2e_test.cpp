@@ -135,6 +135,27 @@ TEST_F(SettingsE2E, AQuotedValueInTheOptionsFileIsOneValue) {
     EXPECT_FALSE(Home.Exists("\"a b.log\""));
 }
 
+// A board that gives a first call no minutes (DayDream) still gives the
+// caller the sysop's least: the call goes on instead of ending at once.
+TEST_F(SettingsE2E, TheLeastMinutesACallGets) {
+    Home.Write("TARNWICK.INI", "minutes-at-least = 30\n");
+    TempDir node;
+    node.Write("DOOR.SYS", MakeDoorSys("COM1:", 38400, "New Caller", 0));
+    RunOptions options;
+    options.Args = {"--home", Home.Path(), node.Path()};
+    auto run = std::make_unique<DoorRun>(node.Path(), options);
+    ASSERT_TRUE(run->WaitForCaller("Press a key")) << run->Stderr;
+    run->Caller("k");
+    ASSERT_TRUE(run->WaitForCaller("leave a message to the next caller?")) << "no end at once";
+    run->Caller("n");
+    EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+    EXPECT_EQ(LogFields(TextLines(Home.Read("TARNWICK.LOG")).back())["outcome"], "declined");
+    RunOutput check = Command({"--check", node.File("DOOR.SYS")});
+    EXPECT_NE(check.Out.find("0 minutes left, and the call gets 30 (minutes-at-least)"),
+              std::string::npos)
+        << check.Out;
+}
+
 // -h is the help of both programs, as every Linux program has it.
 TEST_F(SettingsE2E, DashHIsTheHelp) {
     for (const char* program : {"tarnwick", "tarnwick-setup"}) {

@@ -54,15 +54,18 @@ std::string DoorUsage() {
            "\n"
            "  --feed-id TAG           the id of the atom feed (a tag: URI)\n"
            "  --feed-url URL          where readers find the feed (its link rel=self)\n"
-           "  --page-url URL          where readers find the page (the feed's alternate)\n" +
+           "  --page-url URL          where readers find the page (the feed's alternate)\n"
+           "  --minutes-at-least N    the least minutes a call gets, whatever the drop\n"
+           "                          file says (a board that gives a first call none)\n" +
            modeLines +
            "  --help                  this text\n"
            "  --version               the program's version\n"
            "\n"
            "The options the same for every node (--idle, --encoding, --input, --clear,\n"
-           "--log, --keep, --publish, --feed-id, --feed-url, --page-url, --language) may\n"
-           "stand in TARNWICK.INI in the door's folder, as name = value lines;\n"
-           "TARNWICK_OPTIONS holds options put in front of the command line's words.\n"
+           "--log, --keep, --publish, --feed-id, --feed-url, --page-url, --minutes-at-least,\n"
+           "--language) may stand in TARNWICK.INI in the door's folder, as name = value\n"
+           "lines; TARNWICK_OPTIONS holds options put in front of the command line's\n"
+           "words.\n"
            "\n"
            "Exit codes: 0 ordinary end, 1 the caller's line or the command line cannot be\n"
            "used, 3 the sysop ended the call, 10 carrier lost, time used up or idle too\n"
