@@ -46,4 +46,9 @@ for page in tarnwick tarnwick-setup; do
         grep -nE "^\.(BR|RB|BI|IB|IR|RI) ([^\"]*[[:space:]])?[A-Za-z']{2,} [A-Za-z']{2,}( |$)" || true)
     [ -z "$joined" ] || { echo "$page(1) runs words together: $joined"; exit 1; }
 done
+# The installed wrappers run the door installed beside them, whatever PATH
+# holds (a board's start script may not name the install folder).
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+found=$(env -i PATH=/usr/bin:/bin "$work/prefix/share/tarnwick/tarnwick-node.sh" "$work/node" "" --version)
+echo "$found" | grep -q "^tarnwick " || { echo "the installed wrapper found no door: $found"; exit 1; }
 TARNWICK_INSTALLED_ROOT="$work/root" "$build/installed_e2e_test"
