@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -393,6 +394,38 @@ TEST(RecipesE2E, MagickaShowsTheMessageAtLogonOnTwoNodesAtOnce) {
             << "a logon step, no call";
     }
     EXPECT_FALSE(std::filesystem::exists(home.File("node%N.sock")));
+}
+
+// DayDream writes the drop file beside the command and appends the node to
+// its words: the wrapper takes the node last and names that node's own
+// dorinfo file, though node 1's lies beside it, for the call and the logon
+// step alike.
+TEST(RecipesE2E, DayDreamsNodeIsTheLastWordAndNamesItsOwnDropFile) {
+    TempDir home;
+    home.Write("TARNWICK.CFG", MakeConfig("Dream Harbour", "HELLO3.BBS"));
+    home.Write("MLOGON.ASC", "%CLSHello from DayDream\r\n");
+    home.Write("dorinfo1.def", DropFile("daydream/dorinfo1.def"));
+    home.Write("dorinfo2.def", DropFile("daydream/dorinfo2.def"));
+    home.Write("tarnwick-daydream.sh", [] {
+        std::ifstream in(SourcePath("examples/tarnwick-daydream.sh"), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }());
+    chmod(home.File("tarnwick-daydream.sh").c_str(), 0755);
+    RunOptions options;
+    options.CallerLine = false;
+    options.CallerOnStdio = true;
+    options.Command = {home.File("tarnwick-daydream.sh"), "2"};
+    options.Env = {"TARNWICK=" + BinaryPath("tarnwick")};
+    DoorRun run(home.Path(), options);
+    ASSERT_TRUE(run.WaitForCaller("Press a key")) << run.CallerScreen.Text() << run.Stderr;
+    EXPECT_TRUE(run.WaitForSysop("USER: BRAM OKAFOR")) << run.SysopScreen.Text();
+    run.Caller("k");
+    ASSERT_TRUE(run.WaitForCaller(Question));
+    run.Caller("n");
+    EXPECT_EQ(run.WaitExit(), 0) << run.Stderr;
+    auto logged = LogFields(TextLines(home.Read("TARNWICK.LOG")).back());
+    EXPECT_EQ(logged["user"], "BRAM OKAFOR");
+    EXPECT_EQ(logged["node"], "2");
 }
 
 }  // namespace

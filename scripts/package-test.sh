@@ -12,7 +12,7 @@ echo "built $(basename "$deb")"
 dpkg-deb --info "$deb" | grep -E "Package|Depends" || true
 dpkg -x "$deb" "$work/root"
 for f in usr/bin/tarnwick usr/bin/tarnwick-setup usr/share/tarnwick/DOOR.SYS usr/share/tarnwick/TARNWICK.CFG \
-         usr/share/tarnwick/MLOGON.ASC usr/share/tarnwick/DEUTSCH.LNG usr/share/tarnwick/tarnwick-node.sh usr/share/tarnwick/tarnwick-door.sh \
+         usr/share/tarnwick/MLOGON.ASC usr/share/tarnwick/DEUTSCH.LNG usr/share/tarnwick/tarnwick-node.sh usr/share/tarnwick/tarnwick-door.sh usr/share/tarnwick/tarnwick-daydream.sh \
          usr/share/doc/tarnwick/README.md usr/share/doc/tarnwick/docs/recipes.md usr/share/doc/tarnwick/docs/formats.md \
          usr/share/doc/tarnwick/copyright \
          usr/share/man/man1/tarnwick.1.gz usr/share/man/man1/tarnwick-setup.1.gz; do
