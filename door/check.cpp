@@ -15,6 +15,7 @@
 #include "door/recall.h"
 #include "door/steering.h"
 #include "kit/display.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
@@ -406,6 +407,16 @@ void CheckArchive(const ConfigRecord& record, int keep) {
     }
     Say(CheckLevel::Ok, "archive/: %zu message%s (%d kept), the current one %s", entries.size(),
         entries.size() == 1 ? "" : "s", keep, current.empty() ? "not among them" : current.c_str());
+    // Messages that wait for the sysop, each with how long it has waited.
+    for (const ArchiveInfo& e : entries) {
+        if (!e.Waiting || e.TakenDown) continue;
+        int64_t hours = (ClockLocalNow().EpochSeconds - e.EpochSeconds) / 3600;
+        Say(CheckLevel::Warn,
+            "archive/%s: waits for the sysop, %lld hour%s now (tarnwick --approve %s or --reject "
+            "%s)",
+            e.Id.c_str(), static_cast<long long>(hours), hours == 1 ? "" : "s", e.Id.c_str(),
+            e.Id.c_str());
+    }
     // CURRENT naming an entry that is not there: the current message was
     // lost from the archive (pruned, or removed by hand).
     std::string named = ArchiveCurrentName();
@@ -480,7 +491,11 @@ void CheckIni(DoorOptions* options) {
         bad = true;
     }
     if (bad) return;
-    ApplyDoorIni(path, settings, DosAbsolutePath(folder), options, &error);
+    // Lines that are each right may still not go together (hold with keep = 0).
+    if (!ApplyDoorIni(path, settings, DosAbsolutePath(folder), options, &error)) {
+        Say(CheckLevel::Fail, "%s; every run ends with exit 1", error.c_str());
+        return;
+    }
     std::string names;
     for (const IniSetting& s : settings) names += (names.empty() ? "" : ", ") + s.Name;
     Say(CheckLevel::Ok, "%s: %zu setting%s (%s), under the command line's", DoorIniName,

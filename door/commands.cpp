@@ -146,6 +146,13 @@ void EndOfMessage() {
         Colour(15);
         Farewell("\n\r", "\n\n\r", "");
     } else if (MarkedWith(SaveMark)) {
-        SaveMessage(Editor());
+        // After the save's texts: whether it waits for the sysop.
+        ChangeOutcome saved = SaveMessage(Editor());
+        if (saved == ChangeOutcome::Held || saved == ChangeOutcome::Full) {
+            Colour(11);
+            PrintString(Text(saved == ChangeOutcome::Held ? TextName::Held : TextName::HeldFull));
+            PrintString("\r\n");
+            Colour(15);
+        }
     }
 }

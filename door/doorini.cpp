@@ -69,6 +69,7 @@ bool IniTakes(DoorOption option) {
         case DoorOption::FeedUrl:
         case DoorOption::PageUrl:
         case DoorOption::MinutesAtLeast:
+        case DoorOption::Hold:
         case DoorOption::Language: return true;
         default: return false;
     }
@@ -141,7 +142,7 @@ bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSett
         if (!FindDoorOption(setting.Name.c_str(), &setting.Option)) {
             *error = At(path, number) + "no option '" + setting.Name +
                      "' (the file takes idle, encoding, input, clear, log, keep, publish, feed-id, "
-                     "feed-url, page-url, minutes-at-least and language)";
+                     "feed-url, page-url, minutes-at-least, hold and language)";
             return false;
         }
         if (!IniTakes(setting.Option)) {
@@ -199,6 +200,14 @@ bool ApplyDoorIni(const std::string& path, const std::vector<IniSetting>& settin
     if (fromFile(DoorOption::FeedUrl)) options->FeedUrl = file.FeedUrl;
     if (fromFile(DoorOption::PageUrl)) options->PageUrl = file.PageUrl;
     if (fromFile(DoorOption::MinutesAtLeast)) options->MinutesAtLeast = file.MinutesAtLeast;
+    if (fromFile(DoorOption::Hold)) options->Hold = file.Hold;
+    // A held message waits in the archive: with keep = 0 there is none.
+    for (const IniSetting& s : settings) {
+        if (s.Option != DoorOption::Hold || !options->Hold || options->Keep != 0) continue;
+        *error = At(path, s.Line) + "hold = " + s.Value +
+                 ": hold needs the archive, and keep = 0 keeps none";
+        return false;
+    }
     if (fromFile(DoorOption::Language)) options->Language = file.Language;
     if (fromFile(DoorOption::Publish)) {
         options->PublishedCount = file.PublishedCount;

@@ -58,7 +58,7 @@ int SavedLineCount(const EditorState& message) {
     return n;
 }
 
-void SaveMessage(const EditorState& message) {
+ChangeOutcome SaveMessage(const EditorState& message) {
     std::string_view author = DropInfo().UserName.View();
     static char content[MessageFileMaxSize];
     size_t size = BuildMessageFile(message, author, content, sizeof content);
@@ -72,5 +72,12 @@ void SaveMessage(const EditorState& message) {
     saved.Anonymous = Door().PostedAnonymously;
     saved.RealName = std::string(Door().RealName.View());
     saved.Node = DropInfo().Node;
-    NoteSavedMessage(ChangeMessage(MessageChange::Saved, saved).Message);
+    ChangeResult result = ChangeMessage(MessageChange::Saved, saved);
+    if (result.Outcome == ChangeOutcome::Full) {
+        NoteCallOutcome(CallOutcome::Full);
+        return result.Outcome;
+    }
+    NoteSavedMessage(result.Message);
+    if (result.Outcome == ChangeOutcome::Held) NoteCallOutcome(CallOutcome::Held);
+    return result.Outcome;
 }

@@ -23,5 +23,7 @@ int SavedLineCount(const EditorState& message);
 // (records/messagestore.h), which replaces RECALL.DAT and the message file
 // as one pair under the locks of both folders, so that a save killed at any
 // point leaves both files from one call, neither changed when either cannot
-// be written, and then keeps the archive and the published forms.
-void SaveMessage(const EditorState& message);
+// be written, and then keeps the archive and the published forms. Where the
+// sysop holds messages (hold = yes) it is kept for the sysop instead: Held,
+// or Full where too many wait already.
+ChangeOutcome SaveMessage(const EditorState& message);

@@ -60,6 +60,16 @@ int Restore(const DoorOptions& options) {
     return RestoreArchivedMessage(options.ModeValue);
 }
 
+int Approve(const DoorOptions& options) {
+    StartSysopCommand(options);
+    return JudgeHeldMessage(options.ModeValue, true);
+}
+
+int Reject(const DoorOptions& options) {
+    StartSysopCommand(options);
+    return JudgeHeldMessage(options.ModeValue, false);
+}
+
 // The caller's texts as a language file, the --language file's among them:
 // a translation's start, or its check against the texts of this version.
 int Texts(const DoorOptions& options) {
@@ -82,6 +92,9 @@ constexpr const char* SysopRefusal =
     "--list, --remove and --restore take --home, --log and --publish, no call";
 constexpr const char* SysopGroup = "--list, --remove and --restore are one at a time";
 constexpr DoorOption NoOption = DoorOption::Count;
+constexpr const char* JudgeRefusal =
+    "--approve and --reject take --home, --log and --publish, no call";
+constexpr const char* JudgeGroup = "--approve and --reject are one at a time";
 constexpr uint8_t SysopTraits = ModeReadsIni | ModeLogsItsEnd | ModeLogsABadStart;
 
 // In the order of --help.
@@ -120,6 +133,15 @@ const DoorModeRow Modes[] = {
      SysopGroup, NoOption, nullptr, "",
      "  --restore ID            make the archived message ID current again\n", SysopTraits,
      Restore},
+    {"approve", "ID", "--approve needs an id from --list, not '%s'", 2, SysopTakes, JudgeRefusal,
+     JudgeGroup, NoOption, nullptr,
+     "       tarnwick --approve ID | --reject ID [--home DIR] [--publish ...]",
+     "  --approve ID            make the message ID, held for the sysop, current\n", SysopTraits,
+     Approve},
+    {"reject", "ID", "--reject needs an id from --list, not '%s'", 2, SysopTakes, JudgeRefusal,
+     JudgeGroup, NoOption, nullptr, "",
+     "  --reject ID             take the held message ID down without showing it\n", SysopTraits,
+     Reject},
     {"texts", nullptr, nullptr, 3, Bit(DoorOption::Language) | Bit(DoorOption::Home),
      "--texts takes --language and --home, nothing else", nullptr, NoOption, nullptr,
      "       tarnwick --texts [--language FILE] [--home DIR]",

@@ -17,7 +17,7 @@ const LongOption Options[] = {
     {"language", true}, {"home", true},     {"line", true},     {"console", true},
     {"format", true},   {"log", true},      {"keep", true},     {"publish", true},
     {"feed-id", true},  {"feed-url", true}, {"page-url", true}, {"minutes-at-least", true},
-    {"help", false},    {"version", false},
+    {"hold", false},    {"help", false},    {"version", false},
 };
 static_assert(sizeof Options / sizeof Options[0] == size_t(DoorOption::Count));
 
@@ -119,6 +119,12 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
                 return fail("--feed-id is a tag: URI such as tag:example.org,2026:bbs, not '%s'",
                             value);
             options->FeedId = value;
+            break;
+        case DoorOption::Hold:
+            // A flag on the command line; yes or no in TARNWICK.INI.
+            if (value && std::strcmp(value, "yes") != 0 && std::strcmp(value, "no") != 0)
+                return fail("hold is yes or no, not '%s'", value);
+            options->Hold = !value || std::strcmp(value, "yes") == 0;
             break;
         case DoorOption::MinutesAtLeast:
             if (!ParseMinutes(value, &options->MinutesAtLeast))
@@ -271,6 +277,9 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
         if ((others >> bit & 1) && !(takes >> bit & 1))
             return fail("%s", RefusalOf(modes, mode, bit));
     if (options->DropFile && !(mode.Takes & DropFileBit)) return fail("%s", mode.Refusal);
+    // A held message waits in the archive: there must be one.
+    if (options->Hold && options->Keep == 0)
+        return fail("%s", "--hold needs the archive, and --keep 0 keeps none");
     // --render's form follows --encoding where no --format is given.
     if (!options->Gave(DoorOption::Format) && options->Encoding == LineEncoding::Utf8)
         options->RenderFormat = MessageFormat::Utf8;

@@ -34,6 +34,7 @@ enum class DoorOption : uint8_t {
     FeedUrl,
     PageUrl,
     MinutesAtLeast,
+    Hold,
     Help,
     Version,
     Count
@@ -73,6 +74,7 @@ struct DoorOptions {
     const char* FeedUrl = nullptr;  // where readers find the feed, an http(s) URL
     const char* PageUrl = nullptr;  // where they find the page
     int MinutesAtLeast = 0;         // the least minutes a call gets, whatever the drop file says
+    bool Hold = false;              // a caller's save waits for the sysop
     // Which options the words gave (OptionBit), and which modes' options
     // (a bit for each row of the table of modes).
     uint32_t Given = 0;

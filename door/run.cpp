@@ -94,7 +94,7 @@ void LoadConfiguration(const DoorOptions& options) {
     SetRecordsSettings(
         {std::string(record.BbsName.View()), std::string(record.MessageFilePath.View()),
          options.Keep, options.FeedId ? options.FeedId : "", options.FeedUrl ? options.FeedUrl : "",
-         options.PageUrl ? options.PageUrl : "", PageTextsNow()});
+         options.PageUrl ? options.PageUrl : "", PageTextsNow(), options.Hold});
     Door().BbsName = record.BbsName;
     Door().DataBits = record.DataBits;
     Door().StopBits = record.StopBits;

@@ -67,6 +67,7 @@ int List() {
         std::string author = Cp437ToGlyphs(e.RealName);
         if (e.Anonymous) author += " (anonymous)";
         if (e.TakenDown) author += "  (taken down)";
+        if (e.Waiting) author += "  (waiting)";
         std::string who = e.Id + (e.Id == current ? " * " : "   ") + Cp437ToGlyphs(e.Time) +
                           "  node " + std::to_string(e.Node) + "  " + author;
         std::string first = FirstTypedLine(message);
@@ -109,7 +110,30 @@ int Restore(const char* id) {
     return ExitOrdinary;
 }
 
+// A held message made current (approve) or taken down unseen (reject).
+int Judge(const char* id, bool approve) {
+    SavedMessage judged;
+    judged.Id = id;
+    ChangeResult done =
+        ChangeMessage(approve ? MessageChange::Approved : MessageChange::Rejected, judged);
+    if (done.Outcome == ChangeOutcome::NoSuchMessage) {
+        EndWithReason(ExitBadCommandLine, std::string("archive/ holds no waiting message ") + id +
+                                              ": " + done.Why + " (tarnwick --list shows them)");
+    }
+    NoteSysopDone(approve ? CallOutcome::Approved : CallOutcome::Rejected, id);
+    if (approve)
+        std::printf("%s is the message for the next caller now.\n", id);
+    else
+        std::printf("%s is rejected: no caller sees it; the archive keeps it, taken down.\n", id);
+    return ExitOrdinary;
+}
+
 }  // namespace
+
+int JudgeHeldMessage(const char* id, bool approve) {
+    NoteSysopUser(LoginName());
+    return Judge(id, approve);
+}
 
 int ListArchivedMessages() {
     return List();

@@ -11,3 +11,6 @@
 int ListArchivedMessages();
 int RemoveCurrentMessage();
 int RestoreArchivedMessage(const char* id);
+// A message held for the sysop (hold = yes) made current (--approve ID), as
+// a restore makes one, or taken down without ever being shown (--reject ID).
+int JudgeHeldMessage(const char* id, bool approve);

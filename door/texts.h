@@ -26,6 +26,8 @@ enum class TextName : uint8_t {
     AnonymousQuestion,
     AnonymousKeys,
     Saved,
+    Held,
+    HeldFull,
     Thanks,
     Returning,
     LineNumberQuestion,

@@ -55,6 +55,8 @@ std::string DoorUsage() {
            "  --feed-id TAG           the id of the atom feed (a tag: URI)\n"
            "  --feed-url URL          where readers find the feed (its link rel=self)\n"
            "  --page-url URL          where readers find the page (the feed's alternate)\n"
+           "  --hold                  keep each caller's message for the sysop, who shows\n"
+           "                          it with --approve or takes it down with --reject\n"
            "  --minutes-at-least N    the least minutes a call gets, whatever the drop\n"
            "                          file says (a board that gives a first call none)\n" +
            modeLines +
@@ -63,7 +65,7 @@ std::string DoorUsage() {
            "\n"
            "The options the same for every node (--idle, --encoding, --input, --clear,\n"
            "--log, --keep, --publish, --feed-id, --feed-url, --page-url, --minutes-at-least,\n"
-           "--language) may stand in TARNWICK.INI in the door's folder, as name = value\n"
+           "--hold, --language) may stand in TARNWICK.INI in the door's folder, as name = value\n"
            "lines; TARNWICK_OPTIONS holds options put in front of the command line's\n"
            "words.\n"
            "\n"

@@ -22,6 +22,7 @@ constexpr const char* ChangedName = "CHANGED";
 constexpr const char* CurrentName = "CURRENT";
 constexpr const char* PrunedName = "PRUNED";
 constexpr const char* TakenDownName = "TAKENDOWN";
+constexpr const char* WaitingName = "WAITING";
 constexpr const char* GoneSuffix = ".gone";
 constexpr size_t ArchivedMessageMax = 1 << 20;
 constexpr size_t PrunedMaxBytes = 1 << 20;
@@ -98,6 +99,7 @@ bool ReadEntry(int archive, const std::string& name, ArchiveInfo* info, std::str
     else
         ok = true;
     if (ok) info->TakenDown = DosEntryKindIn(entry, TakenDownName) == DosEntryKind::File;
+    if (ok) info->Waiting = DosEntryKindIn(entry, WaitingName) == DosEntryKind::File;
     DosCloseFolder(entry);
     return ok;
 }
@@ -205,6 +207,14 @@ int WritePruned(const std::vector<PrunedId>& pruned) {
 // An entry taken out of sight first, by one rename, then removed: a kill in
 // between leaves a hidden leftover that the next prune removes, never a
 // part of an entry.
+bool IsWaitingIn(int archive, const std::string& id) {
+    int entry = -1;
+    if (DosOpenFolderIn(archive, id, &entry)) return false;
+    bool waiting = DosEntryKindIn(entry, WaitingName) == DosEntryKind::File;
+    DosCloseFolder(entry);
+    return waiting;
+}
+
 int RemoveEntry(int archive, const std::string& id) {
     std::string gone = "." + id + GoneSuffix;
     if (int err = DosRenameIn(archive, id, gone)) return err;
@@ -296,7 +306,7 @@ bool PlausibleMessageId(std::string_view text) {
 }
 
 int ArchiveMessage(std::string_view baseId, std::string_view message, const RecallRecord& record,
-                   const ArchiveAbout& about, std::string* id) {
+                   const ArchiveAbout& about, std::string* id, bool waiting) {
     if (ArchiveLinkRefused()) return DosAccessDenied;
     if (int err = DosEnsureFolder(Folder())) return err;
     // The order as it stands, before the new entry is among the names.
@@ -311,11 +321,12 @@ int ArchiveMessage(std::string_view baseId, std::string_view message, const Reca
         if (given) continue;
         ArchiveAbout named = about;
         named.Id.Assign(candidate);
-        DosReplacement files[3] = {{MessageName, message.data(), message.size()},
+        DosReplacement files[4] = {{MessageName, message.data(), message.size()},
                                    {RecallName, &record, sizeof record},
-                                   {AboutName, &named, sizeof named}};
+                                   {AboutName, &named, sizeof named},
+                                   {WaitingName, "", 0}};
         bool taken = false;
-        int err = DosMakeFolderWith(EntryPath(candidate), files, 3, &taken);
+        int err = DosMakeFolderWith(EntryPath(candidate), files, waiting ? 4 : 3, &taken);
         if (err) return err;
         if (!taken) {
             *id = candidate;
@@ -362,11 +373,25 @@ std::string ArchiveRefusedLink() {
            ", neither the door's user nor root, and is not followed";
 }
 
-int ArchiveMessage(SavedMessage* message) {
+int ArchiveMessage(SavedMessage* message, bool waiting) {
     ArchiveAbout about = MakeArchiveAbout(message->When, message->Node, message->RealName,
                                           message->Lines, message->Anonymous);
     return ArchiveMessage(MakeMessageId(message->When, message->Node), message->File,
-                          message->Record, about, &message->Id);
+                          message->Record, about, &message->Id, waiting);
+}
+
+bool IsWaiting(std::string_view id) {
+    OpenArchive archive;
+    return PlausibleMessageId(id) && archive.Open() && IsWaitingIn(archive.Fd, std::string(id));
+}
+
+int WaitingCount() {
+    int count = 0;
+    VisitArchiveNewestFirst([&](const ArchiveInfo& e) {
+        count += e.Waiting;
+        return true;
+    });
+    return count;
 }
 
 bool NewestArchivedTime(int64_t* epochSeconds, int* nanoseconds) {
@@ -416,7 +441,7 @@ std::vector<ArchiveProblem> ArchiveProblems() {
     return problems;
 }
 
-int PruneArchive(int keep, int64_t now) {
+int PruneArchive(int keep, int64_t now, bool holding) {
     OpenArchive archive;
     if (!archive.Open()) return DosOk;
     std::vector<IndexedEntry> order = Order(archive, true), left;
@@ -433,8 +458,13 @@ int PruneArchive(int keep, int64_t now) {
     for (const IndexedEntry& e : order) {
         // Only entries count; a name that is none is left alone, and so is
         // the current message wherever it stands.
-        bool within = e.Entry && counted++ < size_t(keep < 0 ? 0 : keep);
-        if (!e.Entry || within || e.Id == current || err) {
+        // A held message waits for the sysop: it is never pruned, and where
+        // messages are held it does not count toward keep (its mark is looked
+        // at for the entries that would go, and for every one only then).
+        bool waiting = e.Entry && holding && IsWaitingIn(archive.Fd, e.Id);
+        bool within = e.Entry && !waiting && counted++ < size_t(keep < 0 ? 0 : keep);
+        if (!holding && e.Entry && !within && IsWaitingIn(archive.Fd, e.Id)) waiting = true;
+        if (!e.Entry || waiting || within || e.Id == current || err) {
             left.push_back(e);
             continue;
         }
@@ -517,6 +547,16 @@ bool ReadArchivedMessage(std::string_view id, SavedMessage* message, std::string
     message->Time = info.Time;
     message->Id = std::string(id);
     return true;
+}
+
+int MarkWaiting(std::string_view id, bool waiting) {
+    OpenArchive archive;
+    int entry = -1;
+    if (!PlausibleMessageId(id) || !archive.Open()) return DosPathNotFound;
+    if (int err = DosOpenFolderIn(archive.Fd, id, &entry)) return err;
+    int err = waiting ? DosMarkIn(entry, WaitingName) : DosUnmarkIn(entry, WaitingName);
+    DosCloseFolder(entry);
+    return err;
 }
 
 int MarkTakenDown(std::string_view id, bool takenDown) {

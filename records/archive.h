@@ -60,6 +60,7 @@ struct ArchiveInfo {
     bool Anonymous = false;
     std::string RealName;    // code page 437
     bool TakenDown = false;  // the sysop took it down (--remove) and has not restored it
+    bool Waiting = false;    // held for the sysop (hold = yes): never shown until approved
 };
 bool ReadArchiveAbout(const void* data, size_t size, ArchiveInfo* out);
 
@@ -69,9 +70,18 @@ std::string MakeMessageId(const LocalDateTime& when, int node);
 // The message put in the archive under its id (or the first free one after
 // it), which *id receives; a DOS error number, or 0.
 int ArchiveMessage(std::string_view baseId, std::string_view message, const RecallRecord& record,
-                   const ArchiveAbout& about, std::string* id);
-// The same for a saved message (its time, node and author), whose Id it sets.
-int ArchiveMessage(SavedMessage* message);
+                   const ArchiveAbout& about, std::string* id, bool waiting = false);
+// The same for a saved message (its time, node and author), whose Id it sets;
+// with waiting, the entry is made with its WAITING mark in it (a held
+// message: whole and marked, or not there at all).
+int ArchiveMessage(SavedMessage* message, bool waiting = false);
+// A held message's mark: archive/<id>/WAITING, made or cleared.
+int MarkWaiting(std::string_view id, bool waiting);
+// Whether the archived message id waits for the sysop.
+bool IsWaiting(std::string_view id);
+// How many messages wait for the sysop.
+int WaitingCount();
+constexpr int MaxWaiting = 100;
 // The archive's messages, newest first; names that are no entry are left
 // out.
 std::vector<ArchiveInfo> ListArchive();
@@ -83,8 +93,10 @@ struct ArchiveProblem {
 std::vector<ArchiveProblem> ArchiveProblems();
 // The oldest messages removed until keep are left, and what saves and
 // removals that were killed left behind; now (seconds since the epoch) says
-// which pruned ids are old enough to be forgotten. A DOS error number, or 0.
-int PruneArchive(int keep, int64_t now);
+// which pruned ids are old enough to be forgotten. A message that waits for
+// the sysop is never removed, and with holding (messages are held) it does
+// not count toward keep. A DOS error number, or 0.
+int PruneArchive(int keep, int64_t now, bool holding = false);
 // An archived message: its bytes and quote record; false when id names no
 // entry, and *why says what it names. The first reads the message file's
 // bytes alone, for the list.

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr const char* OutcomeNames[] = {"",       "declined", "saved",    "aborted",
-                                        "punted", "carrier",  "time",     "idle",
-                                        "error",  "removed",  "restored", "shown"};
+constexpr const char* OutcomeNames[] = {
+    "",      "declined", "saved",    "aborted", "punted", "carrier", "time",     "idle",
+    "error", "removed",  "restored", "shown",   "held",   "full",    "approved", "rejected"};
 
 constexpr const char* LogFileName = "TARNWICK.LOG";
 

@@ -26,6 +26,10 @@ enum class CallOutcome : uint8_t {
     Removed,   // tarnwick --remove
     Restored,  // tarnwick --restore
     Shown,     // --show, the logon step, where it keeps a line (a language file set aside)
+    Held,      // a caller's save kept for the sysop (hold = yes)
+    Full,      // a save to hold where too many wait: nothing kept
+    Approved,  // tarnwick --approve
+    Rejected,  // tarnwick --reject
 };
 
 const char* CallOutcomeName(CallOutcome outcome);

@@ -69,7 +69,7 @@ std::string RenderFeed(const FeedSettings& settings, const std::string& now) {
         std::string file;
         // A message taken down is no entry, nor is a save with nothing
         // typed: every other form says "no message" of it.
-        if (e.TakenDown || !ReadArchivedFile(e.Id, &file) || file.empty()) return true;
+        if (e.TakenDown || e.Waiting || !ReadArchivedFile(e.Id, &file) || file.empty()) return true;
         shown.push_back(e);
         files.push_back(file);
         return int(shown.size()) < FeedEntries;

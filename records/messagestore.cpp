@@ -85,9 +85,14 @@ bool Decide(MessageChange change, const PairPaths& paths, ChangeResult* result) 
     SavedMessage& m = result->Message;
     switch (change) {
         case MessageChange::Saved:
+        case MessageChange::Held:
             m.When = AfterTheNewest(ClockLocalNow());
             m.Time = FormatLogTime(m.When);
             m.Id.clear();
+            if (change == MessageChange::Held && WaitingCount() >= MaxWaiting) {
+                result->Outcome = ChangeOutcome::Full;  // nothing is kept
+                return false;
+            }
             return true;
         case MessageChange::Removed: {
             std::string file = MessageFileNow();
@@ -99,11 +104,21 @@ bool Decide(MessageChange change, const PairPaths& paths, ChangeResult* result) 
             m.Id = CurrentMessageId(file);
             return true;
         }
-        case MessageChange::Restored: {
+        case MessageChange::Restored:
+        case MessageChange::Approved:
+        case MessageChange::Rejected: {
             std::string id = m.Id;
-            if (ReadArchivedMessage(id, &m, &result->Why)) return true;
-            result->Outcome = ChangeOutcome::NoSuchMessage;
-            return false;
+            if (!ReadArchivedMessage(id, &m, &result->Why)) {
+                result->Outcome = ChangeOutcome::NoSuchMessage;
+                return false;
+            }
+            // Only a message that waits is approved or rejected.
+            if (change != MessageChange::Restored && !IsWaiting(id)) {
+                result->Why = "it does not wait for the sysop";
+                result->Outcome = ChangeOutcome::NoSuchMessage;
+                return false;
+            }
+            return true;
         }
     }
     return false;
@@ -132,7 +147,11 @@ std::string MessageFileNow() {
     return file;
 }
 
-ChangeResult ChangeMessage(MessageChange change, const SavedMessage& message) {
+ChangeResult ChangeMessage(MessageChange asked, const SavedMessage& message) {
+    // A caller's save waits for the sysop where the sysop holds them.
+    MessageChange change = asked == MessageChange::Saved && CurrentRecordsSettings().Hold
+                               ? MessageChange::Held
+                               : asked;
     ChangeResult result;
     result.Message = message;
     SavedMessage& m = result.Message;
@@ -145,6 +164,17 @@ ChangeResult ChangeMessage(MessageChange change, const SavedMessage& message) {
     if (!err && !Decide(change, paths, &result)) {
         ArchiveHoldOrder(false);
         DosUnlock(locks);
+        return result;
+    }
+    // A held message goes into the archive alone, whole and marked; a
+    // rejected one is marked taken down: neither touches what callers see.
+    if (!err && (change == MessageChange::Held || change == MessageChange::Rejected)) {
+        int kept = change == MessageChange::Held ? ArchiveMessage(&m, true) : DosOk;
+        if (!kept) RecordChange(change, &m);
+        ArchiveHoldOrder(false);
+        DosUnlock(locks);
+        if (kept) RunTimeError(kept, "writing", std::string(ArchiveFolderName) + "/");
+        result.Outcome = change == MessageChange::Held ? ChangeOutcome::Held : ChangeOutcome::Done;
         return result;
     }
     if (!err) {

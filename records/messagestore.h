@@ -25,7 +25,10 @@ constexpr const char* PendingSaveName = "SAVE.PND";
 enum class ChangeOutcome : uint8_t {
     Done,
     NothingToTakeDown,  // a removal with no message and no quote store: nothing changed
-    NoSuchMessage,      // a restore of an id the archive holds no message of: nothing changed
+    NoSuchMessage,      // a restore of an id the archive holds no message of (an approval or a
+                        // rejection of one that does not wait): nothing changed
+    Held,               // a save kept for the sysop (hold = yes): nothing a caller sees changed
+    Full,               // a save to hold where MaxWaiting wait already: nothing kept
 };
 
 struct ChangeResult {

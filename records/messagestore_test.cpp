@@ -246,4 +246,23 @@ TEST_F(MessageStoreRace, ASaveOpensAsManyFilesWhateverTheArchiveHolds) {
     EXPECT_LT(opens[0], 400u);
 }
 
+// At most MaxWaiting messages wait for the sysop: the next save to hold is
+// refused and nothing of it is kept; waiting messages are not pruned.
+TEST_F(MessageStoreRace, TheHundredAndFirstHeldMessageIsRefused) {
+    RecordsSettings settings = CurrentRecordsSettings();
+    settings.Hold = true;
+    settings.Keep = 3;
+    SetRecordsSettings(settings);
+    SavedMessage message;
+    message.File = "@CLS@\r\n@0F@held\r\n@PAUSE@\r\n";
+    message.Node = 1;
+    for (int i = 0; i < MaxWaiting; ++i)
+        ASSERT_EQ(ChangeMessage(MessageChange::Saved, message).Outcome, ChangeOutcome::Held) << i;
+    EXPECT_EQ(WaitingCount(), MaxWaiting);
+    EXPECT_EQ(ListArchive().size(), size_t(MaxWaiting)) << "none pruned, though keep is 3";
+    EXPECT_EQ(ChangeMessage(MessageChange::Saved, message).Outcome, ChangeOutcome::Full);
+    EXPECT_EQ(ListArchive().size(), size_t(MaxWaiting)) << "nothing kept of the 101st";
+    EXPECT_EQ(MessageFileNow(), "") << "no held message became the message file";
+}
+
 }  // namespace

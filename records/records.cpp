@@ -68,7 +68,8 @@ void RecordSaved(SavedMessage* message) {
     } else if (DosIsFolder(ArchiveFolderName)) {
         MakeCurrent("");
     }
-    if (int err = PruneArchive(State.Settings.Keep, message->When.EpochSeconds))
+    if (int err =
+            PruneArchive(State.Settings.Keep, message->When.EpochSeconds, State.Settings.Hold))
         SysopWarning(Failed("cannot prune archive/", err));
     Publish(*message);
 }
@@ -91,6 +92,15 @@ void RecordRestored(const SavedMessage& message) {
 }  // namespace
 
 void RecordChange(MessageChange change, SavedMessage* message) {
+    // A held message changes nothing a caller sees; a rejected one neither.
+    if (change == MessageChange::Held) return;
+    if (change == MessageChange::Rejected) {
+        if (int err = MarkTakenDown(message->Id, true))
+            SysopWarning(Failed("cannot mark the message taken down in archive/", err));
+        if (int err = MarkWaiting(message->Id, false))
+            SysopWarning(Failed("cannot clear archive/'s waiting mark", err));
+        return;
+    }
     // When the message changed, for the feed: a save's own time, else now.
     std::string when =
         change == MessageChange::Saved ? message->Time : FormatLogTime(ClockLocalNow());
@@ -101,13 +111,22 @@ void RecordChange(MessageChange change, SavedMessage* message) {
         case MessageChange::Saved: RecordSaved(message); break;
         case MessageChange::Removed: RecordRemoved(message->Id); break;
         case MessageChange::Restored: RecordRestored(*message); break;
+        case MessageChange::Approved:
+            if (int err = MarkWaiting(message->Id, false))
+                SysopWarning(Failed("cannot clear archive/'s waiting mark", err));
+            RecordRestored(*message);
+            break;
+        case MessageChange::Held:
+        case MessageChange::Rejected: break;  // above
     }
 }
 
 namespace {
 
 constexpr std::string_view PendingHeader = "tarnwick pending records 1\n";
-constexpr const char* const ChangeNames[] = {"saved", "removed", "restored"};
+constexpr const char* const ChangeNames[] = {"saved", "removed",  "restored",
+                                             "held",  "approved", "rejected"};
+constexpr int ChangeCount = int(sizeof ChangeNames / sizeof ChangeNames[0]);
 constexpr size_t MessageMax = 1 << 20;
 
 // The record read back: false for none.
@@ -127,7 +146,7 @@ void ParsePendingRecords(std::string_view text, MessageChange* change, std::stri
     std::string line(text.substr(PendingHeader.size()));
     if (!line.empty() && line.back() == '\n') line.pop_back();
     std::string word = line.substr(0, line.find(' '));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < ChangeCount; ++i)
         if (word == ChangeNames[i]) *change = MessageChange(i);
     if (*change != MessageChange::Saved && line.size() > word.size())
         *id = line.substr(word.size() + 1);
@@ -174,10 +193,11 @@ void CompletePendingRecords() {
     if (!ResolveDosPath(State.Settings.MessageFilePath, &path))
         DosReadWhole(path, MessageMax, &file);
     std::string current;
-    if (change == MessageChange::Restored) {
+    if (change == MessageChange::Restored || change == MessageChange::Approved) {
         std::string archived;
         if (ReadArchivedFile(id, &archived) && archived == file) current = id;
         if (!current.empty()) MarkTakenDown(current, false);
+        if (!current.empty() && change == MessageChange::Approved) MarkWaiting(current, false);
     } else if (change == MessageChange::Saved) {
         current = NewestArchivedAs(file);
     } else if (!id.empty()) {

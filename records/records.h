@@ -24,6 +24,7 @@ struct RecordsSettings {
     std::string FeedId;            // the atom feed's tag: URI (--feed-id), or empty
     std::string FeedUrl, PageUrl;  // where the feed and the page are read (--feed-url, --page-url)
     PageTexts Texts = {};          // the page's and the feed's words (a language file's)
+    bool Hold = false;             // a caller's save waits for the sysop (hold = yes)
 };
 void SetRecordsSettings(const RecordsSettings& settings);
 
@@ -31,7 +32,10 @@ void SetRecordsSettings(const RecordsSettings& settings);
 // the one place it is kept).
 const RecordsSettings& CurrentRecordsSettings();
 
-enum class MessageChange : uint8_t { Saved, Removed, Restored };
+// Held: a caller's save kept for the sysop (hold = yes), not shown; Approved:
+// a held message made current, as a restore makes one; Rejected: a held
+// message taken down without ever being shown.
+enum class MessageChange : uint8_t { Saved, Removed, Restored, Held, Approved, Rejected };
 // What the records keep of a change, once the pair is replaced
 // (records/messagestore.h calls it, under the same locks): a save's
 // message archived under a new id (which it then holds), made current, the

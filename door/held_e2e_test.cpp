@@ -1,0 +1,84 @@
+// Held messages: with hold = yes a caller's save waits for the sysop and
+// changes nothing the next caller sees, until --approve shows it or --reject
+// takes it down unseen. End to end on the real door.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/door_home.h"
+#include "testing/e2e.h"
+
+namespace {
+
+class HeldE2E : public DoorHome {
+protected:
+    std::string Forms() {
+        return Home.Read(Message) + Home.Read("RECALL.DAT") + Home.Read("archive/CURRENT") +
+               Home.Read("msg.txt");
+    }
+};
+
+TEST_F(HeldE2E, AHeldMessageWaitsForTheSysop) {
+    Home.Write("TARNWICK.INI", "publish = text:msg.txt\n");
+    Saves("Jane Caller", "the shown message");
+    const std::string before = Forms();
+    Home.Write("TARNWICK.INI", "publish = text:msg.txt\nhold = yes\n");
+
+    auto held = Call("Spam Caller");
+    CallerIntoEditor(*held);
+    CallerTypes(*held, "buy my stuff", "buy my stuff");
+    CallerSaves(*held, "n");
+    ASSERT_TRUE(held->WaitForCaller("waits to be shown to the next callers"))
+        << held->CallerScreen.Text();
+    EXPECT_EQ(held->WaitExit(), 0) << held->Stderr;
+    auto logged = LastLogLine();
+    EXPECT_EQ(logged["outcome"], "held");
+    const std::string id = logged["id"];
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(Forms(), before)
+        << "the message file, RECALL.DAT, CURRENT and the forms as they were";
+    auto show = Call("Next Caller", {"--show"});
+    ASSERT_TRUE(show->WaitForCaller("Press a key"));
+    EXPECT_TRUE(show->CallerScreen.Contains("the shown message"));
+    EXPECT_FALSE(show->CallerScreen.Contains("buy my stuff"));
+    show->Caller("k");
+    EXPECT_EQ(show->WaitExit(), 0);
+    EXPECT_NE(Command({"--list"}).Out.find("(waiting)"), std::string::npos);
+    EXPECT_NE(Command({"--check"}).Out.find("warn archive/" + id + ": waits for the sysop"),
+              std::string::npos);
+
+    // Approved: current and published, as a restore makes it.
+    RunOutput approved = Command({"--approve", id});
+    EXPECT_EQ(approved.Exit, 0) << approved.Err;
+    EXPECT_NE(Home.Read(Message).find("buy my stuff"), std::string::npos);
+    EXPECT_NE(Home.Read("msg.txt").find("buy my stuff"), std::string::npos);
+    EXPECT_EQ(Home.Read("archive/CURRENT"), id);
+    EXPECT_EQ(LastLogLine()["outcome"], "approved");
+    EXPECT_EQ(Command({"--approve", id}).Exit, 1) << "it no longer waits";
+
+    // Rejected: never shown, taken down.
+    auto second = Call("Spam Caller");
+    CallerIntoEditor(*second);
+    CallerTypes(*second, "more stuff", "more stuff");
+    CallerSaves(*second, "n");
+    EXPECT_EQ(second->WaitExit(), 0);
+    const std::string other = LastLogLine()["id"];
+    const std::string shown = Forms();
+    RunOutput rejected = Command({"--reject", other});
+    EXPECT_EQ(rejected.Exit, 0) << rejected.Err;
+    EXPECT_EQ(Forms(), shown) << "a rejection changes nothing a caller sees";
+    EXPECT_EQ(LastLogLine()["outcome"], "rejected");
+    EXPECT_NE(Command({"--list"}).Out.find("(taken down)"), std::string::npos);
+    RunOutput again = Command({"--reject", other});
+    EXPECT_EQ(again.Exit, 1);
+    EXPECT_NE(again.Err.find("archive/ holds no waiting message " + other), std::string::npos)
+        << again.Err;
+
+    // hold needs the archive.
+    Home.Write("TARNWICK.INI", "hold = yes\nkeep = 0\n");
+    RunOutput check = Command({"--check"});
+    EXPECT_NE(check.Out.find("hold needs the archive"), std::string::npos) << check.Out;
+}
+
+}  // namespace
