@@ -14,6 +14,7 @@
 #include "door/opening.h"
 #include "door/recall.h"
 #include "door/steering.h"
+#include "door/wordlist.h"
 #include "kit/display.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -538,6 +539,19 @@ void CheckLanguage(const DoorOptions& options) {
 
 }  // namespace
 
+void CheckWordList(const DoorOptions& options) {
+    if (!options.Filter) return;
+    size_t entries = 0;
+    std::string path = DosAbsolutePath(options.Filter);
+    std::string problem = WordListProblem(path, &entries);
+    if (!problem.empty())
+        Say(CheckLevel::Fail, "%s; every message is held for the sysop", problem.c_str());
+    else
+        Say(CheckLevel::Ok,
+            "word list %s: %zu entr%s; a message that holds one waits for the sysop", path.c_str(),
+            entries, entries == 1 ? "y" : "ies");
+}
+
 void CheckReset() {
     State = CheckState{};
 }
@@ -548,6 +562,7 @@ int RunCheck(const DoorOptions& given) {
     CheckSteering(options);
     CheckIni(&options);
     CheckLanguage(options);
+    CheckWordList(options);
     // The drop file is found from where the command was given, as a call's is.
     std::string dropArg = options.DropFile ? DosAbsolutePath(options.DropFile) : "";
     std::string logOption = CallLogOption(options.Log);

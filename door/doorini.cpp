@@ -43,7 +43,8 @@ std::string InFolder(const std::string& folder, const std::string& path) {
 // The value as the option is to keep it.
 const char* Kept(DoorOption option, const std::string& value, const std::string& folder) {
     std::string kept = value;
-    if ((option == DoorOption::Log && value != "none") || option == DoorOption::Language)
+    if ((option == DoorOption::Log && value != "none") || option == DoorOption::Language ||
+        option == DoorOption::Filter)
         kept = InFolder(folder, value);
     if (option == DoorOption::Publish) {
         size_t colon = value.find(':');
@@ -70,6 +71,7 @@ bool IniTakes(DoorOption option) {
         case DoorOption::PageUrl:
         case DoorOption::MinutesAtLeast:
         case DoorOption::Hold:
+        case DoorOption::Filter:
         case DoorOption::Language: return true;
         default: return false;
     }
@@ -142,7 +144,7 @@ bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSett
         if (!FindDoorOption(setting.Name.c_str(), &setting.Option)) {
             *error = At(path, number) + "no option '" + setting.Name +
                      "' (the file takes idle, encoding, input, clear, log, keep, publish, feed-id, "
-                     "feed-url, page-url, minutes-at-least, hold and language)";
+                     "feed-url, page-url, minutes-at-least, hold, filter and language)";
             return false;
         }
         if (!IniTakes(setting.Option)) {
@@ -201,6 +203,7 @@ bool ApplyDoorIni(const std::string& path, const std::vector<IniSetting>& settin
     if (fromFile(DoorOption::PageUrl)) options->PageUrl = file.PageUrl;
     if (fromFile(DoorOption::MinutesAtLeast)) options->MinutesAtLeast = file.MinutesAtLeast;
     if (fromFile(DoorOption::Hold)) options->Hold = file.Hold;
+    if (fromFile(DoorOption::Filter)) options->Filter = file.Filter;
     // A held message waits in the archive: with keep = 0 there is none.
     for (const IniSetting& s : settings) {
         if (s.Option != DoorOption::Hold || !options->Hold || options->Keep != 0) continue;

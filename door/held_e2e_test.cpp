@@ -81,4 +81,45 @@ TEST_F(HeldE2E, AHeldMessageWaitsForTheSysop) {
     EXPECT_NE(check.Out.find("hold needs the archive"), std::string::npos) << check.Out;
 }
 
+// The sysop's word list holds a message that has one of its entries, hidden
+// in colour codes, in another case or across a line end; a list with a bad
+// line holds every message, and --check names the line.
+TEST_F(HeldE2E, TheWordListHoldsAMessage) {
+    Home.Write("WORDS.TXT", "# the sysop's list\nbuy now\nsp\xC3\xA4m\n");
+    Home.Write("TARNWICK.INI", "filter = WORDS.TXT\n");
+    const struct {
+        const char* Typed;
+        const char* Until;
+        const char* Outcome;
+        const char* Line;
+    } rows[] = {
+        {"a @0C@SP@0F@\x8eM here", "M here", "held", "line 3"},
+        {"please BUY\rnow", "now", "held", "line 2"},
+        {"spammer buys nowhere", "nowhere", "saved", ""},
+    };
+    for (const auto& row : rows) {
+        auto run = Call("Jane Caller");
+        CallerIntoEditor(*run);
+        CallerTypes(*run, row.Typed, row.Until);
+        CallerSaves(*run, "n");
+        EXPECT_EQ(run->WaitExit(), 0) << row.Typed << run->Stderr;
+        auto logged = LastLogLine();
+        EXPECT_EQ(logged["outcome"], row.Outcome) << row.Typed;
+        if (*row.Line) {
+            EXPECT_NE(logged["warning"].find(std::string(row.Line) + " of the word list"),
+                      std::string::npos)
+                << logged["warning"];
+        }
+    }
+    Home.Write("WORDS.TXT", "fine\nbad\x01line\n");
+    RunOutput check = Command({"--check"});
+    EXPECT_EQ(check.Exit, 1);
+    EXPECT_NE(check.Out.find("FAIL the word list " + Home.File("WORDS.TXT") +
+                             " line 2: holds a control character"),
+              std::string::npos)
+        << check.Out;
+    Saves("Jane Caller", "an innocent message");
+    EXPECT_EQ(LastLogLine()["outcome"], "held") << "a bad list holds every message";
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
 #include "door/messagefile.h"
 
 #include <string>
+#include <vector>
 
 #include "door/doorsettings.h"
 #include "door/recall.h"
+#include "door/wordlist.h"
 #include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/dossave.h"
@@ -72,7 +74,13 @@ ChangeOutcome SaveMessage(const EditorState& message) {
     saved.Anonymous = Door().PostedAnonymously;
     saved.RealName = std::string(Door().RealName.View());
     saved.Node = DropInfo().Node;
-    ChangeResult result = ChangeMessage(MessageChange::Saved, saved);
+    // The sysop's word list holds a message that has one of its entries.
+    std::vector<std::string> typed;
+    for (int i = 1; i <= saved.Lines; ++i) typed.emplace_back(MessageLine(message, i).View());
+    std::string why;
+    bool hold = WordListHolds(typed, &why);
+    if (hold) SysopWarning(why);
+    ChangeResult result = ChangeMessage(hold ? MessageChange::Held : MessageChange::Saved, saved);
     if (result.Outcome == ChangeOutcome::Full) {
         NoteCallOutcome(CallOutcome::Full);
         return result.Outcome;

@@ -17,7 +17,7 @@ const LongOption Options[] = {
     {"language", true}, {"home", true},     {"line", true},     {"console", true},
     {"format", true},   {"log", true},      {"keep", true},     {"publish", true},
     {"feed-id", true},  {"feed-url", true}, {"page-url", true}, {"minutes-at-least", true},
-    {"hold", false},    {"help", false},    {"version", false},
+    {"hold", false},    {"filter", true},   {"help", false},    {"version", false},
 };
 static_assert(sizeof Options / sizeof Options[0] == size_t(DoorOption::Count));
 
@@ -119,6 +119,10 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
                 return fail("--feed-id is a tag: URI such as tag:example.org,2026:bbs, not '%s'",
                             value);
             options->FeedId = value;
+            break;
+        case DoorOption::Filter:
+            if (!*value) return fail("--filter needs a file, not '%s'", value);
+            options->Filter = value;
             break;
         case DoorOption::Hold:
             // A flag on the command line; yes or no in TARNWICK.INI.
@@ -280,6 +284,8 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
     // A held message waits in the archive: there must be one.
     if (options->Hold && options->Keep == 0)
         return fail("%s", "--hold needs the archive, and --keep 0 keeps none");
+    if (options->Filter && options->Keep == 0)
+        return fail("%s", "--filter needs the archive, and --keep 0 keeps none");
     // --render's form follows --encoding where no --format is given.
     if (!options->Gave(DoorOption::Format) && options->Encoding == LineEncoding::Utf8)
         options->RenderFormat = MessageFormat::Utf8;

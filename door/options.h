@@ -35,6 +35,7 @@ enum class DoorOption : uint8_t {
     PageUrl,
     MinutesAtLeast,
     Hold,
+    Filter,
     Help,
     Version,
     Count
@@ -75,6 +76,7 @@ struct DoorOptions {
     const char* PageUrl = nullptr;  // where they find the page
     int MinutesAtLeast = 0;         // the least minutes a call gets, whatever the drop file says
     bool Hold = false;              // a caller's save waits for the sysop
+    const char* Filter = nullptr;   // the word list that holds a message for the sysop
     // Which options the words gave (OptionBit), and which modes' options
     // (a bit for each row of the table of modes).
     uint32_t Given = 0;

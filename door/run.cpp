@@ -27,6 +27,7 @@
 #include "door/statusbar.h"
 #include "door/sysop.h"
 #include "door/texts.h"
+#include "door/wordlist.h"
 #include "kit/keys.h"
 #include "kit/kit.h"
 #include "platform/dosfile.h"
@@ -57,6 +58,7 @@ void DoorResetAll() {
     EditorReset();
     ChatReset();
     TextsReset();
+    WordListReset();
 }
 
 void LoadDoorSettings() {
@@ -168,12 +170,14 @@ void StartCall(const DoorOptions& options) {
     // that a relative name means what it meant where the BBS started us.
     DropFileChoice dropFile = FindDropFile(options.DropFile);
     std::string language = options.Language ? DosAbsolutePath(options.Language) : "";
+    std::string filter = options.Filter ? DosAbsolutePath(options.Filter) : "";
     EnterHome(options.Home);
     // The logon step (--show) keeps no records: one set of options serves
     // both of a board's runs.
     if (records) {
         StartCallLog(CallLogPath(logOption));
         SetPublishTargets(published);
+        LoadWordList(filter);
     }
     // A translation that cannot be used costs no caller the message: it is
     // set aside whole, the caller's screens keep the door's own texts, and

@@ -57,6 +57,8 @@ std::string DoorUsage() {
            "  --page-url URL          where readers find the page (the feed's alternate)\n"
            "  --hold                  keep each caller's message for the sysop, who shows\n"
            "                          it with --approve or takes it down with --reject\n"
+           "  --filter FILE           a word list: a message that holds one of its words\n"
+           "                          or phrases waits for the sysop, as with --hold\n"
            "  --minutes-at-least N    the least minutes a call gets, whatever the drop\n"
            "                          file says (a board that gives a first call none)\n" +
            modeLines +
@@ -65,9 +67,9 @@ std::string DoorUsage() {
            "\n"
            "The options the same for every node (--idle, --encoding, --input, --clear,\n"
            "--log, --keep, --publish, --feed-id, --feed-url, --page-url, --minutes-at-least,\n"
-           "--hold, --language) may stand in TARNWICK.INI in the door's folder, as name = value\n"
-           "lines; TARNWICK_OPTIONS holds options put in front of the command line's\n"
-           "words.\n"
+           "--hold, --filter, --language) may stand in TARNWICK.INI in the door's folder, as\n"
+           "name = value lines; TARNWICK_OPTIONS holds options put in front of the\n"
+           "command line's words.\n"
            "\n"
            "Exit codes: 0 ordinary end, 1 the caller's line or the command line cannot be\n"
            "used, 3 the sysop ended the call, 10 carrier lost, time used up or idle too\n"
