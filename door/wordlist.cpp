@@ -95,31 +95,30 @@ struct WordListState {
 };
 WordListState State;
 
-}  // namespace
-
-std::string WordListProblem(const std::string& path, size_t* count) {
+// The list at path read once: its entries, or why it cannot be used.
+std::string ReadWordList(const std::string& path, std::vector<WordListEntry>* entries) {
     std::string bytes, error;
     const char* operation = "";
     int err = DosReadWhole(path, WordListMaxBytes + 1, &bytes, &operation);
     if (err) return "the word list " + path + " cannot be read (" + DosErrorDescription(err) + ")";
     if (bytes.size() > WordListMaxBytes) return "the word list " + path + " is longer than 1 MiB";
-    std::vector<WordListEntry> entries;
-    if (!ParseWordList(bytes, &entries, &error)) return "the word list " + path + " " + error;
-    *count = entries.size();
+    if (!ParseWordList(bytes, entries, &error)) return "the word list " + path + " " + error;
     return {};
+}
+
+}  // namespace
+
+std::string WordListProblem(const std::string& path, size_t* count) {
+    std::vector<WordListEntry> entries;
+    std::string problem = ReadWordList(path, &entries);
+    *count = entries.size();
+    return problem;
 }
 
 void LoadWordList(const std::string& path) {
     State = WordListState{};
     State.Path = path;
-    if (path.empty()) return;
-    size_t count = 0;
-    State.Problem = WordListProblem(path, &count);
-    if (!State.Problem.empty()) return;
-    std::string bytes, error;
-    DosReadWhole(path, WordListMaxBytes, &bytes);
-    if (!ParseWordList(bytes, &State.Entries, &error))
-        State.Problem = "the word list " + path + " " + error;
+    if (!path.empty()) State.Problem = ReadWordList(path, &State.Entries);
 }
 
 bool WordListHolds(const std::vector<std::string>& lines, std::string* why) {

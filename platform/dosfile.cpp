@@ -209,16 +209,32 @@ std::string DosLinkTarget(const std::string& path) {
     return now;
 }
 
-int DosFollowLinks(const std::string& path, std::string* target) {
+namespace {
+
+// Follows the links at path while the rule lets each be followed: the
+// kernel's protected_symlinks rule for sticky folders that others may write
+// (everywhere false), or that rule applied in every folder, with root for
+// the folder's owner (everywhere true). A refused link leaves *target on
+// itself and its owner in *owner.
+int WalkLinks(const std::string& path, bool everywhere, std::string* target, unsigned* owner) {
     std::string now = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat link, folder;
         if (lstat(now.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
         std::string where = FolderOf(now);
-        bool shared = stat(where.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
-                      (folder.st_mode & S_IWOTH);
-        if (shared && link.st_uid != geteuid() && link.st_uid != folder.st_uid)
+        bool refused;
+        if (everywhere) {
+            refused = link.st_uid != geteuid() && link.st_uid != 0;
+        } else {
+            bool shared = stat(where.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+                          (folder.st_mode & S_IWOTH);
+            refused = shared && link.st_uid != geteuid() && link.st_uid != folder.st_uid;
+        }
+        if (refused) {
+            if (owner) *owner = unsigned(link.st_uid);
+            *target = now;
             return DosAccessDenied;
+        }
         char next[4096];
         ssize_t n = readlink(now.c_str(), next, sizeof next - 1);
         if (n <= 0) break;
@@ -229,24 +245,14 @@ int DosFollowLinks(const std::string& path, std::string* target) {
     return DosOk;
 }
 
+}  // namespace
+
+int DosFollowLinks(const std::string& path, std::string* target) {
+    return WalkLinks(path, false, target, nullptr);
+}
+
 int DosFollowOwnLinks(const std::string& path, std::string* target, unsigned* owner) {
-    std::string now = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat link;
-        if (lstat(now.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
-        if (link.st_uid != geteuid() && link.st_uid != 0) {
-            if (owner) *owner = unsigned(link.st_uid);
-            *target = now;
-            return DosAccessDenied;
-        }
-        char next[4096];
-        ssize_t n = readlink(now.c_str(), next, sizeof next - 1);
-        if (n <= 0) break;
-        next[n] = '\0';
-        now = next[0] == '/' ? std::string(next) : FolderOf(now) + "/" + next;
-    }
-    *target = now;
-    return DosOk;
+    return WalkLinks(path, true, target, owner);
 }
 
 DosWriters DosWritersOf(const std::string& path) {

@@ -137,14 +137,19 @@ bool IsLeftover(const std::string& name) {
     return true;
 }
 
+// The files archive/ holds of its own, beside the entries.
+bool IsArchiveOwnFile(const std::string& name) {
+    return name == CurrentName || name == PrunedName || name == ChangedName ||
+           name == ArchiveIndexName;
+}
+
 // The folder's names that could be entries' (no look at what each is: the
 // index, or its rebuild, says).
 std::vector<std::string> EntryNames(int archive) {
     std::vector<std::string> names;
     State.LeftoversSeen = false;
     for (std::string& name : DosNamesIn(archive)) {
-        bool own = name == CurrentName || name == PrunedName || name == ChangedName ||
-                   name == ArchiveIndexName;  // the archive's own files
+        bool own = IsArchiveOwnFile(name);
         if (!own && PlausibleMessageId(name))
             names.push_back(std::move(name));
         else if (!own && name[0] == '.' && name != "." && name != "..")
@@ -423,9 +428,7 @@ std::vector<ArchiveProblem> ArchiveProblems() {
     OpenArchive archive;
     if (!archive.Open()) return problems;
     for (const std::string& name : DosNamesIn(archive.Fd)) {
-        if (name == CurrentName || name == PrunedName || name == ChangedName ||
-            name == ArchiveIndexName)
-            continue;
+        if (IsArchiveOwnFile(name)) continue;
         ArchiveInfo info;
         std::string why;
         if (PlausibleMessageId(name) && ReadEntry(archive.Fd, name, &info, &why)) continue;

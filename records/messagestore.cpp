@@ -158,12 +158,16 @@ ChangeResult ChangeMessage(MessageChange asked, const SavedMessage& message) {
     PairPaths paths;
     DosFolderLocks locks = LockPair(&paths);
     ArchiveHoldOrder(true);
+    // The lock goes once the change is done, or before a run-time error.
+    auto release = [&] {
+        ArchiveHoldOrder(false);
+        DosUnlock(locks);
+    };
     // What a killed run left is brought up to date first, so that the
     // message current now is the one this change meets.
     int err = CompleteUnderLock(paths, true);
     if (!err && !Decide(change, paths, &result)) {
-        ArchiveHoldOrder(false);
-        DosUnlock(locks);
+        release();
         return result;
     }
     // A held message goes into the archive alone, whole and marked; a
@@ -171,8 +175,7 @@ ChangeResult ChangeMessage(MessageChange asked, const SavedMessage& message) {
     if (!err && (change == MessageChange::Held || change == MessageChange::Rejected)) {
         int kept = change == MessageChange::Held ? ArchiveMessage(&m, true) : DosOk;
         if (!kept) RecordChange(change, &m);
-        ArchiveHoldOrder(false);
-        DosUnlock(locks);
+        release();
         if (kept) RunTimeError(kept, "writing", std::string(ArchiveFolderName) + "/");
         result.Outcome = change == MessageChange::Held ? ChangeOutcome::Held : ChangeOutcome::Done;
         return result;
@@ -188,8 +191,7 @@ ChangeResult ChangeMessage(MessageChange asked, const SavedMessage& message) {
         bool marks = change == MessageChange::Removed && !m.Id.empty();
         if (int marked = marks ? MarkTakenDown(m.Id, true) : DosOk) {
             EndPendingRecords();
-            ArchiveHoldOrder(false);
-            DosUnlock(locks);
+            release();
             RunTimeError(marked, "marking the message taken down in",
                          std::string(ArchiveFolderName) + "/" + m.Id);
         }
@@ -210,15 +212,13 @@ ChangeResult ChangeMessage(MessageChange asked, const SavedMessage& message) {
         // too, and so do records that could not all be written for want of
         // space.
         if (!DosPendingExists(paths.Pending) && !RecordsLeftUndone()) EndPendingRecords();
-        ArchiveHoldOrder(false);
-        DosUnlock(locks);
+        release();
         if (err)
             RunTimeError(err, "writing",
                          file.Failed ? ConfiguredMessageFile() : std::string(RecallFileName));
         return result;
     }
-    ArchiveHoldOrder(false);
-    DosUnlock(locks);
+    release();
     RunTimeError(err, "writing",
                  RecallFileName);  // the pair a killed save left could not be completed
 }
