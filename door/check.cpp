@@ -31,6 +31,7 @@
 #include "records/records.h"
 #include "setup/configrecord.h"
 #include "support/doorsys.h"
+#include "support/optionwords.h"
 
 namespace {
 
@@ -552,6 +553,32 @@ void CheckWordList(const DoorOptions& options) {
             entries, entries == 1 ? "y" : "ies");
 }
 
+// A caller's turn is counted in the archive, and the notify command is run
+// from the door's folder: both as a call finds them.
+void CheckTurnAndNotify(const DoorOptions& options) {
+    if (options.LimitHours)
+        Say(CheckLevel::Ok,
+            "limit %d hours: a caller (by the drop file's real name) who left a message in that "
+            "time is not asked; archive/ keeps %d, which must cover the window",
+            options.LimitHours, options.Keep);
+    if (!options.Notify) return;
+    std::vector<std::string> words;
+    std::string why;
+    if (!SplitOptionWords(options.Notify, &words, &why) || words.empty()) {
+        Say(CheckLevel::Fail, "notify %s: cannot be read (%s)", options.Notify, why.c_str());
+        return;
+    }
+    std::string program = FindProgram(words[0]);
+    if (program.empty())
+        Say(CheckLevel::Warn,
+            "notify %s: %s is no program that can be run (from the door's folder, or in PATH); "
+            "each change will log that it could not be started",
+            options.Notify, words[0].c_str());
+    else
+        Say(CheckLevel::Ok, "notify %s: %s, run on every change, ended after %d s", options.Notify,
+            program.c_str(), options.NotifySeconds);
+}
+
 void CheckReset() {
     State = CheckState{};
 }
@@ -582,6 +609,7 @@ int RunCheck(const DoorOptions& given) {
     CheckLog(logOption);
     if (haveConfig) CheckArchive(record, options.Keep);
     CheckPublished(published, options.FeedUrl != nullptr);
+    CheckTurnAndNotify(options);
     if (options.DropFile) CheckDropFile(dropArg.c_str(), options.Line, options.MinutesAtLeast);
     std::fflush(stdout);
     return State.Worst == CheckLevel::Fail ? 1 : 0;

@@ -72,6 +72,9 @@ bool IniTakes(DoorOption option) {
         case DoorOption::MinutesAtLeast:
         case DoorOption::Hold:
         case DoorOption::Filter:
+        case DoorOption::Limit:
+        case DoorOption::Notify:
+        case DoorOption::NotifySeconds:
         case DoorOption::Language: return true;
         default: return false;
     }
@@ -142,9 +145,11 @@ bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSett
             return false;
         }
         if (!FindDoorOption(setting.Name.c_str(), &setting.Option)) {
-            *error = At(path, number) + "no option '" + setting.Name +
-                     "' (the file takes idle, encoding, input, clear, log, keep, publish, feed-id, "
-                     "feed-url, page-url, minutes-at-least, hold, filter and language)";
+            *error =
+                At(path, number) + "no option '" + setting.Name +
+                "' (the file takes idle, encoding, input, clear, log, keep, publish, feed-id, "
+                "feed-url, page-url, minutes-at-least, hold, filter, limit, notify, notify-seconds "
+                "and language)";
             return false;
         }
         if (!IniTakes(setting.Option)) {
@@ -163,12 +168,19 @@ bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSett
                 At(path, number) + "the value of '" + setting.Name + "' cannot be read: " + why;
             return false;
         }
-        if (words.size() > 1) {
+        // A command and its words stay one value, split when it runs.
+        if (setting.Option == DoorOption::Notify) {
+            if (words.empty()) {
+                *error = At(path, number) + "notify needs a command";
+                return false;
+            }
+        } else if (words.size() > 1) {
             *error = At(path, number) + "'" + setting.Name +
                      "' takes one value; put a value with blanks in quotes";
             return false;
         }
-        setting.Value = words.empty() ? std::string() : words[0];
+        if (setting.Option != DoorOption::Notify)
+            setting.Value = words.empty() ? std::string() : words[0];
         // Of a name given twice only one would count, and which is a guess.
         for (const IniSetting& earlier : *settings) {
             if (earlier.Option != setting.Option || setting.Option == DoorOption::Publish) continue;
@@ -204,11 +216,17 @@ bool ApplyDoorIni(const std::string& path, const std::vector<IniSetting>& settin
     if (fromFile(DoorOption::MinutesAtLeast)) options->MinutesAtLeast = file.MinutesAtLeast;
     if (fromFile(DoorOption::Hold)) options->Hold = file.Hold;
     if (fromFile(DoorOption::Filter)) options->Filter = file.Filter;
-    // A held message waits in the archive: with keep = 0 there is none.
+    if (fromFile(DoorOption::Limit)) options->LimitHours = file.LimitHours;
+    if (fromFile(DoorOption::Notify)) options->Notify = file.Notify;
+    if (fromFile(DoorOption::NotifySeconds)) options->NotifySeconds = file.NotifySeconds;
+    // A held message waits in the archive, and a caller's turn is counted
+    // there: with keep = 0 there is none.
     for (const IniSetting& s : settings) {
-        if (s.Option != DoorOption::Hold || !options->Hold || options->Keep != 0) continue;
-        *error = At(path, s.Line) + "hold = " + s.Value +
-                 ": hold needs the archive, and keep = 0 keeps none";
+        bool needs = (s.Option == DoorOption::Hold && options->Hold) ||
+                     (s.Option == DoorOption::Limit && options->LimitHours);
+        if (!needs || options->Keep != 0) continue;
+        *error = At(path, s.Line) + s.Name + " = " + s.Value + ": " + s.Name +
+                 " needs the archive, and keep = 0 keeps none";
         return false;
     }
     if (fromFile(DoorOption::Language)) options->Language = file.Language;

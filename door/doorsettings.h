@@ -20,6 +20,8 @@ struct DoorSettings {
     // posted as ANONYMOUS, and whether it was.
     BoundedString<36> RealName;
     bool PostedAnonymously = false;
+    // A caller's turn (limit = HOURS; 0: none, door/turn.h).
+    uint16_t LimitHours = 0;
 };
 
 DoorSettings& Door();

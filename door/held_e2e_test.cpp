@@ -122,4 +122,33 @@ TEST_F(HeldE2E, TheWordListHoldsAMessage) {
     EXPECT_EQ(LastLogLine()["outcome"], "held") << "a bad list holds every message";
 }
 
+// A caller's turn: the same real name in another case is not asked again
+// within the window, whatever became of the message; another caller is.
+TEST_F(HeldE2E, ACallerWaitsForTheNextTurn) {
+    Home.Write("TARNWICK.INI", "limit = 24\n");
+    Saves("Jane Caller", "my one message");
+    auto turnedAway = [&](const std::string& user) {
+        auto run = Call(user);
+        EXPECT_TRUE(run->WaitForCaller("Press a key")) << run->CallerScreen.Text();
+        run->Caller("k");
+        EXPECT_TRUE(run->WaitForCaller("you may leave the next one in 24 hours."))
+            << run->CallerScreen.Text();
+        EXPECT_FALSE(run->CallerScreen.Contains("Do you want to leave"));
+        EXPECT_TRUE(run->WaitForCaller("Paused"));
+        run->Caller("k");
+        EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+        return LastLogLine()["outcome"] == "limited";
+    };
+    EXPECT_TRUE(turnedAway("JANE caller"));
+    Saves("Other Caller", "another's message");
+    EXPECT_EQ(LastLogLine()["outcome"], "saved") << "another caller's turn";
+    ASSERT_EQ(Command({"--remove"}).Exit, 0);
+    EXPECT_TRUE(turnedAway("other caller")) << "a message taken down counts too";
+
+    Home.Write("TARNWICK.INI", "limit = 24\nkeep = 0\n");
+    RunOutput bad = Command({"--list"});
+    EXPECT_EQ(bad.Exit, 1);
+    EXPECT_NE(bad.Err.find("limit = 24: limit needs the archive"), std::string::npos) << bad.Err;
+}
+
 }  // namespace

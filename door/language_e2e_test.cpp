@@ -271,7 +271,7 @@ TEST_F(LanguageE2E, TheTextsAreALanguageFileToStartFrom) {
     EXPECT_NE(texts.Out.find("\npaused-dash = \" \xE2\x94\x80 \"\n"), std::string::npos) << "UTF-8";
     Home.Write("START.LNG", texts.Out);
     RunOutput check = Command(Home.Path(), {"--check", "--language", "START.LNG"});
-    EXPECT_NE(check.Out.find("ok   language " + Home.File("START.LNG") + ": 38 of 38 texts\n"),
+    EXPECT_NE(check.Out.find("ok   language " + Home.File("START.LNG") + ": 40 of 40 texts\n"),
               std::string::npos)
         << check.Out;
     EXPECT_EQ(Command(Home.Path(), {"--texts", "--language", "START.LNG"}).Out, texts.Out);

@@ -4,20 +4,24 @@
 #include "platform/decimal.h"
 #include "records/publish.h"
 #include "support/longoptions.h"
+#include "support/optionwords.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
 // In the order of DoorOption.
 const LongOption Options[] = {
-    {"encoding", true}, {"input", true},    {"clear", true},    {"idle", true},
-    {"language", true}, {"home", true},     {"line", true},     {"console", true},
-    {"format", true},   {"log", true},      {"keep", true},     {"publish", true},
-    {"feed-id", true},  {"feed-url", true}, {"page-url", true}, {"minutes-at-least", true},
-    {"hold", false},    {"filter", true},   {"help", false},    {"version", false},
+    {"encoding", true},       {"input", true},    {"clear", true},    {"idle", true},
+    {"language", true},       {"home", true},     {"line", true},     {"console", true},
+    {"format", true},         {"log", true},      {"keep", true},     {"publish", true},
+    {"feed-id", true},        {"feed-url", true}, {"page-url", true}, {"minutes-at-least", true},
+    {"hold", false},          {"filter", true},   {"limit", true},    {"notify", true},
+    {"notify-seconds", true}, {"help", false},    {"version", false},
 };
 static_assert(sizeof Options / sizeof Options[0] == size_t(DoorOption::Count));
 
@@ -130,6 +134,29 @@ bool SetDoorOption(DoorOption option, const char* value, DoorOptions* options, c
                 return fail("hold is yes or no, not '%s'", value);
             options->Hold = !value || std::strcmp(value, "yes") == 0;
             break;
+        case DoorOption::Limit: {
+            long hours = 0;
+            if (!ParseDecimal(value, MaxLimitHours, &hours))
+                return fail("--limit takes whole hours from 0 to 8760, not '%s'", value);
+            options->LimitHours = int(hours);
+            break;
+        }
+        case DoorOption::Notify: {
+            // Split as TARNWICK_OPTIONS is, when it runs; here only whether it can be.
+            std::vector<std::string> words;
+            std::string why;
+            if (!SplitOptionWords(value, &words, &why) || words.empty())
+                return fail("--notify needs a command, not '%s'", value);
+            options->Notify = value;
+            break;
+        }
+        case DoorOption::NotifySeconds: {
+            long seconds = 0;
+            if (!ParseDecimal(value, MaxNotifySeconds, &seconds) || seconds == 0)
+                return fail("--notify-seconds takes whole seconds from 1 to 3600, not '%s'", value);
+            options->NotifySeconds = int(seconds);
+            break;
+        }
         case DoorOption::MinutesAtLeast:
             if (!ParseMinutes(value, &options->MinutesAtLeast))
                 return fail("--minutes-at-least takes whole minutes from 0 to 1440, not '%s'",
@@ -286,6 +313,8 @@ OptionsResult ParseDoorOptions(int argc, char** argv, DoorOptions* options, char
         return fail("%s", "--hold needs the archive, and --keep 0 keeps none");
     if (options->Filter && options->Keep == 0)
         return fail("%s", "--filter needs the archive, and --keep 0 keeps none");
+    if (options->LimitHours && options->Keep == 0)
+        return fail("%s", "--limit needs the archive, and --keep 0 keeps none");
     // --render's form follows --encoding where no --format is given.
     if (!options->Gave(DoorOption::Format) && options->Encoding == LineEncoding::Utf8)
         options->RenderFormat = MessageFormat::Utf8;

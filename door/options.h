@@ -10,6 +10,12 @@
 #include "records/archive.h"
 #include "support/render.h"
 
+// How long a notify command may run, unless told, and at most; the
+// longest turn a caller may be given, in hours (a year).
+constexpr int DefaultNotifySeconds = 30;
+constexpr int MaxNotifySeconds = 3600;
+constexpr int MaxLimitHours = 8760;
+
 // How many --publish a command line may give.
 constexpr int MaxPublished = 8;
 // How many rows the table of modes (door/modes.h) may have.
@@ -36,6 +42,9 @@ enum class DoorOption : uint8_t {
     MinutesAtLeast,
     Hold,
     Filter,
+    Limit,
+    Notify,
+    NotifySeconds,
     Help,
     Version,
     Count
@@ -77,6 +86,9 @@ struct DoorOptions {
     int MinutesAtLeast = 0;         // the least minutes a call gets, whatever the drop file says
     bool Hold = false;              // a caller's save waits for the sysop
     const char* Filter = nullptr;   // the word list that holds a message for the sysop
+    int LimitHours = 0;             // a caller's turn: hours between one caller's messages; 0: none
+    const char* Notify = nullptr;   // the command run on every change, as words to split
+    int NotifySeconds = DefaultNotifySeconds;  // how long it may run before it is ended
     // Which options the words gave (OptionBit), and which modes' options
     // (a bit for each row of the table of modes).
     uint32_t Given = 0;

@@ -27,6 +27,7 @@
 #include "door/statusbar.h"
 #include "door/sysop.h"
 #include "door/texts.h"
+#include "door/turn.h"
 #include "door/wordlist.h"
 #include "kit/keys.h"
 #include "kit/kit.h"
@@ -96,7 +97,8 @@ void LoadConfiguration(const DoorOptions& options) {
     SetRecordsSettings(
         {std::string(record.BbsName.View()), std::string(record.MessageFilePath.View()),
          options.Keep, options.FeedId ? options.FeedId : "", options.FeedUrl ? options.FeedUrl : "",
-         options.PageUrl ? options.PageUrl : "", PageTextsNow(), options.Hold});
+         options.PageUrl ? options.PageUrl : "", PageTextsNow(), options.Hold,
+         options.Notify ? options.Notify : "", options.NotifySeconds});
     Door().BbsName = record.BbsName;
     Door().DataBits = record.DataBits;
     Door().StopBits = record.StopBits;
@@ -120,7 +122,9 @@ void RunDoor() {
     OpenCallerLine();
     DrawStatusBars();
     ShowOpeningScreens();
-    if (AskToLeaveMessage()) {
+    if (TellCallerToWait()) {
+        // The caller's turn has not come: the call ends as a declined one does.
+    } else if (AskToLeaveMessage()) {
         PrintString("\n\n\r");
         EditMessage();
         EndOfMessage();
@@ -191,6 +195,7 @@ void StartCall(const DoorOptions& options) {
     SetFossilLineCoding(LineCodingOf(options));
     SetFossilStallWatch(WatchWhileOutputWaits);
     Kit().IdleMinutes = uint16_t(options.IdleMinutes);
+    Door().LimitHours = uint16_t(options.LimitHours);
     SetIdleWarning(ShowIdleWarning);
     SetCallEnding(NoteKitEnding);
     bool callerOnStdio = Kit().ComPort != 0 && LineSpecUsesStdio(FossilPortSpec(Kit().ComPort));

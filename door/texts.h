@@ -28,6 +28,8 @@ enum class TextName : uint8_t {
     Saved,
     Held,
     HeldFull,
+    LimitedHours,
+    LimitedMinutes,
     Thanks,
     Returning,
     LineNumberQuestion,

@@ -6,10 +6,12 @@
 #include <spawn.h>
 #include <strings.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -60,6 +62,26 @@ bool RunProgramAndWait(const char* program, const char* const* args, int outFd) 
     }
     // posix_spawn reports a failed exec as exit status 127 of the child.
     return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+}
+
+std::string FindProgram(const std::string& name) {
+    auto runnable = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               access(path.c_str(), X_OK) == 0;
+    };
+    if (name.find('/') != std::string::npos) return runnable(name) ? name : std::string();
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (size_t at = 0; at <= folders.size();) {
+        size_t end = folders.find(':', at);
+        if (end == std::string::npos) end = folders.size();
+        std::string folder = folders.substr(at, end - at);
+        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        if (runnable(candidate)) return candidate;
+        at = end + 1;
+    }
+    return {};
 }
 
 int TerminalColumns(int fd) {

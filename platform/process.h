@@ -15,6 +15,11 @@ int EnterFolder(const char* path);
 // outFd is -1; its standard input is /dev/null. False when it cannot start.
 bool RunProgramAndWait(const char* program, const char* const* args, int outFd);
 
+// Where a program of that name is run from: the name itself where it holds a
+// slash, else the first PATH folder's that has it; empty where there is no
+// such file that may be run.
+std::string FindProgram(const std::string& name);
+
 // The columns of the terminal on fd; 0 when fd is no terminal.
 int TerminalColumns(int fd);
 

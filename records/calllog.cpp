@@ -12,9 +12,10 @@
 
 namespace {
 
-constexpr const char* OutcomeNames[] = {
-    "",      "declined", "saved",    "aborted", "punted", "carrier", "time",     "idle",
-    "error", "removed",  "restored", "shown",   "held",   "full",    "approved", "rejected"};
+constexpr const char* OutcomeNames[] = {"",         "declined", "saved", "aborted", "punted",
+                                        "carrier",  "time",     "idle",  "error",   "removed",
+                                        "restored", "shown",    "held",  "full",    "approved",
+                                        "rejected", "limited",  "notify"};
 
 constexpr const char* LogFileName = "TARNWICK.LOG";
 
@@ -246,6 +247,23 @@ void EndWithReason(int code, std::string_view reason) {
     TellSysop(reason);
     NoteCallError(reason);
     Halt(code);
+}
+
+void NoteNotifyTrouble(int status, std::string_view id, std::string_view why) {
+    CallLogEntry entry;
+    entry.Time = ClockLocalNow();
+    if (!State.SysopUser.empty()) {
+        entry.User = State.SysopUser;
+    } else if (State.UserKnown) {
+        entry.Node = State.Node;
+        entry.User = State.User;
+    }
+    entry.Line = State.Line;
+    entry.Outcome = CallOutcome::Notify;
+    entry.Exit = status;
+    entry.Id = id;
+    entry.Warning = LogText(why);
+    AppendCallLog(State.Path, entry);
 }
 
 void CancelCallLog() {

@@ -30,6 +30,8 @@ enum class CallOutcome : uint8_t {
     Full,      // a save to hold where too many wait: nothing kept
     Approved,  // tarnwick --approve
     Rejected,  // tarnwick --reject
+    Limited,   // the caller left a message less than limit hours ago: not asked
+    Notify,    // a line of its own: the notify command's trouble
 };
 
 const char* CallOutcomeName(CallOutcome outcome);
@@ -94,6 +96,10 @@ void NoteCallError(std::string_view text);
 // standard error where that reaches the sysop (platform/runerror.h), and in
 // the log.
 [[noreturn]] void EndWithReason(int code, std::string_view reason);
+// A notify command's trouble (records/notify.h), told by its watcher: a
+// line of its own, outcome=notify, with who made the change, the command's
+// exit status and why.
+void NoteNotifyTrouble(int status, std::string_view id, std::string_view why);
 // A sysop's command that changed nothing leaves no line.
 void CancelCallLog();
 void CallLogReset();

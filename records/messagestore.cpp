@@ -9,6 +9,7 @@
 #include "platform/runerror.h"
 #include "records/archive.h"
 #include "records/calllog.h"
+#include "records/notify.h"
 #include "support/recallrecord.h"
 
 namespace {
@@ -102,6 +103,11 @@ bool Decide(MessageChange change, const PairPaths& paths, ChangeResult* result) 
             }
             m = SavedMessage{};
             m.Id = CurrentMessageId(file);
+            std::string why;
+            if (m.Id.empty() || !ReadArchivedMessage(m.Id, &result->Went, &why)) {
+                result->Went.File = file;
+                result->Went.Id = m.Id;
+            }
             return true;
         }
         case MessageChange::Restored:
@@ -177,6 +183,7 @@ ChangeResult ChangeMessage(MessageChange asked, const SavedMessage& message) {
         if (!kept) RecordChange(change, &m);
         release();
         if (kept) RunTimeError(kept, "writing", std::string(ArchiveFolderName) + "/");
+        NotifyOfChange(change, m);
         result.Outcome = change == MessageChange::Held ? ChangeOutcome::Held : ChangeOutcome::Done;
         return result;
     }
@@ -216,6 +223,7 @@ ChangeResult ChangeMessage(MessageChange asked, const SavedMessage& message) {
         if (err)
             RunTimeError(err, "writing",
                          file.Failed ? ConfiguredMessageFile() : std::string(RecallFileName));
+        NotifyOfChange(change, change == MessageChange::Removed ? result.Went : m);
         return result;
     }
     release();

@@ -38,6 +38,9 @@ struct ChangeResult {
     // never archived), the archived message a restore made current.
     SavedMessage Message;
     std::string Why;  // NoSuchMessage: why the archive has none
+    // A removal's: the message it took down, as the archive has it (or the
+    // message file's bytes alone, where it was never archived).
+    SavedMessage Went;
 };
 
 // message: for a save, the message as written (File, Record, Lines,

@@ -25,6 +25,8 @@ struct RecordsSettings {
     std::string FeedUrl, PageUrl;  // where the feed and the page are read (--feed-url, --page-url)
     PageTexts Texts = {};          // the page's and the feed's words (a language file's)
     bool Hold = false;             // a caller's save waits for the sysop (hold = yes)
+    std::string Notify;            // the command run on every change (records/notify.h)
+    int NotifySeconds = 30;        // and how long it may run
 };
 void SetRecordsSettings(const RecordsSettings& settings);
 
