@@ -71,6 +71,43 @@ BENCHMARK(BM_SaveIntoArchive)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
+// The sysop's say costs the caller little: the same save into 1,000
+// entries plain, held for the sysop (hold = yes), with a notify command
+// (true(1), started detached), and with both. The figures to read are each
+// against the plain one (within 1 ms or 5 %).
+void BM_SaveWithTheSysopsSay(benchmark::State& state) {
+    bool hold = state.range(0) & 1, notify = state.range(0) & 2;
+    std::string folder = MakeFolder(1000);
+    std::string previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    RecordsSettings settings;
+    settings.BoardName = "Bench BBS";
+    settings.MessageFilePath = "HELLO3.BBS";
+    settings.Keep = 100000;
+    settings.Hold = hold;
+    settings.Notify = notify ? "true" : "";
+    SetRecordsSettings(settings);
+    std::string target = "atom:" + folder + "/feed.atom";
+    const char* given[] = {target.c_str()};
+    SetPublishTargets(PublishTargetsOf(given, 1));
+    SavedMessage message;
+    message.File = "@CLS@\r\n@0F@a message\r\n@PAUSE@\r\n";
+    message.Node = 1;
+    ChangeMessage(MessageChange::Saved, message);
+    for (auto _ : state) ChangeMessage(MessageChange::Saved, message);
+    state.SetLabel(std::string(hold ? "held" : "shown") + (notify ? ", notify" : ""));
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+}
+// At most 100 wait: 60 saves a run leave room for the first.
+BENCHMARK(BM_SaveWithTheSysopsSay)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+
 }  // namespace
 
 BENCHMARK_MAIN();

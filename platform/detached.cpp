@@ -197,28 +197,19 @@ bool StartDetached(const DetachedCommand& command, DetachedTrouble trouble, std:
         if (errors >= 0) close(errors);
         return false;
     }
-    // A first child makes the session and leaves the watcher in it, which
-    // is then no child of the door's: the door never waits for it, and it
-    // leaves no zombie behind.
-    pid_t first = fork();
-    if (first == 0) {
+    // The watcher makes a session of its own and is left to run: the door
+    // does not wait for it (one that ends first is a zombie only until the
+    // door, which ends soon after a change, is gone).
+    pid_t watcher = fork();
+    if (watcher == 0) {
         setsid();
-        pid_t watcher = fork();
-        if (watcher != 0) _exit(watcher < 0 ? 1 : 0);
         Watch(argv, envp, input, errors, command.Seconds, trouble);
     }
     int err = errno;
     close(input);
     close(errors);
-    if (first < 0) {
+    if (watcher < 0) {
         *why = std::string("cannot start its watcher: ") + std::strerror(err);
-        return false;
-    }
-    int status = 0;
-    while (waitpid(first, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        *why = "cannot start its watcher";
         return false;
     }
     return true;

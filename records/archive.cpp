@@ -188,9 +188,9 @@ std::vector<IndexedEntry> Order(const OpenArchive& archive, bool mayWrite) {
         ArchiveInfo info;
         std::string why;
         if (ReadEntry(archive.Fd, name, &info, &why))
-            order.push_back({name, info.EpochSeconds, info.Nanoseconds, true});
+            order.push_back({name, info.EpochSeconds, info.Nanoseconds, true, info.Waiting});
         else
-            order.push_back({name, 0, 0, false});
+            order.push_back({name, 0, 0, false, false});
     }
     std::sort(order.begin(), order.end(), IndexedNewer);
     if (mayWrite) WriteIndex(order);
@@ -336,7 +336,7 @@ int ArchiveMessage(std::string_view baseId, std::string_view message, const Reca
         if (!taken) {
             *id = candidate;
             order.push_back({candidate, int64_t(GetLittle(named.EpochSeconds, 8)),
-                             int(GetLittle(named.Nanoseconds, 4)), true});
+                             int(GetLittle(named.Nanoseconds, 4)), true, waiting});
             std::sort(order.begin(), order.end(), IndexedNewer);
             WriteIndex(order);  // a failure costs the next reader a rebuild, nothing more
             return DosOk;
@@ -392,10 +392,7 @@ bool IsWaiting(std::string_view id) {
 
 int WaitingCount() {
     int count = 0;
-    VisitArchiveNewestFirst([&](const ArchiveInfo& e) {
-        count += e.Waiting;
-        return true;
-    });
+    for (const IndexedEntry& e : Order(OpenArchive(), true)) count += e.Entry && e.Waiting;
     return count;
 }
 
@@ -464,9 +461,9 @@ int PruneArchive(int keep, int64_t now, bool holding) {
         // A held message waits for the sysop: it is never pruned, and where
         // messages are held it does not count toward keep (its mark is looked
         // at for the entries that would go, and for every one only then).
-        bool waiting = e.Entry && holding && IsWaitingIn(archive.Fd, e.Id);
+        bool waiting = e.Entry && holding && e.Waiting;
         bool within = e.Entry && !waiting && counted++ < size_t(keep < 0 ? 0 : keep);
-        if (!holding && e.Entry && !within && IsWaitingIn(archive.Fd, e.Id)) waiting = true;
+        if (!holding && e.Entry && !within && e.Waiting) waiting = true;
         if (!e.Entry || waiting || within || e.Id == current || err) {
             left.push_back(e);
             continue;
@@ -559,6 +556,15 @@ int MarkWaiting(std::string_view id, bool waiting) {
     if (int err = DosOpenFolderIn(archive.Fd, id, &entry)) return err;
     int err = waiting ? DosMarkIn(entry, WaitingName) : DosUnmarkIn(entry, WaitingName);
     DosCloseFolder(entry);
+    if (err) return err;
+    // The index says so too (it is written under the lock the marker holds).
+    std::vector<IndexedEntry> order = Order(archive, true);
+    for (IndexedEntry& e : order) {
+        if (e.Id != id || e.Waiting == waiting) continue;
+        e.Waiting = waiting;
+        WriteIndex(order);
+        break;
+    }
     return err;
 }
 

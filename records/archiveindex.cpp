@@ -6,7 +6,10 @@
 
 namespace {
 
-constexpr std::string_view Header = "tarnwick archive index 1\n";
+// Version 2 keeps each entry's WAITING mark ("w" behind its time). An index
+// of version 1, or one a door that knows no marks wrote over this one's, is
+// no index to this door: it is made anew, marks and all.
+constexpr std::string_view Header = "tarnwick archive index 2\n";
 
 bool Number(std::string_view text, int64_t* out) {
     auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
@@ -26,7 +29,7 @@ std::string FormatArchiveIndex(const std::vector<IndexedEntry>& entries) {
     for (const IndexedEntry& e : entries) {
         if (e.Entry)
             out += e.Id + " " + std::to_string(e.EpochSeconds) + " " +
-                   std::to_string(e.Nanoseconds) + "\n";
+                   std::to_string(e.Nanoseconds) + (e.Waiting ? " w\n" : "\n");
         else
             out += e.Id + " -\n";
     }
@@ -50,6 +53,10 @@ bool ParseArchiveIndex(std::string_view text, std::vector<IndexedEntry>* out) {
         if (rest == "-") {
             e.Entry = false;
         } else {
+            if (rest.size() > 2 && rest.substr(rest.size() - 2) == " w") {
+                e.Waiting = true;
+                rest.remove_suffix(2);
+            }
             size_t second = rest.find(' ');
             int64_t ns = 0;
             if (second == std::string_view::npos ||

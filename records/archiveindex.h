@@ -21,6 +21,9 @@ struct IndexedEntry {
     int64_t EpochSeconds = 0;
     int Nanoseconds = 0;
     bool Entry = true;  // false: a name that could be an entry's but is none
+    // The entry's WAITING mark, kept here as the door makes or clears it,
+    // so that counting and pruning held messages reads no entry.
+    bool Waiting = false;
 };
 
 // Newest first: by time, then id, as the archive orders its entries.

@@ -204,46 +204,54 @@ TEST_F(MessageStoreRace, UnderAClockThatStandsStillTheOrderIsTheLocks) {
 
 // A save's cost does not grow with the archive: after the index is made,
 // a save (archive, prune, CURRENT, the feed) opens as many files with 10,000
-// entries as with 100.
+// entries as with 100, and so does a save held for the sysop (the count of
+// those waiting, the prune that leaves them).
 TEST_F(MessageStoreRace, ASaveOpensAsManyFilesWhateverTheArchiveHolds) {
-    std::vector<uint64_t> opens;
-    for (int size : {100, 1000, 10000}) {
-        ScratchFolder folder;
-        folder.Write("TARNWICK.CFG", MakeConfig("Test BBS", "HELLO3.BBS"));
-        std::filesystem::create_directory(folder.Path() + "/archive");
-        for (int i = 0; i < size; ++i) {
-            // Each its own id and time, as saves over a long while made them.
-            LocalDateTime t = LocalAt(1700000000 + int64_t(i) * 60);
-            std::string id = MakeMessageId(t, 1 + i % 7);
-            ArchiveAbout about = MakeArchiveAbout(t, 1 + i % 7, "Jane Caller", 1, false);
-            about.Id.Assign(id);
-            std::string entry = "archive/" + id;
-            std::filesystem::create_directory(folder.Path() + "/" + entry);
-            folder.Write(entry + "/MESSAGE.BBS",
-                         "@CLS@\r\n@0F@old " + std::to_string(i) + "\r\n@PAUSE@\r\n");
-            folder.Write(entry + "/RECALL.DAT", std::string(sizeof(RecallRecord), '\0'));
-            folder.Write(entry + "/ABOUT.DAT",
-                         std::string(reinterpret_cast<const char*>(&about), sizeof about));
+    for (bool hold : {false, true}) {
+        std::vector<uint64_t> opens;
+        for (int size : {100, 1000, 10000}) {
+            ScratchFolder folder;
+            folder.Write("TARNWICK.CFG", MakeConfig("Test BBS", "HELLO3.BBS"));
+            std::filesystem::create_directory(folder.Path() + "/archive");
+            for (int i = 0; i < size; ++i) {
+                // Each its own id and time, as saves over a long while made them.
+                LocalDateTime t = LocalAt(1700000000 + int64_t(i) * 60);
+                std::string id = MakeMessageId(t, 1 + i % 7);
+                ArchiveAbout about = MakeArchiveAbout(t, 1 + i % 7, "Jane Caller", 1, false);
+                about.Id.Assign(id);
+                std::string entry = "archive/" + id;
+                std::filesystem::create_directory(folder.Path() + "/" + entry);
+                folder.Write(entry + "/MESSAGE.BBS",
+                             "@CLS@\r\n@0F@old " + std::to_string(i) + "\r\n@PAUSE@\r\n");
+                folder.Write(entry + "/RECALL.DAT", std::string(sizeof(RecallRecord), '\0'));
+                folder.Write(entry + "/ABOUT.DAT",
+                             std::string(reinterpret_cast<const char*>(&about), sizeof about));
+            }
+            RecordsSettings settings = CurrentRecordsSettings();
+            settings.Keep = 100000;
+            settings.Hold = hold;
+            SetRecordsSettings(settings);
+            std::string target = std::string("atom:") + folder.Path() + "/feed.atom";
+            const char* given[] = {target.c_str()};
+            SetPublishTargets(PublishTargetsOf(given, 1));
+            SavedMessage message;
+            message.File = "@CLS@\r\n@0F@the first\r\n@PAUSE@\r\n";
+            message.Node = 1;
+            ChangeMessage(MessageChange::Saved, message);  // the index is made here, once
+            uint64_t before = DosOpensInFolders();
+            message.File = "@CLS@\r\n@0F@the second\r\n@PAUSE@\r\n";
+            ASSERT_FALSE(ChangeMessage(MessageChange::Saved, message).Message.Id.empty());
+            opens.push_back(DosOpensInFolders() - before);
+            if (hold) {
+                EXPECT_EQ(WaitingCount(), 2);
+            } else {
+                EXPECT_NE(folder.Read("feed.atom").find("the second"), std::string::npos);
+            }
         }
-        RecordsSettings settings = CurrentRecordsSettings();
-        settings.Keep = 100000;
-        SetRecordsSettings(settings);
-        std::string target = std::string("atom:") + folder.Path() + "/feed.atom";
-        const char* given[] = {target.c_str()};
-        SetPublishTargets(PublishTargetsOf(given, 1));
-        SavedMessage message;
-        message.File = "@CLS@\r\n@0F@the first\r\n@PAUSE@\r\n";
-        message.Node = 1;
-        ChangeMessage(MessageChange::Saved, message);  // the index is made here, once
-        uint64_t before = DosOpensInFolders();
-        message.File = "@CLS@\r\n@0F@the second\r\n@PAUSE@\r\n";
-        ASSERT_FALSE(ChangeMessage(MessageChange::Saved, message).Message.Id.empty());
-        opens.push_back(DosOpensInFolders() - before);
-        EXPECT_NE(folder.Read("feed.atom").find("the second"), std::string::npos);
+        EXPECT_EQ(opens[0], opens[1]) << "100 and 1,000 entries" << (hold ? ", held" : "");
+        EXPECT_EQ(opens[0], opens[2]) << "100 and 10,000 entries" << (hold ? ", held" : "");
+        EXPECT_LT(opens[0], 400u);
     }
-    EXPECT_EQ(opens[0], opens[1]) << "100 and 1,000 entries";
-    EXPECT_EQ(opens[0], opens[2]) << "100 and 10,000 entries";
-    EXPECT_LT(opens[0], 400u);
 }
 
 // At most MaxWaiting messages wait for the sysop: the next save to hold is

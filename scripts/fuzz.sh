@@ -13,7 +13,7 @@ jobs=${JOBS:-$(nproc)}
 cmake --build build-fuzz -j"$jobs"
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(doorsys config recall display ansi colourcodes telnet utf8 editor render archive pending
-    options linespec drives current png language ini optionwords publishpending pruned wordlist)
+    options linespec drives current png language ini optionwords publishpending pruned wordlist archiveindex)
 work=$(mktemp -d /tmp/tarnwick-fuzz-XXXXXX)
 bin="$PWD/build-fuzz"
 pids=()
