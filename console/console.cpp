@@ -19,6 +19,7 @@ constexpr int RedrawIntervalMs = 30;
 
 struct ConsoleState {
     bool HasScreen = false;
+    bool ModelWatched = false;  // a test reads the screen model itself
     uint8_t Keys[KeyQueueSize] = {};
     int KeyHead = 0;
     int64_t LastByteMs = 0;
@@ -195,6 +196,14 @@ bool ConsoleHasScreen() {
 
 bool ConsoleCanTakeKeys() {
     return State.HasScreen || State.Listening || State.Later.Where != ConsoleTarget::None;
+}
+
+bool ConsoleMayBeSeen() {
+    return State.ModelWatched || ConsoleCanTakeKeys();
+}
+
+void ConsoleWatchModel() {
+    State.ModelWatched = true;
 }
 
 void SetKeyboardGone(KeyboardGoneFn fn) {

@@ -31,6 +31,14 @@ bool ConsoleHasScreen();
 // Whether keys can come from the sysop's side: a terminal, or a socket that a
 // sysop may attach to.
 bool ConsoleCanTakeKeys();
+// Whether a sysop's screen is there or may yet be (a terminal, one to open
+// at the first flush, a socket a sysop may attach to, which then sees the
+// whole screen). Where none can ever be, what only the screen model would
+// show need not be drawn on it at all.
+bool ConsoleMayBeSeen();
+// The tests' fakes read the screen model itself, as a sysop's screen would
+// show it: from here until the next ConsoleReset it is drawn all the same.
+void ConsoleWatchModel();
 // Called once when the sysop's own terminal is gone for good (end of file,
 // a hang-up, EIO), after it has been let go. An attached sysop who leaves is
 // no such thing: the call goes on and another may attach.

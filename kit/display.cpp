@@ -112,13 +112,16 @@ bool Show(Source& src) {
     // The first character goes alone: a key already waiting stops the
     // display after it.
     size_t limit = 1;
+    // With no sysop's screen now or ever, the text goes to the caller alone:
+    // the screen model nobody can see is not drawn.
+    bool drawn = ConsoleMayBeSeen();
     for (;;) {
         uint8_t ch;
         if (!src.Peek(&ch)) return true;
         size_t n = TextRun(src.Data + src.Pos, std::min(src.Size - src.Pos, limit));
         if (n > 0) {
             SendRun(src.Data + src.Pos, n);
-            AnsiWriteRun(src.Data + src.Pos, n);
+            if (drawn) AnsiWriteRun(src.Data + src.Pos, n);
             src.Pos += n;
             CountInputChecks(n - 1);
         } else {

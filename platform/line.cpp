@@ -182,10 +182,16 @@ void LineDriver::Pump() {
     }
 }
 
+LineDriver::LineDriver(int inFd, int outFd) : InFd(inFd), OutFd(outFd) {
+    struct stat st {};
+    if (outFd >= 0 && fstat(outFd, &st) == 0 && S_ISSOCK(st.st_mode))
+        OutputLimit = LineSocketOutputSize;
+}
+
 void LineDriver::Send(const uint8_t* data, size_t size) {
     if (Lost) return;
     while (size > 0) {
-        size_t room = LineOutputBufferSize - OutputCount;
+        size_t room = OutputLimit - OutputCount;
         if (room == 0) {
             Flush();
             if (Lost) return;

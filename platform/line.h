@@ -21,9 +21,11 @@
 
 constexpr size_t LineInputQueueSize = 4096;
 // Output goes to the system whenever this much is buffered: small enough that
-// a terminal or socket takes it whole at once, so that the caller's side reads
-// one piece while the door makes the next.
+// a terminal takes it whole at once, so that the caller's side reads one piece
+// while the door makes the next. A socket takes larger pieces (loopback TCP
+// carries up to 64 KiB a segment): each write costs it far more than a pty's.
 constexpr size_t LineOutputBufferSize = 8192;
+constexpr size_t LineSocketOutputSize = 65536;
 // A line that takes no byte of output for this long is a lost carrier; at exit,
 // when nothing but the last flush waits for it, a shorter time will do.
 constexpr int LineStallLimitMs = 60000;
@@ -60,7 +62,7 @@ public:
     bool Carrier() const { return !Lost; }
     void Send(const uint8_t* data, size_t size);
     void SendByte(uint8_t byte) {
-        if (OutputCount < LineOutputBufferSize && !Lost)
+        if (OutputCount < OutputLimit && !Lost)
             Output[OutputCount++] = byte;
         else
             Send(&byte, 1);
@@ -84,7 +86,7 @@ public:
     void SetStallWatch(StallWatchFn watch) { StallWatch = watch; }
 
 protected:
-    LineDriver(int inFd, int outFd) : InFd(inFd), OutFd(outFd) {}
+    LineDriver(int inFd, int outFd);
     // Bytes as they came off the wire; a protocol filters them here.
     virtual void Received(const uint8_t* data, size_t size);
     // Data to go out; a protocol encodes it here and calls WriteRaw.
@@ -120,8 +122,9 @@ private:
     int64_t PartSinceMs = 0;
     uint8_t Input[LineInputQueueSize] = {};
     size_t QueueHead = 0, QueueCount = 0;
-    uint8_t Output[LineOutputBufferSize] = {};
+    uint8_t Output[LineSocketOutputSize] = {};
     size_t OutputCount = 0;
+    size_t OutputLimit = LineOutputBufferSize;  // LineSocketOutputSize on a socket
 };
 
 // nullptr when the port cannot be opened or connected; reason, when given,

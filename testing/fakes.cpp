@@ -163,6 +163,7 @@ void InstallFakes() {
     SetHaltHook(OnHalt);
     SetFossilInterrupt(FakeInterrupt);
     SetIoWaitHook(OnWait);
+    ConsoleWatchModel();
 }
 
 void InstallRemoteCaller() {
