@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rows.h"
 #include "testing/e2e.h"
 
 namespace {
@@ -101,6 +102,14 @@ void StartUp(bool withConsole) {
         Percentile(trivial, 0.5), Percentile(door, 0.5) / Percentile(trivial, 0.5));
     std::printf("peak memory (VmHWM) at the pause, %s: %ld KiB\n",
                 withConsole ? "sysop's screen on a pty" : "no local screen", peakKb);
+    const char* screen = withConsole ? "the sysop's screen on a pty" : "no sysop's screen";
+    PrintRow(std::string("start-up to the first byte of MLOGON.ASC at the caller, ") + screen,
+             Fixed(Percentile(door, 0.5), 2, " ms"),
+             Fixed(Percentile(trivial, 0.5), 2,
+                   " ms, a program reading three small files, started the same way"),
+             Fixed(Percentile(door, 0.5) / Percentile(trivial, 0.5), 2));
+    PrintRow(std::string("peak memory at the pause, ") + screen,
+             Fixed(double(peakKb) / 1024, 1, " MiB"), "", "");
 }
 
 void Idle() {
@@ -122,6 +131,10 @@ void Idle() {
         "idle at the question for 10 s: CPU %.1f ms (target under 1 ms; clock tick %ld ms), "
         "wake-ups %ld (minute changes in that time: %d)\n",
         cpu1 - cpu0, 1000 / sysconf(_SC_CLK_TCK), switches1 - switches0, minuteChanges);
+    PrintRow("a door idling at the opening question for 10 s",
+             Fixed(cpu1 - cpu0, 1, " ms CPU, ") + std::to_string(switches1 - switches0) +
+                 " wake-ups (" + std::to_string(minuteChanges) + " minute changes)",
+             "", "");
 }
 
 // A bare pseudo-terminal round trip: a process that echoes every byte.
@@ -184,6 +197,10 @@ void Echo() {
         "(bare pty round trip: median %.3f ms, p99 %.3f ms; ratio of p99 %.2f)\n",
         Percentile(door, 0.5), Percentile(door, 0.99), Percentile(bare, 0.5), bareP99,
         Percentile(door, 0.99) / bareP99);
+    PrintRow("key to echo at the caller, the sysop's screen on a pty",
+             Fixed(Percentile(door, 0.99), 3, " ms p99"),
+             Fixed(bareP99, 3, " ms p99, a bare pty round trip"),
+             Fixed(Percentile(door, 0.99) / bareP99, 2));
 }
 
 // One scripted caller of the load run.
@@ -317,12 +334,23 @@ void Load(int count) {
     bool recallWhole = true;
     for (ScriptedCaller& c : callers)
         recallWhole = recallWhole && c.Dir->Read("RECALL.DAT").size() == 25602;
+    double seconds = double(NowUs() - start) / 1e6;
     std::printf(
         "%d doors at once: %d ended with 0 in %.1f s; message file whole and from one run: %s; "
         "every quote store whole: %s\n",
-        count, ok, double(NowUs() - start) / 1e6, whole ? "yes" : "NO", recallWhole ? "yes" : "NO");
+        count, ok, seconds, whole ? "yes" : "NO", recallWhole ? "yes" : "NO");
     std::printf("key to echo under that load: median %.2f ms, p99 %.2f ms (%zu keys)\n",
                 Percentile(latency, 0.5), Percentile(latency, 0.99), latency.size());
+    PrintRow(std::to_string(count) +
+                 " doors at once, each with its own scripted caller, saving to one message file",
+             std::to_string(ok) + " ended with 0 in " + Fixed(seconds, 1, " s") +
+                 "; message file " + (whole ? "whole" : "NOT whole") + ", quote stores " +
+                 (recallWhole ? "whole" : "NOT whole"),
+             "", "");
+    PrintRow("key to echo under that load",
+             Fixed(Percentile(latency, 0.5), 2, " ms median, ") +
+                 Fixed(Percentile(latency, 0.99), 2, " ms p99"),
+             "", "");
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vterm.h>
-#include <algorithm>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +22,7 @@
 
 #include "bench/loopback.h"
 #include "bench/realart.h"
+#include "bench/rowreporter.h"
 #include "console/ansi.h"
 #include "console/screen.h"
 #include "kit/kit.h"
@@ -224,6 +225,25 @@ BENCHMARK(BM_AnsiInterpret)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiWriteRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibVterm)->Unit(benchmark::kMillisecond);
 
+double MBps(RowReporter& r, const std::string& name) {
+    return r.Of(name).BytesPerSecond / 1e6;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    RowReporter r = RunWithRows(argc, argv);
+    if (!r.Has("BM_DisplayFilePty") || r.Of("BM_RawWritePty").BytesPerSecond <= 0) return 0;
+    auto row = [&](const char* figure, const std::string& door, const std::string& floor,
+                   const char* floorWhat) {
+        double d = MBps(r, door), f = MBps(r, floor);
+        PrintRow(figure, Fixed(d, 0, " MB/s"), Fixed(f, 0, " MB/s ") + floorWhat, Fixed(d / f, 2));
+    };
+    row("DisplayFile of 1 MiB of the shared art, a caller on a pty, the screen model drawn",
+        "BM_DisplayFilePty", "BM_RawWritePty", "(the same bytes written straight, as cat does)");
+    row("the same, a caller on a loopback TCP socket", "BM_DisplayFileSocket", "BM_RawWriteSocket",
+        "(the same)");
+    row("the local interpreter and its screen model, the art in the display's runs",
+        "BM_AnsiWriteRun", "BM_LibVterm", "(libvterm with its screen)");
+    return 0;
+}

@@ -5,6 +5,7 @@
 // beside the repository). Runs are interleaved and the medians
 // printed: the door from its start to the pause prompt that follows the file,
 // cat from its start to the end of its output.
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
@@ -21,8 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/archivefolder.h"
 #include "bench/loopback.h"
 #include "bench/realart.h"
+#include "bench/rows.h"
 #include "testing/e2e.h"
 
 namespace {
@@ -151,6 +154,25 @@ double CatRunUs(const std::string& file, Endpoint kind) {
     return us;
 }
 
+// One run of a program, its output to /dev/null; microseconds to its end.
+double RunToEndUs(const std::vector<std::string>& words) {
+    int64_t start = NowUs();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv;
+        for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+        argv.push_back(nullptr);
+        setenv("COLUMNS", "100", 1);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    waitpid(pid, nullptr, 0);
+    return double(NowUs() - start);
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -194,8 +216,28 @@ int main(int argc, char** argv) {
                 double t = MBps(Median(screen ? on : off));
                 std::printf("%-10s %-12s %-10s %7.1f MB/s %7.1f MB/s %8.3f\n", line, content.Name,
                             screen ? "on" : "off", t, c, t / c);
+                PrintRow(std::string("the tarnwick process showing 1 MiB of ") + content.Name +
+                             " as MLOGON.ASC to a caller on " +
+                             (kind == Endpoint::Pty ? "a pty" : "loopback TCP") +
+                             (screen ? ", the sysop's screen on a pty" : ", no sysop's screen"),
+                         Fixed(t, 1, " MB/s"), Fixed(c, 1, " MB/s, cat to the same"),
+                         Fixed(t / c, 2));
             }
         }
     }
+    // The sysop's list of a large archive, against ls -l of its folder.
+    std::string folder = MakeArchiveFolder(10000);
+    std::vector<double> list, ls;
+    RunToEndUs({BinaryPath("tarnwick"), "--list", "--home", folder});  // the index is made once
+    for (int i = 0; i < runs; ++i) {
+        list.push_back(RunToEndUs({BinaryPath("tarnwick"), "--list", "--home", folder}));
+        ls.push_back(RunToEndUs({"ls", "-l", folder + "/archive"}));
+    }
+    std::printf("--list of 10,000 entries: %.1f ms; ls -l of archive/: %.1f ms\n",
+                Median(list) / 1000, Median(ls) / 1000);
+    PrintRow(
+        "tarnwick --list of an archive of 10,000 entries", Fixed(Median(list) / 1000, 1, " ms"),
+        Fixed(Median(ls) / 1000, 1, " ms, ls -l of archive/"), Fixed(Median(list) / Median(ls), 2));
+    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/archivefolder.h"
+#include "bench/rowreporter.h"
 #include "platform/clock.h"
 #include "records/archive.h"
 #include "records/messagestore.h"
@@ -18,33 +20,8 @@
 
 namespace {
 
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A door's folder whose archive holds size entries, each its own id and time.
-std::string MakeFolder(int size) {
-    char templ[] = "/tmp/tarnwick-bench-XXXXXX";
-    std::string folder = mkdtemp(templ);
-    Write(folder + "/TARNWICK.CFG", MakeConfig("Bench BBS", "HELLO3.BBS"));
-    std::filesystem::create_directory(folder + "/archive");
-    for (int i = 0; i < size; ++i) {
-        LocalDateTime t = LocalAt(1700000000 + int64_t(i) * 60);
-        std::string id = MakeMessageId(t, 1 + i % 7);
-        ArchiveAbout about = MakeArchiveAbout(t, 1 + i % 7, "Jane Caller", 1, false);
-        about.Id.Assign(id);
-        std::string entry = folder + "/archive/" + id;
-        std::filesystem::create_directory(entry);
-        Write(entry + "/MESSAGE.BBS", "@CLS@\r\n@0F@old " + std::to_string(i) + "\r\n@PAUSE@\r\n");
-        Write(entry + "/RECALL.DAT", std::string(sizeof(RecallRecord), '\0'));
-        Write(entry + "/ABOUT.DAT",
-              std::string(reinterpret_cast<const char*>(&about), sizeof about));
-    }
-    return folder;
-}
-
 void BM_SaveIntoArchive(benchmark::State& state) {
-    std::string folder = MakeFolder(int(state.range(0)));
+    std::string folder = MakeArchiveFolder(int(state.range(0)));
     std::string previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     RecordsSettings settings;
@@ -77,7 +54,7 @@ BENCHMARK(BM_SaveIntoArchive)
 // against the plain one (within 1 ms or 5 %).
 void BM_SaveWithTheSysopsSay(benchmark::State& state) {
     bool hold = state.range(0) & 1, notify = state.range(0) & 2;
-    std::string folder = MakeFolder(1000);
+    std::string folder = MakeArchiveFolder(1000);
     std::string previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     RecordsSettings settings;
@@ -110,4 +87,32 @@ BENCHMARK(BM_SaveWithTheSysopsSay)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    RowReporter r = RunWithRows(argc, argv);
+    const char* hundred = "BM_SaveIntoArchive/100";
+    if (r.Has(hundred)) {
+        double floor = r.Of(hundred).RealTime;
+        const char* sizes[][2] = {{"1000", "1,000"}, {"10000", "10,000"}};
+        for (const auto& size : sizes) {
+            double t = r.Of(std::string("BM_SaveIntoArchive/") + size[0]).RealTime;
+            PrintRow(std::string("a save's records (pair, archive, prune, CURRENT, atom feed) "
+                                 "into an archive of ") +
+                         size[1] + " entries",
+                     Fixed(t, 2, " ms"), Fixed(floor, 2, " ms with 100 entries"),
+                     Fixed(t / floor, 2));
+        }
+    }
+    const char* plain = "BM_SaveWithTheSysopsSay/0";
+    if (r.Has(plain)) {
+        double floor = r.Of(plain).RealTime;
+        const char* kinds[] = {"", "held for the sysop (hold = yes)", "with a notify command",
+                               "held, with a notify command"};
+        for (int k = 1; k <= 3; ++k) {
+            double t = r.Of("BM_SaveWithTheSysopsSay/" + std::to_string(k)).RealTime;
+            PrintRow(std::string("a save into 1,000 entries ") + kinds[k],
+                     Fixed(t, 2, " ms (") + Fixed(t - floor, 2, " ms)"),
+                     Fixed(floor, 2, " ms, the same save shown, no notify"), Fixed(t / floor, 2));
+        }
+    }
+    return 0;
+}

@@ -55,13 +55,14 @@ int List() {
         RunTimeError(err, "locking the folder of", RecallFileName);
     std::string current = CurrentMessageId(MessageFileNow());
     int width = ListWidth();
-    std::vector<ArchiveInfo> entries = ListArchive();
+    std::vector<std::string> messages;
+    std::vector<ArchiveInfo> entries = ListArchive(&messages);
     if (entries.empty()) std::printf("The archive holds no message.\n");
     // Two lines each, so that the message has the width of the terminal:
     // who and when, then the first line the writer typed.
-    for (const ArchiveInfo& e : entries) {
-        std::string message;
-        ReadArchivedFile(e.Id, &message);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ArchiveInfo& e = entries[i];
+        const std::string& message = messages[i];
         // Every field as glyphs: the record and the message are the
         // callers', and none of their bytes may act on the sysop's terminal.
         std::string author = Cp437ToGlyphs(e.RealName);

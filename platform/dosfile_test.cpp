@@ -1,4 +1,5 @@
 #include "platform/dosfile.h"
+#include "platform/dosfolder.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -123,6 +124,28 @@ TEST_F(DosFileTest, OnlyRegularFilesAreOpened) {
     ASSERT_EQ(DosOpenRead("FILE", &fd), DosOk);
     EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "reads block as ever";
     DosClose(fd);
+}
+
+// A folder's listing says what each name is as a look at each would: links,
+// pipes and folders are no files, and nothing is followed.
+TEST_F(DosFileTest, AListingGivesEachNameItsKind) {
+    Write("file", "x");
+    fs::create_directory("folder");
+    fs::create_symlink("file", "link");
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    int folder = -1;
+    ASSERT_EQ(DosOpenFolder(".", &folder), 0);
+    std::vector<DosNamedKind> kinds = DosKindsIn(folder);
+    for (const char* name : {"file", "folder", "link", "pipe", "none"})
+        EXPECT_EQ(KindIn(kinds, name), DosEntryKindIn(folder, name)) << name;
+    EXPECT_EQ(KindIn(kinds, "file"), DosEntryKind::File);
+    EXPECT_EQ(KindIn(kinds, "link"), DosEntryKind::Other);
+    EXPECT_EQ(kinds.size(), 4u) << "no . or ..";
+    std::string bytes;
+    EXPECT_NE(DosReadListedIn(folder, "link", 10, &bytes), 0) << "a link put in its place";
+    EXPECT_EQ(DosReadListedIn(folder, "pipe", 10, &bytes), 0) << "opened without waiting";
+    EXPECT_EQ(bytes, "");
+    DosCloseFolder(folder);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -80,7 +81,43 @@ std::vector<std::string> DosNamesIn(int folder) {
     return names;
 }
 
-int DosReadIn(int folder, std::string_view name, size_t max, std::string* out) {
+std::vector<DosNamedKind> DosKindsIn(int folder) {
+    std::vector<DosNamedKind> kinds;
+    alignas(8) char buffer[4096];
+    for (;;) {
+        long n = syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (long at = 0; at < n;) {
+            struct Record {
+                uint64_t Inode;
+                int64_t Offset;
+                unsigned short Length;
+                unsigned char Type;
+                char Name[1];
+            };
+            const Record* r = reinterpret_cast<const Record*>(buffer + at);
+            at += r->Length;
+            std::string_view name = r->Name;
+            if (name == "." || name == "..") continue;
+            DosEntryKind kind = r->Type == DT_REG       ? DosEntryKind::File
+                                : r->Type == DT_DIR     ? DosEntryKind::Folder
+                                : r->Type == DT_UNKNOWN ? DosEntryKindIn(folder, name)
+                                                        : DosEntryKind::Other;
+            kinds.push_back({std::string(name), kind});
+        }
+    }
+    return kinds;
+}
+
+DosEntryKind KindIn(const std::vector<DosNamedKind>& kinds, std::string_view name) {
+    for (const DosNamedKind& k : kinds)
+        if (k.Name == name) return k.Kind;
+    return DosEntryKind::Missing;
+}
+
+namespace {
+
+int ReadIn(int folder, std::string_view name, size_t max, std::string* out, bool look) {
     ++State.Opens;
     out->clear();
     // Without waiting, as every read: a pipe would hold the open.
@@ -88,7 +125,7 @@ int DosReadIn(int folder, std::string_view name, size_t max, std::string* out) {
         openat(folder, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return ErrorIn(errno);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (look && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
         return DosAccessDenied;
     }
@@ -101,10 +138,23 @@ int DosReadIn(int folder, std::string_view name, size_t max, std::string* out) {
         if (n < 0) err = ErrorIn(errno);
         if (n <= 0) break;
         out->append(piece, size_t(n));
+        // A regular file gives less than asked only at its end: no read
+        // more to learn that.
+        if (size_t(n) < want) break;
     }
     close(fd);
     if (err) out->clear();
     return err;
+}
+
+}  // namespace
+
+int DosReadIn(int folder, std::string_view name, size_t max, std::string* out) {
+    return ReadIn(folder, name, max, out, true);
+}
+
+int DosReadListedIn(int folder, std::string_view name, size_t max, std::string* out) {
+    return ReadIn(folder, name, max, out, false);
 }
 
 int DosReadNoFollow(const std::string& path, size_t max, std::string* out) {

@@ -27,6 +27,16 @@ int DosOpenFolderIn(int folder, std::string_view name, int* fd);
 DosEntryKind DosEntryKindIn(int folder, std::string_view name);
 // The names in it, in no order, without "." and "..".
 std::vector<std::string> DosNamesIn(int folder);
+// Every name in it with its kind, as the folder's own listing records it
+// (no look at each name, but for a file system that does not say): of a
+// descriptor just opened, since the listing is read from where it stands.
+struct DosNamedKind {
+    std::string Name;
+    DosEntryKind Kind = DosEntryKind::Missing;
+};
+std::vector<DosNamedKind> DosKindsIn(int folder);
+// The kind a listing gives a name; Missing for one it does not hold.
+DosEntryKind KindIn(const std::vector<DosNamedKind>& kinds, std::string_view name);
 // How many files and folders have been opened inside folders (by
 // DosOpenFolderIn and DosReadIn) since the start.
 uint64_t DosOpensInFolders();
@@ -35,6 +45,11 @@ void DosFolderReset();
 // A regular file inside it read whole (its first max bytes): 2 when it is
 // not there, 5 when it is not a regular file (a link among them).
 int DosReadIn(int folder, std::string_view name, size_t max, std::string* out);
+// The same for a file a listing has just found to be a regular one: what
+// may have taken its place since is still never followed, and a pipe put
+// there gives what it holds (it is opened without waiting), so the look at
+// the open file is left out.
+int DosReadListedIn(int folder, std::string_view name, size_t max, std::string* out);
 // The same for a file named by its path: its folder followed, the file
 // itself not (a record the program left for itself in a shared folder).
 int DosReadNoFollow(const std::string& path, size_t max, std::string* out);

@@ -80,7 +80,10 @@ struct OpenArchive {
 
 // The entry named name, when it is one: a real folder holding the three
 // files as regular files, its record naming it. Else *why says what it is.
-bool ReadEntry(int archive, const std::string& name, ArchiveInfo* info, std::string* why) {
+// An entry's record and marks; with file, the message file's bytes too,
+// read through the same descriptor of the entry.
+bool ReadEntry(int archive, const std::string& name, ArchiveInfo* info, std::string* why,
+               std::string* file = nullptr) {
     int entry = -1;
     if (DosOpenFolderIn(archive, name, &entry)) {
         *why = DosEntryKindIn(archive, name) == DosEntryKind::Missing ? "there is no such entry"
@@ -89,17 +92,21 @@ bool ReadEntry(int archive, const std::string& name, ArchiveInfo* info, std::str
     }
     bool ok = false;
     std::string about;
-    if (DosEntryKindIn(entry, MessageName) != DosEntryKind::File ||
-        DosEntryKindIn(entry, RecallName) != DosEntryKind::File ||
-        DosEntryKindIn(entry, AboutName) != DosEntryKind::File)
+    // One listing says what each file is; the reads then need no look of
+    // their own.
+    std::vector<DosNamedKind> kinds = DosKindsIn(entry);
+    if (KindIn(kinds, MessageName) != DosEntryKind::File ||
+        KindIn(kinds, RecallName) != DosEntryKind::File ||
+        KindIn(kinds, AboutName) != DosEntryKind::File)
         *why = "its files are not all there as regular files";
-    else if (DosReadIn(entry, AboutName, ArchiveAboutSize + 1, &about) ||
+    else if (DosReadListedIn(entry, AboutName, ArchiveAboutSize + 1, &about) ||
              !ReadArchiveAbout(about.data(), about.size(), info) || info->Id != name)
         *why = "its ABOUT.DAT is no record of it";
     else
         ok = true;
-    if (ok) info->TakenDown = DosEntryKindIn(entry, TakenDownName) == DosEntryKind::File;
-    if (ok) info->Waiting = DosEntryKindIn(entry, WaitingName) == DosEntryKind::File;
+    if (ok) info->TakenDown = KindIn(kinds, TakenDownName) == DosEntryKind::File;
+    if (ok) info->Waiting = KindIn(kinds, WaitingName) == DosEntryKind::File;
+    if (ok && file) DosReadListedIn(entry, MessageName, ArchivedMessageMax, file);
     DosCloseFolder(entry);
     return ok;
 }
@@ -110,14 +117,33 @@ bool Newer(const ArchiveInfo& a, const ArchiveInfo& b) {
     return a.Id > b.Id;
 }
 
-std::vector<ArchiveInfo> Entries(const OpenArchive& archive) {
+std::vector<ArchiveInfo> Entries(const OpenArchive& archive,
+                                 std::vector<std::string>* files = nullptr) {
     std::vector<ArchiveInfo> entries;
     if (!archive.Open()) return entries;
+    std::vector<std::string> read;
     for (const std::string& name : DosNamesIn(archive.Fd)) {
         ArchiveInfo info;
-        std::string why;
-        if (PlausibleMessageId(name) && ReadEntry(archive.Fd, name, &info, &why))
-            entries.push_back(info);
+        std::string why, file;
+        if (!PlausibleMessageId(name) ||
+            !ReadEntry(archive.Fd, name, &info, &why, files ? &file : nullptr))
+            continue;
+        entries.push_back(info);
+        if (files) read.push_back(std::move(file));
+    }
+    if (files) {
+        // The files in the entries' order, once that is known.
+        std::vector<size_t> order(entries.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return Newer(entries[a], entries[b]); });
+        std::vector<ArchiveInfo> sorted;
+        files->clear();
+        for (size_t i : order) {
+            sorted.push_back(std::move(entries[i]));
+            files->push_back(std::move(read[i]));
+        }
+        return sorted;
     }
     std::sort(entries.begin(), entries.end(), Newer);
     return entries;
@@ -418,6 +444,10 @@ void VisitArchiveNewestFirst(const std::function<bool(const ArchiveInfo&)>& visi
 
 std::vector<ArchiveInfo> ListArchive() {
     return Entries(OpenArchive());
+}
+
+std::vector<ArchiveInfo> ListArchive(std::vector<std::string>* files) {
+    return Entries(OpenArchive(), files);
 }
 
 std::vector<ArchiveProblem> ArchiveProblems() {

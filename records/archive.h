@@ -85,6 +85,9 @@ constexpr int MaxWaiting = 100;
 // The archive's messages, newest first; names that are no entry are left
 // out.
 std::vector<ArchiveInfo> ListArchive();
+// The same, and each message file's bytes in *files, in the same order: one
+// visit to each entry.
+std::vector<ArchiveInfo> ListArchive(std::vector<std::string>* files);
 // The names in archive/ that are neither an entry nor the archive's own
 // files, each with what it is.
 struct ArchiveProblem {
