@@ -31,10 +31,11 @@ inline std::string MakeArchiveFolder(int size) {
         about.Id.Assign(id);
         std::string entry = folder + "/archive/" + id;
         std::filesystem::create_directory(entry);
-        WriteBenchFile(entry + "/MESSAGE.BBS", "@CLS@\r\n@0F@old " + std::to_string(i) + "\r\n@PAUSE@\r\n");
+        WriteBenchFile(entry + "/MESSAGE.BBS",
+                       "@CLS@\r\n@0F@old " + std::to_string(i) + "\r\n@PAUSE@\r\n");
         WriteBenchFile(entry + "/RECALL.DAT", std::string(sizeof(RecallRecord), '\0'));
         WriteBenchFile(entry + "/ABOUT.DAT",
-              std::string(reinterpret_cast<const char*>(&about), sizeof about));
+                       std::string(reinterpret_cast<const char*>(&about), sizeof about));
     }
     return folder;
 }

@@ -103,14 +103,14 @@ int TargetOf(const std::string& path, DosLinks links, std::string* target) {
 }
 
 int Prepare(const std::string& linkOrPath, DosLinks links, const void* data, size_t size,
-            int newMode, Prepared* out) {
+            int newMode, Prepared* out, DosTemps temps = DosTemps::Sweep) {
     std::string path;
     if (int err = TargetOf(linkOrPath, links, &path)) return err;
     struct stat old;
     bool exists = false;
     if (int err = CheckTarget(path, links, &old, &exists)) return err;
     std::string folder = DosFolderOf(path);
-    RemoveStaleTemps(folder, DosBaseOf(path));
+    if (temps == DosTemps::Sweep) RemoveStaleTemps(folder, DosBaseOf(path));
 
     std::string temp = folder + "/." + DosBaseOf(path) + ".XXXXXX";
     int fd = mkstemp(temp.data());
@@ -247,10 +247,16 @@ int DosRewriteInPlace(const std::string& path, const void* data, size_t size) {
 }
 
 int DosReplaceFile(const std::string& linkOrPath, const void* data, size_t size, DosLinks links,
-                   int newMode) {
+                   int newMode, DosTemps temps) {
     Prepared p;
-    int err = Prepare(linkOrPath, links, data, size, newMode, &p);
+    int err = Prepare(linkOrPath, links, data, size, newMode, &p, temps);
     return err ? err : Commit(p);
+}
+
+bool DosIsTempOf(std::string_view name, std::string_view base) {
+    return name.size() == base.size() + 8 && name[0] == '.' &&
+           name.substr(1, base.size()) == base && name[base.size() + 1] == '.' &&
+           IsTempSuffix(std::string(name.substr(base.size() + 2)).c_str());
 }
 
 int DosAppendLine(const std::string& linkOrPath, std::string_view line, DosLinks links) {

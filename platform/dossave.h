@@ -30,9 +30,15 @@ enum class DosLinks : unsigned char { Follow, FollowOwned, Replace };
 // (platform/doslock.h): under it, the temporary files that an earlier save of
 // the same file left behind when it was killed are removed first. A new
 // file gets newMode, where it is given, whatever the umask; else the
-// umask's mode.
+// umask's mode. That look for old temporary files reads the whole folder: a
+// writer into a folder of many names that reads the folder anyway removes
+// them itself (LeftToCaller, with DosIsTempOf).
+enum class DosTemps : unsigned char { Sweep, LeftToCaller };
 int DosReplaceFile(const std::string& path, const void* data, size_t size,
-                   DosLinks links = DosLinks::Follow, int newMode = -1);
+                   DosLinks links = DosLinks::Follow, int newMode = -1,
+                   DosTemps temps = DosTemps::Sweep);
+// Whether name is a temporary file of a replacement of base (".<base>.XXXXXX").
+bool DosIsTempOf(std::string_view name, std::string_view base);
 
 // Rewrites the file at path where it is, for a folder in which no new file
 // can be made: not atomic, as in the days of DOS.

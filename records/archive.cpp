@@ -169,6 +169,13 @@ bool IsArchiveOwnFile(const std::string& name) {
            name == ArchiveIndexName;
 }
 
+// A temporary file of a write of one of them that was killed before its rename.
+bool IsOwnFileTemp(const std::string& name) {
+    for (const char* own : {CurrentName, PrunedName, ChangedName, ArchiveIndexName})
+        if (DosIsTempOf(name, own)) return true;
+    return false;
+}
+
 // The folder's names that could be entries' (no look at what each is: the
 // index, or its rebuild, says).
 std::vector<std::string> EntryNames(int archive) {
@@ -190,7 +197,7 @@ int WriteIndex(const std::vector<IndexedEntry>& order) {
     if (State.Holding) State.Order = order, State.OrderKnown = true;
     std::string text = FormatArchiveIndex(order);
     return DosReplaceFile(Folder() + "/" + ArchiveIndexName, text.data(), text.size(),
-                          DosLinks::Replace);
+                          DosLinks::Replace, -1, DosTemps::LeftToCaller);
 }
 
 // The archive's order, newest first (records/archiveindex.h): the index
@@ -232,7 +239,8 @@ std::vector<PrunedId> ReadPruned(const OpenArchive& archive) {
 int WritePruned(const std::vector<PrunedId>& pruned) {
     std::string text;
     for (const PrunedId& p : pruned) text += p.Id + " " + std::to_string(p.EpochSeconds) + "\n";
-    return DosReplaceFile(Folder() + "/" + PrunedName, text.data(), text.size(), DosLinks::Replace);
+    return DosReplaceFile(Folder() + "/" + PrunedName, text.data(), text.size(), DosLinks::Replace,
+                          -1, DosTemps::LeftToCaller);
 }
 
 // An entry taken out of sight first, by one rename, then removed: a kill in
@@ -374,8 +382,8 @@ int ArchiveMessage(std::string_view baseId, std::string_view message, const Reca
 int SetArchiveLastChange(std::string_view time) {
     if (ArchiveLinkRefused()) return DosAccessDenied;
     if (int err = DosEnsureFolder(Folder())) return err;
-    return DosReplaceFile(Folder() + "/" + ChangedName, time.data(), time.size(),
-                          DosLinks::Replace);
+    return DosReplaceFile(Folder() + "/" + ChangedName, time.data(), time.size(), DosLinks::Replace,
+                          -1, DosTemps::LeftToCaller);
 }
 
 std::string ArchiveLastChange() {
@@ -512,9 +520,14 @@ int PruneArchive(int keep, int64_t now, bool holding) {
     // own names, themselves and not links (looked for where the names held
     // any, when the store has just read them).
     if (State.Holding && State.OrderKnown && !State.LeftoversSeen && !removed) return err;
-    for (const std::string& name : DosNamesIn(archive.Fd))
+    // And what a killed write of the archive's own files left (their writes
+    // leave the look to this one, which reads the folder's names anyway).
+    for (const std::string& name : DosNamesIn(archive.Fd)) {
         if (IsLeftover(name) && DosEntryKindIn(archive.Fd, name) == DosEntryKind::Folder)
             DosRemoveFolderIn(archive.Fd, name);
+        else if (IsOwnFileTemp(name) && DosEntryKindIn(archive.Fd, name) == DosEntryKind::File)
+            DosUnmarkIn(archive.Fd, name);
+    }
     return err;
 }
 
@@ -611,7 +624,8 @@ int MarkTakenDown(std::string_view id, bool takenDown) {
 int SetCurrentMessage(std::string_view id) {
     if (ArchiveLinkRefused()) return DosAccessDenied;
     if (int err = DosEnsureFolder(Folder())) return err;
-    return DosReplaceFile(Folder() + "/" + CurrentName, id.data(), id.size(), DosLinks::Replace);
+    return DosReplaceFile(Folder() + "/" + CurrentName, id.data(), id.size(), DosLinks::Replace, -1,
+                          DosTemps::LeftToCaller);
 }
 
 std::string CurrentMessageId(std::string_view messageFile) {

@@ -240,6 +240,25 @@ TEST_F(ArchiveTest, AKilledRemovalLeavesNoPartOfAnEntry) {
     EXPECT_EQ(ListArchive().size(), 1u);
 }
 
+// A write of the archive's own files that was killed before its rename
+// leaves its temporary file; the next prune removes it, and nothing else of
+// that shape that is no file of ours.
+TEST_F(ArchiveTest, AKilledWriteOfItsOwnFilesLeavesNothingForLong) {
+    Save("one", 1);
+    Folder.Write("archive/.INDEX.a1B2c3", "half an index");
+    Folder.Write("archive/.CURRENT.Zz9yY8", "half");
+    Folder.Write("archive/.CURRENT.short", "not a temporary file's name");
+    Folder.Write("elsewhere", "the target of a link");
+    ASSERT_EQ(symlink("../elsewhere", (Folder.Path() + "/archive/.PRUNED.q1w2e3").c_str()), 0);
+    EXPECT_EQ(PruneArchive(10, When(3).EpochSeconds), 0);
+    EXPECT_FALSE(Folder.Exists("archive/.INDEX.a1B2c3"));
+    EXPECT_FALSE(Folder.Exists("archive/.CURRENT.Zz9yY8"));
+    EXPECT_TRUE(Folder.Exists("archive/.CURRENT.short"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Folder.Path() + "/archive/.PRUNED.q1w2e3"))
+        << "a link is left where it is";
+    EXPECT_EQ(Folder.Read("elsewhere"), "the target of a link");
+}
+
 // An id is never given twice in one archive: not after its message was
 // pruned in the same second, nor after a day (a clock put back).
 TEST_F(ArchiveTest, APrunedIdIsNeverGivenAgain) {
