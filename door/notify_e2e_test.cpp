@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +161,45 @@ TEST_F(NotifyE2E, ACommandThatCannotRunOrFailsIsLogged) {
         EXPECT_EQ(line["exit"], row.Exit) << row.Notify;
         EXPECT_NE(line["warning"].find(row.Says), std::string::npos) << line["warning"];
     }
+}
+
+// The recipe's script, as docs/recipes.md gives it, mails a held message
+// to the sysop: the change and the id in the subject, how to judge it, and
+// the message as the next caller would see it in the body.
+TEST_F(NotifyE2E, TheMailRecipeSendsTheSysopTheMessage) {
+    std::ifstream in(SourcePath("docs/recipes.md"), std::ios::binary);
+    std::string recipes((std::istreambuf_iterator<char>(in)), {});
+    size_t mail = recipes.find("**A mail to the sysop**");
+    ASSERT_NE(mail, std::string::npos);
+    size_t start = recipes.find("```sh\n", mail) + 6;
+    size_t end = recipes.find("```", start);
+    Home.Write("mail-the-sysop.sh", recipes.substr(start, end - start));
+    Home.Write("sendmail",
+               "#!/bin/sh\necho \"$@\" > \"$0.args\"\ncat > \"$0.mail.tmp\"\nmv \"$0.mail.tmp\" "
+               "\"$0.mail\"\n");
+    chmod(Home.File("mail-the-sysop.sh").c_str(), 0755);
+    chmod(Home.File("sendmail").c_str(), 0755);
+    Home.Write("TARNWICK.INI",
+               "hold = yes\nnotify = ./mail-the-sysop.sh sysop@harbourlight.example\n");
+    std::string bin = BinaryPath("tarnwick");
+    auto run = Call("Jane Caller", {},
+                    {"SENDMAIL=" + Home.File("sendmail"),
+                     "PATH=" + bin.substr(0, bin.rfind('/')) + ":/usr/bin:/bin"});
+    CallerIntoEditor(*run);
+    CallerTypes(*run, "please let this through", "through");
+    CallerSaves(*run, "n");
+    EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+    const std::string id = LastLogLine()["id"];
+    ASSERT_TRUE(Eventually([&] { return Home.Exists("sendmail.mail"); }))
+        << Home.Read("TARNWICK.LOG");
+    EXPECT_EQ(Home.Read("sendmail.args"), "-i -- sysop@harbourlight.example\n");
+    const std::string sent = Home.Read("sendmail.mail");
+    EXPECT_NE(sent.find("To: sysop@harbourlight.example\nSubject: Tarnwick: held " + id + "\n"),
+              std::string::npos)
+        << sent;
+    EXPECT_NE(sent.find("tarnwick --approve " + id), std::string::npos) << sent;
+    EXPECT_NE(sent.find("please let this through"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("left by Jane Caller"), std::string::npos) << sent;
 }
 
 }  // namespace
