@@ -18,10 +18,13 @@ inline void WriteBenchFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A door's folder whose archive holds size entries, each its own id and time.
+// A door's folder whose archive holds size entries, each its own id and time,
+// in TARNWICK_BENCH_DIR (default /tmp): /dev/shm leaves the disk's flushes
+// out of the figures, and what grows with the archive stands out.
 inline std::string MakeArchiveFolder(int size) {
-    char templ[] = "/tmp/tarnwick-bench-XXXXXX";
-    std::string folder = mkdtemp(templ);
+    const char* where = std::getenv("TARNWICK_BENCH_DIR");
+    std::string templ = std::string(where && *where ? where : "/tmp") + "/tarnwick-bench-XXXXXX";
+    std::string folder = mkdtemp(templ.data());
     WriteBenchFile(folder + "/TARNWICK.CFG", MakeConfig("Bench BBS", "HELLO3.BBS"));
     std::filesystem::create_directory(folder + "/archive");
     for (int i = 0; i < size; ++i) {

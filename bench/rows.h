@@ -15,8 +15,8 @@ inline void PrintRow(const std::string& figure, const std::string& door, const s
     std::fflush(stdout);
 }
 
-inline std::string Fixed(double value, int digits, const char* unit = "") {
+inline std::string Fixed(double value, int digits, const std::string& unit = "") {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f%s", digits, value, unit);
-    return text;
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text + unit;
 }

@@ -109,6 +109,29 @@ std::vector<DosNamedKind> DosKindsIn(int folder) {
     return kinds;
 }
 
+bool DosFolderTimes(int folder, int64_t* seconds, int64_t* nanoseconds, int64_t* links) {
+    struct stat st;
+    if (fstat(folder, &st) != 0) return false;
+    *seconds = st.st_mtim.tv_sec;
+    *nanoseconds = st.st_mtim.tv_nsec;
+    *links = int64_t(st.st_nlink);
+    return true;
+}
+
+int DosOverwriteIn(int folder, std::string_view name, const void* data, size_t size) {
+    int fd =
+        openat(folder, std::string(name).c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ErrorIn(errno, true);
+    struct stat st;
+    int err = DosOk;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) < size)
+        err = DosAccessDenied;
+    else if (pwrite(fd, data, size, 0) != ssize_t(size))
+        err = ErrorIn(errno, true);
+    if (close(fd) != 0 && !err) err = DosWriteIncomplete;
+    return err;
+}
+
 DosEntryKind KindIn(const std::vector<DosNamedKind>& kinds, std::string_view name) {
     for (const DosNamedKind& k : kinds)
         if (k.Name == name) return k.Kind;

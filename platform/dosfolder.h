@@ -37,6 +37,14 @@ struct DosNamedKind {
 std::vector<DosNamedKind> DosKindsIn(int folder);
 // The kind a listing gives a name; Missing for one it does not hold.
 DosEntryKind KindIn(const std::vector<DosNamedKind>& kinds, std::string_view name);
+// The folder's own modification time and link count; false where they
+// cannot be had.
+bool DosFolderTimes(int folder, int64_t* seconds, int64_t* nanoseconds, int64_t* links);
+// The first bytes of a regular file inside it written over in place, never
+// through a link: nothing in the folder changes but that file's bytes (no
+// new name, no rename), so the folder keeps its time. Not atomic: for a
+// file whose reader checks what it reads. A DOS error number, or 0.
+int DosOverwriteIn(int folder, std::string_view name, const void* data, size_t size);
 // How many files and folders have been opened inside folders (by
 // DosOpenFolderIn and DosReadIn) since the start.
 uint64_t DosOpensInFolders();

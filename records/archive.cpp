@@ -37,8 +37,10 @@ struct ArchiveState {
     // and checked once a change, then kept up to date by the change itself.
     std::vector<IndexedEntry> Order;
     bool OrderKnown = false;
-    bool Holding = false;       // the store holds the lock: the order may be kept
-    bool LeftoversSeen = true;  // the last look at the names found a killed run's leftovers
+    std::vector<IndexedEntry> Read;  // the order read where it is not kept
+    bool IndexCurrent = false;       // archive/INDEX holds Order, as this hold read or wrote it
+    bool Holding = false;            // the store holds the lock: the order may be kept
+    bool LeftoversSeen = true;       // the last look at the names found a killed run's leftovers
 };
 ArchiveState State;
 
@@ -79,9 +81,9 @@ struct OpenArchive {
 };
 
 // The entry named name, when it is one: a real folder holding the three
-// files as regular files, its record naming it. Else *why says what it is.
-// An entry's record and marks; with file, the message file's bytes too,
-// read through the same descriptor of the entry.
+// files as regular files, its record naming it (else *why says what it is);
+// its record and marks, and with file the message file's bytes too, read
+// through the same descriptor of the entry.
 bool ReadEntry(int archive, const std::string& name, ArchiveInfo* info, std::string* why,
                std::string* file = nullptr) {
     int entry = -1;
@@ -196,38 +198,83 @@ constexpr size_t ArchiveIndexMaxBytes = 8 << 20;  // 100,000 entries with room t
 int WriteIndex(const std::vector<IndexedEntry>& order) {
     if (State.Holding) State.Order = order, State.OrderKnown = true;
     std::string text = FormatArchiveIndex(order);
-    return DosReplaceFile(Folder() + "/" + ArchiveIndexName, text.data(), text.size(),
-                          DosLinks::Replace, -1, DosTemps::LeftToCaller);
+    int err = DosReplaceFile(Folder() + "/" + ArchiveIndexName, text.data(), text.size(),
+                             DosLinks::Replace, -1, DosTemps::LeftToCaller);
+    if (State.Holding) State.IndexCurrent = err == DosOk;
+    return err;
+}
+
+ArchiveStamp FolderStamp(int archive) {
+    ArchiveStamp stamp;
+    if (!DosFolderTimes(archive, &stamp.Seconds, &stamp.Nanoseconds, &stamp.Links)) return {};
+    return stamp;
+}
+
+// As the lock is let go: the folder as it now is, which the index holds,
+// stamped into the index's first line (a line cut short by a kill is no
+// stamp, and the next reader reads every name).
+void StampIndex() {
+    if (!State.Holding || !State.OrderKnown || !State.IndexCurrent) return;
+    OpenArchive archive;
+    if (!archive.Open()) return;
+    ArchiveStamp stamp = FolderStamp(archive.Fd);
+    if (stamp.Links == 0) return;
+    std::string line = FormatArchiveStamp(stamp);
+    DosOverwriteIn(archive.Fd, ArchiveIndexName, line.data(), line.size());
 }
 
 // The archive's order, newest first (records/archiveindex.h): the index
 // where it holds the folder's names, else made anew from every record, and
-// written where the caller holds the door's lock (mayWrite).
-std::vector<IndexedEntry> Order(const OpenArchive& archive, bool mayWrite) {
+// written where the caller holds the door's lock (mayWrite). It lives in
+// the archive's state: an archive of many entries is not copied at each
+// look.
+const std::vector<IndexedEntry>& Order(const OpenArchive& archive, bool mayWrite) {
     if (mayWrite && State.Holding && State.OrderKnown) return State.Order;
-    std::vector<IndexedEntry> order;
+    std::vector<IndexedEntry>& order = State.Read;
+    order.clear();
     if (!archive.Open()) return order;
-    std::vector<std::string> names = EntryNames(archive.Fd);
     std::string text;
-    if (DosReadIn(archive.Fd, ArchiveIndexName, ArchiveIndexMaxBytes, &text) == DosOk &&
-        ParseArchiveIndex(text, &order) && IndexMatchesNames(order, names)) {
+    ArchiveStamp stamp;
+    bool read = DosReadIn(archive.Fd, ArchiveIndexName, ArchiveIndexMaxBytes, &text) == DosOk &&
+                ParseArchiveIndex(text, &order, &stamp);
+    // The folder as the index's stamp says it was: nothing in it has changed
+    // since, and its names need not be read. Else they are, and checked.
+    bool valid = read && stamp.Links != 0 && stamp == FolderStamp(archive.Fd);
+    std::vector<std::string> names;
+    if (valid) {
+        State.LeftoversSeen = false;
+    } else {
+        names = EntryNames(archive.Fd);
+        valid = read && IndexMatchesNames(order, names);
+    }
+    if (valid) {
         if (!std::is_sorted(order.begin(), order.end(), IndexedNewer))
             std::sort(order.begin(), order.end(), IndexedNewer);
-        if (mayWrite && State.Holding) State.Order = order, State.OrderKnown = true;
-        return order;
+        if (mayWrite && State.Holding) State.IndexCurrent = true;
+    } else {
+        order.clear();
+        for (const std::string& name : names) {
+            ArchiveInfo info;
+            std::string why;
+            if (ReadEntry(archive.Fd, name, &info, &why))
+                order.push_back({name, info.EpochSeconds, info.Nanoseconds, true, info.Waiting});
+            else
+                order.push_back({name, 0, 0, false, false});
+        }
+        std::sort(order.begin(), order.end(), IndexedNewer);
+        if (mayWrite) WriteIndex(order);
     }
-    order.clear();
-    for (const std::string& name : names) {
-        ArchiveInfo info;
-        std::string why;
-        if (ReadEntry(archive.Fd, name, &info, &why))
-            order.push_back({name, info.EpochSeconds, info.Nanoseconds, true, info.Waiting});
-        else
-            order.push_back({name, 0, 0, false, false});
-    }
-    std::sort(order.begin(), order.end(), IndexedNewer);
-    if (mayWrite) WriteIndex(order);
-    return order;
+    if (!mayWrite || !State.Holding) return order;
+    State.Order.swap(order);
+    State.OrderKnown = true;
+    return State.Order;
+}
+
+// The order to change and write back: the kept one while the lock is held.
+std::vector<IndexedEntry>& OrderToChange(const OpenArchive& archive) {
+    const std::vector<IndexedEntry>& order = Order(archive, true);
+    if (&order == &State.Order) return State.Order;
+    return State.Read;  // the order just read, where none is kept
 }
 
 std::vector<PrunedId> ReadPruned(const OpenArchive& archive) {
@@ -287,8 +334,10 @@ void SetArchiveRemovalHook(void (*hook)()) {
     State.RemovalHook = hook;
 }
 void ArchiveHoldOrder(bool holding) {
+    StampIndex();
     State.Order.clear();
     State.OrderKnown = false;
+    State.IndexCurrent = false;
     State.Holding = holding;
 }
 
@@ -349,7 +398,7 @@ int ArchiveMessage(std::string_view baseId, std::string_view message, const Reca
     if (ArchiveLinkRefused()) return DosAccessDenied;
     if (int err = DosEnsureFolder(Folder())) return err;
     // The order as it stands, before the new entry is among the names.
-    std::vector<IndexedEntry> order = Order(OpenArchive(), true);
+    std::vector<IndexedEntry>& order = OrderToChange(OpenArchive());
     // An id is never given twice: one whose message was pruned stays taken.
     std::vector<PrunedId> pruned = ReadPruned(OpenArchive());
     for (int n = 1; n <= MaxSuffix; ++n) {
@@ -369,9 +418,11 @@ int ArchiveMessage(std::string_view baseId, std::string_view message, const Reca
         if (err) return err;
         if (!taken) {
             *id = candidate;
-            order.push_back({candidate, int64_t(GetLittle(named.EpochSeconds, 8)),
-                             int(GetLittle(named.Nanoseconds, 4)), true, waiting});
-            std::sort(order.begin(), order.end(), IndexedNewer);
+            IndexedEntry made{candidate, int64_t(GetLittle(named.EpochSeconds, 8)),
+                              int(GetLittle(named.Nanoseconds, 4)), true, waiting};
+            // In its place: the order stays sorted without sorting it again.
+            order.insert(std::upper_bound(order.begin(), order.end(), made, IndexedNewer),
+                         std::move(made));
             WriteIndex(order);  // a failure costs the next reader a rebuild, nothing more
             return DosOk;
         }
@@ -442,7 +493,12 @@ bool NewestArchivedTime(int64_t* epochSeconds, int* nanoseconds) {
 
 void VisitArchiveNewestFirst(const std::function<bool(const ArchiveInfo&)>& visit) {
     OpenArchive archive;
-    for (const IndexedEntry& e : Order(archive, true)) {
+    // A visitor may look at the archive itself: an order read for this
+    // visit alone is its own copy.
+    const std::vector<IndexedEntry>& read = Order(archive, true);
+    std::vector<IndexedEntry> copy;
+    if (&read == &State.Read) copy = read;
+    for (const IndexedEntry& e : &read == &State.Read ? copy : read) {
         ArchiveInfo info;
         std::string why;
         if (!e.Entry || !ReadEntry(archive.Fd, e.Id, &info, &why)) continue;
@@ -482,7 +538,10 @@ std::vector<ArchiveProblem> ArchiveProblems() {
 int PruneArchive(int keep, int64_t now, bool holding) {
     OpenArchive archive;
     if (!archive.Open()) return DosOk;
-    std::vector<IndexedEntry> order = Order(archive, true), left;
+    const std::vector<IndexedEntry>& order = Order(archive, true);
+    // The entries left, made only once one goes: a prune that removes
+    // nothing copies nothing.
+    std::vector<IndexedEntry> left;
     std::vector<PrunedId> pruned = ReadPruned(archive), kept;
     for (const PrunedId& p : pruned)
         if (p.EpochSeconds > now - PrunedKeptSeconds && p.EpochSeconds < now + PrunedKeptSeconds)
@@ -503,9 +562,10 @@ int PruneArchive(int keep, int64_t now, bool holding) {
         bool within = e.Entry && !waiting && counted++ < size_t(keep < 0 ? 0 : keep);
         if (!holding && e.Entry && !within && e.Waiting) waiting = true;
         if (!e.Entry || waiting || within || e.Id == current || err) {
-            left.push_back(e);
+            if (removed) left.push_back(e);
             continue;
         }
+        if (!removed) left.assign(order.begin(), order.begin() + (&e - order.data()));
         // Remembered before it goes: a kill in between wastes an id, never
         // gives one twice.
         kept.push_back({e.Id, e.EpochSeconds});
@@ -601,7 +661,7 @@ int MarkWaiting(std::string_view id, bool waiting) {
     DosCloseFolder(entry);
     if (err) return err;
     // The index says so too (it is written under the lock the marker holds).
-    std::vector<IndexedEntry> order = Order(archive, true);
+    std::vector<IndexedEntry>& order = OrderToChange(archive);
     for (IndexedEntry& e : order) {
         if (e.Id != id || e.Waiting == waiting) continue;
         e.Waiting = waiting;

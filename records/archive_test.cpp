@@ -240,6 +240,53 @@ TEST_F(ArchiveTest, AKilledRemovalLeavesNoPartOfAnEntry) {
     EXPECT_EQ(ListArchive().size(), 1u);
 }
 
+// The index is used only where it holds the folder as it is: an entry that
+// a program which keeps no index made or removed (an older door on another
+// machine, the sysop's hand), or an index that is none, is found all the
+// same; and the stamp written as the lock goes is one such folder's.
+TEST_F(ArchiveTest, TheIndexGivesWayToTheFolder) {
+    auto order = [] {
+        std::vector<std::string> ids;
+        VisitArchiveNewestFirst([&](const ArchiveInfo& e) {
+            ids.push_back(e.Id);
+            return true;
+        });
+        return ids;
+    };
+    auto byHand = [&](int second) {  // as a door that keeps no index makes one
+        LocalDateTime t = When(second);
+        std::string id = MakeMessageId(t, 5);
+        ArchiveAbout about = MakeArchiveAbout(t, 5, "Old Door", 1, false);
+        about.Id.Assign(id);
+        std::filesystem::create_directory(Folder.Path() + "/archive/" + id);
+        Folder.Write("archive/" + id + "/MESSAGE.BBS", "by hand");
+        Folder.Write("archive/" + id + "/RECALL.DAT", std::string(sizeof(RecallRecord), '\0'));
+        Folder.Write("archive/" + id + "/ABOUT.DAT",
+                     std::string(reinterpret_cast<const char*>(&about), sizeof about));
+        return id;
+    };
+    ArchiveHoldOrder(true);
+    std::string a = Save("a", 1), b = Save("b", 2);
+    ArchiveHoldOrder(false);
+    ASSERT_EQ(order(), (std::vector<std::string>{b, a}));
+    EXPECT_EQ(Folder.Read("archive/INDEX").find("tarnwick archive index 2 00000000000000000000"),
+              std::string::npos)
+        << "stamped as the lock went";
+    std::string c = byHand(3);
+    EXPECT_EQ(order(), (std::vector<std::string>{c, b, a})) << "made at once, by another";
+    std::filesystem::remove_all(Folder.Path() + "/archive/" + b);
+    EXPECT_EQ(order(), (std::vector<std::string>{c, a})) << "removed by hand";
+    ArchiveHoldOrder(true);
+    std::string d = Save("d", 4);
+    ArchiveHoldOrder(false);
+    Folder.Write("archive/INDEX", "tarnwick archive index 2 garbage\n");
+    EXPECT_EQ(order(), (std::vector<std::string>{d, c, a})) << "an index that is none";
+    int64_t seconds = 0;
+    int nanoseconds = 0;
+    ASSERT_TRUE(NewestArchivedTime(&seconds, &nanoseconds));
+    EXPECT_EQ(seconds, When(4).EpochSeconds);
+}
+
 // A write of the archive's own files that was killed before its rename
 // leaves its temporary file; the next prune removes it, and nothing else of
 // that shape that is no file of ours.

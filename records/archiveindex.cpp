@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <unordered_set>
 
 namespace {
 
-// Version 2 keeps each entry's WAITING mark ("w" behind its time). An index
-// of version 1, or one a door that knows no marks wrote over this one's, is
-// no index to this door: it is made anew, marks and all.
-constexpr std::string_view Header = "tarnwick archive index 2\n";
+// Version 2 keeps each entry's WAITING mark ("w" behind its time) and the
+// folder's stamp. An index of version 1, or one a door that knows no marks
+// wrote over this one's, is no index to this door: it is made anew, marks
+// and all.
+constexpr std::string_view Header = "tarnwick archive index 2 ";
 
 bool Number(std::string_view text, int64_t* out) {
     auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
@@ -24,8 +26,16 @@ bool IndexedNewer(const IndexedEntry& a, const IndexedEntry& b) {
     return a.Id > b.Id;
 }
 
+std::string FormatArchiveStamp(const ArchiveStamp& stamp) {
+    char line[ArchiveStampLineSize + 1];
+    std::snprintf(line, sizeof line, "%s%020lld.%09lld %014lld\n", std::string(Header).c_str(),
+                  static_cast<long long>(stamp.Seconds), static_cast<long long>(stamp.Nanoseconds),
+                  static_cast<long long>(stamp.Links));
+    return line;
+}
+
 std::string FormatArchiveIndex(const std::vector<IndexedEntry>& entries) {
-    std::string out(Header);
+    std::string out = FormatArchiveStamp({});
     for (const IndexedEntry& e : entries) {
         if (e.Entry)
             out += e.Id + " " + std::to_string(e.EpochSeconds) + " " +
@@ -36,10 +46,19 @@ std::string FormatArchiveIndex(const std::vector<IndexedEntry>& entries) {
     return out;
 }
 
-bool ParseArchiveIndex(std::string_view text, std::vector<IndexedEntry>* out) {
+bool ParseArchiveIndex(std::string_view text, std::vector<IndexedEntry>* out, ArchiveStamp* stamp) {
     out->clear();
-    if (text.substr(0, Header.size()) != Header) return false;
-    text.remove_prefix(Header.size());
+    if (text.size() < ArchiveStampLineSize || text.substr(0, Header.size()) != Header ||
+        text[ArchiveStampLineSize - 1] != '\n')
+        return false;
+    std::string_view line = text.substr(Header.size(), ArchiveStampLineSize - 1 - Header.size());
+    ArchiveStamp read;
+    if (line.size() != 45 || line[20] != '.' || line[30] != ' ' ||
+        !Number(line.substr(0, 20), &read.Seconds) ||
+        !Number(line.substr(21, 9), &read.Nanoseconds) || !Number(line.substr(31), &read.Links))
+        return false;
+    if (stamp) *stamp = read;
+    text.remove_prefix(ArchiveStampLineSize);
     while (!text.empty()) {
         size_t end = text.find('\n');
         if (end == std::string_view::npos) return false;  // cut short

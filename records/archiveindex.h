@@ -29,9 +29,27 @@ struct IndexedEntry {
 // Newest first: by time, then id, as the archive orders its entries.
 bool IndexedNewer(const IndexedEntry& a, const IndexedEntry& b);
 
-// The index's text, and read back (false for one that is not whole).
+// What the folder was when the index was last known to hold its names: its
+// modification time and its link count (on most file systems 2 and one for
+// each folder in it). It is the index's first line, written in place as the
+// lock is let go (which changes nothing in the folder), so that the next
+// holder who finds the folder as it was need not read every name: any
+// entry made, renamed or removed since, by whatever program, changes the
+// folder's time, and one made or removed its link count too. A new index's
+// stamp matches no folder.
+struct ArchiveStamp {
+    int64_t Seconds = 0, Nanoseconds = 0, Links = 0;
+    bool operator==(const ArchiveStamp&) const = default;
+};
+// The first line, always of this length.
+std::string FormatArchiveStamp(const ArchiveStamp& stamp);
+constexpr size_t ArchiveStampLineSize = 71;
+
+// The index's text (with a stamp that matches no folder), and read back
+// (false for one that is not whole).
 std::string FormatArchiveIndex(const std::vector<IndexedEntry>& entries);
-bool ParseArchiveIndex(std::string_view text, std::vector<IndexedEntry>* out);
+bool ParseArchiveIndex(std::string_view text, std::vector<IndexedEntry>* out,
+                       ArchiveStamp* stamp = nullptr);
 
 // Whether the index holds exactly the names (the folder's names that could
 // be entries).

@@ -21,6 +21,10 @@ for run in $(seq "${RUNS:-1}"); do
     keep build-bench/process_bench 9
     echo "== a save's records into archives of 100, 1,000 and 10,000 entries; the sysop's say =="
     keep build-bench/records_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+    # The same in memory, where no flush to the disk hides what grows with the archive.
+    if [ -d /dev/shm ]; then
+        TARNWICK_BENCH_DIR=/dev/shm keep build-bench/records_bench --benchmark_filter='SaveIntoArchive/100/'
+    fi
     echo "== whole door =="
     keep build-bench/door_bench "$@"
     cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
