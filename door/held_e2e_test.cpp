@@ -3,9 +3,11 @@
 // takes it down unseen. End to end on the real door.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "records/archive.h"
 #include "testing/door_home.h"
 #include "testing/e2e.h"
 
@@ -149,6 +151,36 @@ TEST_F(HeldE2E, ACallerWaitsForTheNextTurn) {
     RunOutput bad = Command({"--list"});
     EXPECT_EQ(bad.Exit, 1);
     EXPECT_NE(bad.Err.find("limit = 24: limit needs the archive"), std::string::npos) << bad.Err;
+}
+
+// At most 100 wait: the caller whose message would be the 101st is told so,
+// nothing of it is kept, and nothing a caller sees changes.
+TEST_F(HeldE2E, TheHundredAndFirstHeldMessageIsTurnedAway) {
+    Saves("Jane Caller", "the shown message");
+    std::string previous = std::filesystem::current_path();
+    std::filesystem::current_path(Home.Path());
+    for (int i = 0; i < MaxWaiting; ++i) {
+        LocalDateTime t = LocalAt(1700000000 + int64_t(i) * 60);
+        std::string id;
+        RecallRecord record{};
+        ASSERT_EQ(ArchiveMessage(MakeMessageId(t, 1), "@CLS@\r\n@0F@waiting\r\n", record,
+                                 MakeArchiveAbout(t, 1, "Waiting Caller", 1, false), &id, true),
+                  0);
+    }
+    std::filesystem::current_path(previous);
+    Home.Write("TARNWICK.INI", "hold = yes\npublish = text:msg.txt\n");
+    const std::string before = Forms();
+    auto run = Call("Spam Caller");
+    CallerIntoEditor(*run);
+    CallerTypes(*run, "one too many", "one too many");
+    CallerSaves(*run, "n");
+    EXPECT_TRUE(run->WaitForCaller("The sysop has too many messages to read"))
+        << run->CallerScreen.Text();
+    EXPECT_EQ(run->WaitExit(), 0) << run->Stderr;
+    EXPECT_EQ(LastLogLine()["outcome"], "full");
+    EXPECT_EQ(Forms(), before);
+    EXPECT_EQ(ListedMessages(Command({"--list"}).Out).size(), size_t(MaxWaiting) + 1)
+        << "the hundred waiting and the shown one";
 }
 
 }  // namespace
