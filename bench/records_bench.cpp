@@ -24,76 +24,8 @@
 
 namespace {
 
-void BM_SaveIntoArchive(benchmark::State& state) {
-    std::string folder = MakeArchiveFolder(int(state.range(0)));
-    std::string previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    RecordsSettings settings;
-    settings.BoardName = "Bench BBS";
-    settings.MessageFilePath = "HELLO3.BBS";
-    settings.Keep = 100000;
-    SetRecordsSettings(settings);
-    std::string target = "atom:" + folder + "/feed.atom";
-    const char* given[] = {target.c_str()};
-    SetPublishTargets(PublishTargetsOf(given, 1));
-    SavedMessage message;
-    message.File = "@CLS@\r\n@0F@a message\r\n@PAUSE@\r\n";
-    message.Node = 1;
-    ChangeMessage(MessageChange::Saved,
-                  message);  // an earlier version's archive: its index made once
-    for (auto _ : state) ChangeMessage(MessageChange::Saved, message);
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
-}
-BENCHMARK(BM_SaveIntoArchive)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(30);
-
-// The sysop's say costs the caller little: the same save into 1,000
-// entries plain, held for the sysop (hold = yes), with a notify command
-// (true(1), started detached), and with both. The figures to read are each
-// against the plain one (within 1 ms or 5 %).
-void BM_SaveWithTheSysopsSay(benchmark::State& state) {
-    bool hold = state.range(0) & 1, notify = state.range(0) & 2;
-    std::string folder = MakeArchiveFolder(1000);
-    std::string previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    RecordsSettings settings;
-    settings.BoardName = "Bench BBS";
-    settings.MessageFilePath = "HELLO3.BBS";
-    settings.Keep = 100000;
-    settings.Hold = hold;
-    settings.Notify = notify ? "true" : "";
-    SetRecordsSettings(settings);
-    std::string target = "atom:" + folder + "/feed.atom";
-    const char* given[] = {target.c_str()};
-    SetPublishTargets(PublishTargetsOf(given, 1));
-    SavedMessage message;
-    message.File = "@CLS@\r\n@0F@a message\r\n@PAUSE@\r\n";
-    message.Node = 1;
-    ChangeMessage(MessageChange::Saved, message);
-    for (auto _ : state) ChangeMessage(MessageChange::Saved, message);
-    state.SetLabel(std::string(hold ? "held" : "shown") + (notify ? ", notify" : ""));
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
-}
-// At most 100 wait: 60 saves a run leave room for the first.
-BENCHMARK(BM_SaveWithTheSysopsSay)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(60);
-
-}  // namespace
-
-// The rows: the same saves again, interleaved (one into each folder in
-// turn, round after round), so that the machine's moods fall on all alike;
-// medians.
+// A door's folder for the saves of a bench, with the records' settings and
+// the feed they publish.
 struct SaveFolder {
     std::string Path;
     RecordsSettings Settings;
@@ -115,11 +47,61 @@ SaveFolder PrepareSaveFolder(int size, bool hold, bool notify) {
     return f;
 }
 
-void Interleave(std::vector<SaveFolder>& folders, int rounds) {
-    std::string previous = std::filesystem::current_path();
+SavedMessage BenchMessage() {
     SavedMessage message;
     message.File = "@CLS@\r\n@0F@a message\r\n@PAUSE@\r\n";
     message.Node = 1;
+    return message;
+}
+
+// The same save again and again into the folder; the first makes the index
+// of what is an earlier version's archive, and is not counted.
+void Saves(benchmark::State& state, const SaveFolder& f) {
+    std::string previous = std::filesystem::current_path();
+    std::filesystem::current_path(f.Path);
+    SetRecordsSettings(f.Settings);
+    SetPublishTargets(f.Targets);
+    SavedMessage message = BenchMessage();
+    ChangeMessage(MessageChange::Saved, message);
+    for (auto _ : state) ChangeMessage(MessageChange::Saved, message);
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(f.Path);
+}
+
+void BM_SaveIntoArchive(benchmark::State& state) {
+    Saves(state, PrepareSaveFolder(int(state.range(0)), false, false));
+}
+BENCHMARK(BM_SaveIntoArchive)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+// The sysop's say costs the caller little: the same save into 1,000
+// entries plain, held for the sysop (hold = yes), with a notify command
+// (true(1), started detached), and with both. The figures to read are each
+// against the plain one (within 1 ms or 5 %).
+void BM_SaveWithTheSysopsSay(benchmark::State& state) {
+    bool hold = state.range(0) & 1, notify = state.range(0) & 2;
+    Saves(state, PrepareSaveFolder(1000, hold, notify));
+    state.SetLabel(std::string(hold ? "held" : "shown") + (notify ? ", notify" : ""));
+}
+// At most 100 wait: 60 saves a run leave room for the first.
+BENCHMARK(BM_SaveWithTheSysopsSay)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+
+// The rows: the same saves again, interleaved (one into each folder in
+// turn, round after round), so that the machine's moods fall on all alike;
+// medians.
+void Interleave(std::vector<SaveFolder>& folders, int rounds) {
+    std::string previous = std::filesystem::current_path();
+    SavedMessage message = BenchMessage();
     for (int round = -1; round < rounds; ++round) {  // round -1: each index made once
         for (SaveFolder& f : folders) {
             std::filesystem::current_path(f.Path);
@@ -141,6 +123,8 @@ double MedianMs(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     RowReporter r = RunWithRows(argc, argv);

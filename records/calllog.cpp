@@ -96,9 +96,9 @@ CallOutcome OutcomeAtHalt(int code) {
     return CallOutcome::Error;
 }
 
-void WriteAtHalt() {
-    if (State.Path.empty()) return;
-    int code = HaltCode();
+// A line of this run's, now: who (the sysop, or the caller and the node)
+// and on which line.
+CallLogEntry EntryOfThisRun() {
     CallLogEntry entry;
     entry.Time = ClockLocalNow();
     if (!State.SysopUser.empty()) {
@@ -108,6 +108,13 @@ void WriteAtHalt() {
         entry.User = State.User;
     }
     entry.Line = State.Line;
+    return entry;
+}
+
+void WriteAtHalt() {
+    if (State.Path.empty()) return;
+    int code = HaltCode();
+    CallLogEntry entry = EntryOfThisRun();
     entry.Outcome = OutcomeAtHalt(code);
     entry.Exit = code;
     entry.Lines = State.Lines;
@@ -250,15 +257,7 @@ void EndWithReason(int code, std::string_view reason) {
 }
 
 void NoteNotifyTrouble(int status, std::string_view id, std::string_view why) {
-    CallLogEntry entry;
-    entry.Time = ClockLocalNow();
-    if (!State.SysopUser.empty()) {
-        entry.User = State.SysopUser;
-    } else if (State.UserKnown) {
-        entry.Node = State.Node;
-        entry.User = State.User;
-    }
-    entry.Line = State.Line;
+    CallLogEntry entry = EntryOfThisRun();
     entry.Outcome = CallOutcome::Notify;
     entry.Exit = status;
     entry.Id = id;
