@@ -6,6 +6,7 @@
 #include "door/modes.h"
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
+#include "support/linereader.h"
 #include "support/optionwords.h"
 
 namespace {
@@ -107,14 +108,11 @@ bool ReadDoorIni(const std::string& path, std::vector<IniSetting>* settings, std
 bool ParseDoorIni(const std::string& path, std::string text, std::vector<IniSetting>* settings,
                   std::string* error) {
     settings->clear();
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    int number = 0;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? text.size() : end + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    LineReader lines(text);
+    std::string_view read;
+    while (lines.Next(&read)) {
+        int number = lines.Number();
+        std::string line(read);
         if (!IsUtf8(line)) {
             *error = At(path, number) + "is not UTF-8";
             return false;

@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
+#include "support/linereader.h"
 
 namespace {
 
@@ -81,19 +82,13 @@ void ParseLanguageFile(std::string_view bytes, std::vector<LanguageEntry>* entri
                        std::vector<LanguageProblem>* problems) {
     entries->clear();
     problems->clear();
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     int seen[size_t(TextName::Count)] = {};
-    int number = 0;
+    LineReader lines(bytes);
     auto problem = [&](bool fatal, std::string text) {
-        problems->push_back({number, fatal, std::move(text)});
+        problems->push_back({lines.Number(), fatal, std::move(text)});
     };
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find('\n', at);
-        std::string_view line =
-            bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        at = end == std::string_view::npos ? bytes.size() : end + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view line;
+    while (lines.Next(&line)) {
         if (!IsUtf8(line)) {
             problem(true, "is not UTF-8");
             continue;
@@ -120,7 +115,7 @@ void ParseLanguageFile(std::string_view bytes, std::vector<LanguageEntry>* entri
             problem(true, Quoted(name) + " is given already, on line " + std::to_string(first));
             continue;
         }
-        first = number;
+        first = lines.Number();
         std::string cp437;
         char32_t missing = 0;
         if (!Utf8ToCp437(text, &cp437, &missing)) {
@@ -135,7 +130,7 @@ void ParseLanguageFile(std::string_view bytes, std::vector<LanguageEntry>* entri
             problem(true, why);
             continue;
         }
-        entries->push_back({number, row->Name, cp437});
+        entries->push_back({lines.Number(), row->Name, cp437});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfile.h"
 #include "support/colourstr.h"
+#include "support/linereader.h"
 
 namespace {
 
@@ -36,15 +37,10 @@ std::string FoldCase(std::string_view cp437) {
 bool ParseWordList(std::string_view bytes, std::vector<WordListEntry>* entries,
                    std::string* error) {
     entries->clear();
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    int number = 0;
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find('\n', at);
-        std::string_view line =
-            bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        at = end == std::string_view::npos ? bytes.size() : end + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    LineReader lines(bytes);
+    std::string_view line;
+    while (lines.Next(&line)) {
+        int number = lines.Number();
         auto bad = [&](const std::string& why) {
             *error = "line " + std::to_string(number) + ": " + why;
             return false;

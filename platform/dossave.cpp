@@ -55,10 +55,8 @@ bool IsTempSuffix(const char* s) {
 void RemoveStaleTemps(const std::string& folder, const std::string& base) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
-    std::string prefix = "." + base + ".";
     while (dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-        if (!IsTempSuffix(entry->d_name + prefix.size())) continue;
+        if (!DosIsTempOf(entry->d_name, base)) continue;
         std::string stale = folder + "/" + entry->d_name;
         struct stat st;
         if (lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(stale.c_str());

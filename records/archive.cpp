@@ -652,14 +652,23 @@ bool ReadArchivedMessage(std::string_view id, SavedMessage* message, std::string
     return true;
 }
 
-int MarkWaiting(std::string_view id, bool waiting) {
-    OpenArchive archive;
+namespace {
+
+// An entry's mark file (TAKENDOWN, WAITING) made or removed.
+int SetMark(const OpenArchive& archive, std::string_view id, const char* mark, bool on) {
     int entry = -1;
     if (!PlausibleMessageId(id) || !archive.Open()) return DosPathNotFound;
     if (int err = DosOpenFolderIn(archive.Fd, id, &entry)) return err;
-    int err = waiting ? DosMarkIn(entry, WaitingName) : DosUnmarkIn(entry, WaitingName);
+    int err = on ? DosMarkIn(entry, mark) : DosUnmarkIn(entry, mark);
     DosCloseFolder(entry);
-    if (err) return err;
+    return err;
+}
+
+}  // namespace
+
+int MarkWaiting(std::string_view id, bool waiting) {
+    OpenArchive archive;
+    if (int err = SetMark(archive, id, WaitingName, waiting)) return err;
     // The index says so too (it is written under the lock the marker holds).
     std::vector<IndexedEntry>& order = OrderToChange(archive);
     for (IndexedEntry& e : order) {
@@ -668,17 +677,11 @@ int MarkWaiting(std::string_view id, bool waiting) {
         WriteIndex(order);
         break;
     }
-    return err;
+    return DosOk;
 }
 
 int MarkTakenDown(std::string_view id, bool takenDown) {
-    OpenArchive archive;
-    int entry = -1;
-    if (!PlausibleMessageId(id) || !archive.Open()) return DosPathNotFound;
-    if (int err = DosOpenFolderIn(archive.Fd, id, &entry)) return err;
-    int err = takenDown ? DosMarkIn(entry, TakenDownName) : DosUnmarkIn(entry, TakenDownName);
-    DosCloseFolder(entry);
-    return err;
+    return SetMark(OpenArchive(), id, TakenDownName, takenDown);
 }
 
 int SetCurrentMessage(std::string_view id) {
