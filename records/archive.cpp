@@ -235,8 +235,13 @@ const std::vector<IndexedEntry>& Order(const OpenArchive& archive, bool mayWrite
     if (!archive.Open()) return order;
     std::string text;
     ArchiveStamp stamp;
+    // Anyone who can write in archive/ can write an index, and stamp it as
+    // the folder is: a name in it that could be no entry's (a path) makes it
+    // no index, so that nothing outside the folder is ever named through it.
     bool read = DosReadIn(archive.Fd, ArchiveIndexName, ArchiveIndexMaxBytes, &text) == DosOk &&
-                ParseArchiveIndex(text, &order, &stamp);
+                ParseArchiveIndex(text, &order, &stamp) &&
+                std::all_of(order.begin(), order.end(),
+                            [](const IndexedEntry& e) { return PlausibleMessageId(e.Id); });
     // The folder as the index's stamp says it was: nothing in it has changed
     // since, and its names need not be read. Else they are, and checked.
     bool valid = read && stamp.Links != 0 && stamp == FolderStamp(archive.Fd);

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/dosfile.h"
+#include "platform/dosfolder.h"
+#include "records/archiveindex.h"
 #include "records/feed.h"
 #include "testing/fakes.h"
 
@@ -285,6 +287,25 @@ TEST_F(ArchiveTest, TheIndexGivesWayToTheFolder) {
     int nanoseconds = 0;
     ASSERT_TRUE(NewestArchivedTime(&seconds, &nanoseconds));
     EXPECT_EQ(seconds, When(4).EpochSeconds);
+}
+
+// An index that another user wrote and stamped as the folder is, naming a
+// path outside the archive, is no index: the prune never reaches through it.
+TEST_F(ArchiveTest, AnIndexThatNamesAPathIsNone) {
+    std::string a = Save("a", 1);
+    Folder.Write("victim", "the door's folder's own file");
+    std::string index = FormatArchiveIndex({{"../victim", When(0).EpochSeconds, 0, true, false},
+                                            {a, When(1).EpochSeconds, 0, true, false}});
+    Folder.Write("archive/INDEX", index);
+    int archive = -1;
+    ASSERT_EQ(DosOpenFolder(Folder.Path() + "/archive", &archive), 0);
+    ArchiveStamp stamp;
+    ASSERT_TRUE(DosFolderTimes(archive, &stamp.Seconds, &stamp.Nanoseconds, &stamp.Links));
+    std::string line = FormatArchiveStamp(stamp);
+    ASSERT_EQ(DosOverwriteIn(archive, ArchiveIndexName, line.data(), line.size()), 0);
+    DosCloseFolder(archive);
+    EXPECT_EQ(PruneArchive(0, When(3).EpochSeconds), 0);
+    EXPECT_EQ(Folder.Read("victim"), "the door's folder's own file");
 }
 
 // A write of the archive's own files that was killed before its rename
